@@ -111,7 +111,7 @@ extern "C" {
 
 // Resizes the queue table to machines.size() toolsets: existing entries keep their
 // registrations, new ones start with three empty slots, dropped ones are forgotten. Only the
-// size is read; `unused` is never touched and `count` is read but not used. Returns true.
+// size is read; `unused` and `count` are not used. Returns true.
 bool _ApiInitMach(const machine_table& machines, const void* unused, const int32_t* count);
 
 // Registers the engine's queue for (toolset, slot), replacing the previous one. The plug-in
