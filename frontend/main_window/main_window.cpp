@@ -1,0 +1,939 @@
+#include "main_window.h"
+
+#include "InitData/load_data.h"
+#include "IntCont/int_control.h"
+#include "PlotBuff/buf_plot.h"
+#include "PlotWip/wip_plot.h"
+#include "SimSpecial/sim_spec.h"
+#include "Ueber/about_box.h"
+#include "convert.h"
+#include "flag_readers.h"
+#include "shell.h"
+#include "wmsg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Error in Brindale");
+const QString kDefaultBatchFile = QStringLiteral("brindale.bat");
+const QString kDefaultCommandLine = QStringLiteral("-in_strt lot_sequence.strt -out fabdll");
+const QString kPresetCommandLine = QStringLiteral("-in_strt lot_sequence.strt -out fabdll -d -p1");
+const QString kEngineFile = QStringLiteral("libCorvex5.so");
+const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
+const QString kBatchDialogTitle = QStringLiteral("Open new batch file");
+const QString kBatchDialogFilter = QStringLiteral("Batch File (*.bat);;all files (*.*)");
+constexpr int kFormHelpContext = 4;
+constexpr int kLongestText = 255;
+const char* const kHelpContextProperty = "helpContext";
+
+// The buffers the engine reads: fixed size, always terminated.
+template <std::size_t N> std::array<char, N> textBuffer(const QByteArray& text) {
+    std::array<char, N> buffer{};
+    std::copy_n(text.constData(), std::min<std::size_t>(text.size(), N - 1), buffer.begin());
+    return buffer;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                        int w, int h, const QString& hint = {}) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, y, w, h);
+    button->setAccessibleName(caption);
+    if (!hint.isEmpty()) {
+        button->setToolTip(hint);
+        button->setAccessibleDescription(hint);
+    }
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                    int h, const QString& hint, QLabel* label) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(x, y, w, h);
+    edit->setToolTip(hint);
+    edit->setAccessibleDescription(hint);
+    if (label) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
+    return edit;
+}
+
+QComboBox* makeCombo(QWidget* parent, const char* name, int x, int y, const QString& hint) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setGeometry(x, y, 433, 21);
+    combo->setToolTip(hint);
+    combo->setAccessibleName(hint);
+    return combo;
+}
+
+QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, int x, int y, int w,
+                     int h, const QString& hint) {
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setGeometry(x, y, w, h);
+    group->setToolTip(hint);
+    group->setAccessibleName(caption);
+    group->setAccessibleDescription(hint);
+    return group;
+}
+
+// Adds to a combo box's list without changing the text it shows.
+void addToList(QComboBox* combo, const QString& text) {
+    const QString shown = combo->currentText();
+    combo->addItem(text);
+    combo->setEditText(shown);
+}
+
+int32_t saturatedAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t{a} + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+// Marks the engine busy for the length of one call, so that nothing nested in it (through the
+// yield message) starts a second Initialize or releases the library under the running call.
+class TForm1::EngineCall {
+public:
+    explicit EngineCall(TForm1& form) : form_(form) { ++form_.engineDepth_; }
+    ~EngineCall() { --form_.engineDepth_; }
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+
+private:
+    TForm1& form_;
+};
+
+TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs) {
+    state_.executableFolder = QDir(folder).absolutePath() + QDir::separator();
+    helpFile_ = state_.executableFolder + kHelpFile;
+    terminateApplication = [] { QCoreApplication::exit(0); };
+    startEditor = platform::startTextEditor;
+    helpWindow_ = std::make_unique<platform::HelpWindow>(dialogs_);
+
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Corvex Interactive"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setProperty(kHelpContextProperty, kFormHelpContext);
+    createControls();
+    createMenu();
+    move(106, 96);
+    adjustSize();
+
+    windowHandle_ = RegisterWindowProc(&TForm1::windowProc, this);
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    UnregisterWindowProc(windowHandle_);
+}
+
+void TForm1::createControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(488, 342);
+    setCentralWidget(client);
+
+    Label11 = makeLabel(client, "Label11", QStringLiteral("Batch file"), 24, 16);
+    nbutton = makeButton(client, "nbutton", QStringLiteral("n"), 72, 16, 17, 25,
+                         QStringLiteral("Load new batch file"));
+    pbutton = makeButton(client, "pbutton", QStringLiteral("p"), 96, 16, 17, 25,
+                         QStringLiteral("Load preset batch file"));
+    rbutton = makeButton(client, "rbutton", QStringLiteral("r"), 120, 16, 17, 25,
+                         QStringLiteral("Load recent batch file"));
+    BatchEdit = makeEdit(client, "BatchEdit", kDefaultBatchFile, 144, 16, 241, 21,
+                         QStringLiteral("Batch file for Batch simulation"), Label11);
+    BatchEdit->setProperty(kHelpContextProperty, 2);
+    EditButton = makeButton(client, "EditButton", QStringLiteral("Edit"), 408, 16, 49, 25,
+                            QStringLiteral("Edit batch file"));
+
+    Label1 = makeLabel(client, "Label1", QStringLiteral("Command line"), 24, 48);
+    pcbutton = makeButton(client, "pcbutton", QStringLiteral("p"), 96, 48, 17, 25,
+                          QStringLiteral("Load preset command line"));
+    rcbutton = makeButton(client, "rcbutton", QStringLiteral("r"), 120, 48, 17, 25,
+                          QStringLiteral("Load recent command line"));
+    Edit1 = makeEdit(client, "Edit1", kDefaultCommandLine, 144, 48, 313, 21,
+                     QStringLiteral("Enter command line parameters for Interactive simulation"),
+                     Label1);
+    Edit1->setProperty(kHelpContextProperty, 7);
+
+    Label2 = makeLabel(client, "Label2", QStringLiteral("Simulation interval"), 24, 80);
+    Edit2 = makeEdit(
+        client, "Edit2", QStringLiteral("50000"), 128, 80, 49, 21,
+        QStringLiteral("Advance simulation for minutes given. Maximum is -t xxxx or 200.000."),
+        Label2);
+    Label19 = makeLabel(client, "Label19", QStringLiteral("Elapsed time"), 192, 80);
+    ElTimeEdit = makeEdit(client, "ElTimeEdit", QStringLiteral("0"), 256, 80, 57, 21,
+                          QStringLiteral("Simulation time acumulated so far"), Label19);
+    Label18 = makeLabel(client, "Label18", QStringLiteral("Total sim. time"), 328, 80);
+    TotSimTimeEdit = makeEdit(
+        client, "TotSimTimeEdit", QStringLiteral("0"), 400, 80, 57, 21,
+        QStringLiteral("Total simulation time, preset to 200.000 or given by -t parameter"),
+        Label18);
+
+    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), client);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(80, 96, 41, 25);
+    Memo1->setAccessibleName(QStringLiteral("Settings scratch list"));
+    Memo1->hide();
+
+    ComboBox2 = makeCombo(client, "ComboBox2", 24, 120, QStringLiteral("Lots ready"));
+    ComboBox1 = makeCombo(client, "ComboBox1", 24, 152, QStringLiteral("Simulation status output"));
+
+    GroupBox5 = makeGroup(client, "GroupBox5", QStringLiteral("Batch simulation"), 16, 200, 97, 81,
+                          QStringLiteral("Start batch simulation reading batch file"));
+    Label12 = makeLabel(GroupBox5, "Label12", QStringLiteral("Job No."), 16, 48);
+    BatchButton = makeButton(GroupBox5, "BatchButton", QStringLiteral("Run Batch"), 16, 16, 65, 25);
+    BatchJobDisp = makeEdit(GroupBox5, "BatchJobDisp", {}, 56, 48, 25, 21,
+                            QStringLiteral("Batch job running currently"), Label12);
+    BatchJobDisp->setReadOnly(true);
+
+    GroupBox4 = makeGroup(client, "GroupBox4", QStringLiteral("Interactive simulation"), 128, 200,
+                          297, 81, QStringLiteral("Start interactive simulation"));
+    InitButton = makeButton(GroupBox4, "InitButton", QStringLiteral("Initialize"), 8, 16, 65, 25);
+    InitDataButton =
+        makeButton(GroupBox4, "InitDataButton", QStringLiteral("Load lots"), 80, 16, 65, 25);
+    SimuButton = makeButton(GroupBox4, "SimuButton", QStringLiteral("Simulate"), 152, 16, 65, 25);
+    SimSpecButton =
+        makeButton(GroupBox4, "SimSpecButton", QStringLiteral("Sim Special"), 224, 16, 65, 25);
+    ResetButton = makeButton(GroupBox4, "ResetButton", QStringLiteral("Reset"), 8, 48, 65, 25,
+                             QStringLiteral("Reset simulator, data get lost"));
+    LotStatusButton =
+        makeButton(GroupBox4, "LotStatusButton", QStringLiteral("Lot status"), 80, 48, 65, 25);
+    FabStatusButton = makeButton(GroupBox4, "FabStatusButton", QStringLiteral("Fab status"), 152,
+                                 48, 65, 25, QStringLiteral("Get factory status"));
+    FinalButton =
+        makeButton(GroupBox4, "FinalButton", QStringLiteral("Final Output"), 224, 48, 65, 25);
+
+    EndButton = makeButton(client, "EndButton", QStringLiteral("End"), 440, 208, 33, 65);
+    // The cancel button of the window: Escape presses it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, EndButton, &QPushButton::click);
+
+    GroupBox14 = makeGroup(client, "GroupBox14", QStringLiteral("Remote"), 16, 288, 57, 41,
+                           QStringLiteral("Suppress message boxes from Corvex Interactive"));
+    Remote_c = new QCheckBox(QStringLiteral("Remote_c"), GroupBox14);
+    Remote_c->setObjectName(QStringLiteral("Remote_c"));
+    Remote_c->setGeometry(24, 16, 17, 17);
+    Remote_c->setAccessibleName(GroupBox14->title());
+    Remote_c->setAccessibleDescription(GroupBox14->toolTip());
+
+    PlotBox = makeGroup(client, "PlotBox", QStringLiteral("Monitor"), 88, 288, 49, 41,
+                        QStringLiteral("Plot lots in buffer during simulation"));
+    CheckPlot = new QCheckBox(PlotBox);
+    CheckPlot->setObjectName(QStringLiteral("CheckPlot"));
+    CheckPlot->setGeometry(16, 16, 17, 17);
+    CheckPlot->setAccessibleName(PlotBox->title());
+    CheckPlot->setAccessibleDescription(PlotBox->toolTip());
+
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(144, 304, 321, 16);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[3] = {70, 70, 50};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels_[i] = new QLabel(StatusBar1);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels_[i]->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(statusPanels_[i]);
+    }
+    statusPanels_[0]->setAccessibleName(QStringLiteral("Status"));
+    statusPanels_[1]->setAccessibleName(QStringLiteral("Wip"));
+    setStatusBar(StatusBar1);
+
+    connect(InitButton, &QPushButton::clicked, this, &TForm1::InitButtonClick);
+    connect(SimuButton, &QPushButton::clicked, this, &TForm1::SimuButtonClick);
+    connect(FinalButton, &QPushButton::clicked, this, &TForm1::FinalClick);
+    connect(ResetButton, &QPushButton::clicked, this, &TForm1::ResetButtonClick);
+    connect(EndButton, &QPushButton::clicked, this, &TForm1::EndButtonClick);
+    connect(LotStatusButton, &QPushButton::clicked, this, &TForm1::LotStatusButtonClick);
+    connect(FabStatusButton, &QPushButton::clicked, this, &TForm1::FabStatusButtonClick);
+    connect(InitDataButton, &QPushButton::clicked, this, &TForm1::InitDataButtonClick);
+    connect(SimSpecButton, &QPushButton::clicked, this, &TForm1::SimSpecButtonClick);
+    connect(BatchButton, &QPushButton::clicked, this, &TForm1::BatchButtonClick);
+    connect(nbutton, &QPushButton::clicked, this, &TForm1::nbuttonClick);
+    connect(pbutton, &QPushButton::clicked, this, &TForm1::pbuttonClick);
+    connect(rbutton, &QPushButton::clicked, this, &TForm1::rbuttonClick);
+    connect(pcbutton, &QPushButton::clicked, this, &TForm1::pcbuttonClick);
+    connect(rcbutton, &QPushButton::clicked, this, &TForm1::rcbuttonClick);
+    connect(EditButton, &QPushButton::clicked, this, &TForm1::EditButtonClick);
+
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] {
+        QVariant context;
+        for (QWidget* w = QApplication::focusWidget(); w && !context.isValid();
+             w = w->parentWidget())
+            context = w->property(kHelpContextProperty);
+        showHelp(context.isValid() ? context.toInt() : kFormHelpContext);
+    });
+
+    for (int i = 0; i < run::kControlCount; ++i) {
+        const auto which = static_cast<run::Control>(i);
+        if (run::onControlPanel(which))
+            continue;
+        controls_[i] = client->findChild<QWidget*>(QString::fromLatin1(run::controlName(which)));
+        Q_ASSERT(controls_[i] != nullptr);
+        controls_[i]->setEnabled(run::initiallyEnabled(which));
+    }
+}
+
+void TForm1::createMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    Corvex1 = bar->addMenu(QStringLiteral("Corvex"));
+    Corvex1->setObjectName(QStringLiteral("Corvex1"));
+    RunBatch1 = Corvex1->addAction(QStringLiteral("Run Batch"), this, &TForm1::RunBatch1Click);
+    RunBatch1->setObjectName(QStringLiteral("RunBatch1"));
+    Initialize1 = Corvex1->addAction(QStringLiteral("Initialize"), this, &TForm1::Initialize1Click);
+    Initialize1->setObjectName(QStringLiteral("Initialize1"));
+    End1 = Corvex1->addAction(QStringLiteral("End"), this, &TForm1::End1Click);
+    End1->setObjectName(QStringLiteral("End1"));
+    About1 = bar->addAction(QStringLiteral("About"), this, &TForm1::About1Click);
+    About1->setObjectName(QStringLiteral("About1"));
+    Help1 = bar->addAction(QStringLiteral("Help"), this, &TForm1::Help1Click);
+    Help1->setObjectName(QStringLiteral("Help1"));
+}
+
+void TForm1::attachWindows(const Windows& windows) {
+    windows_ = windows;
+    for (int i = 0; i < run::kControlCount; ++i) {
+        const auto which = static_cast<run::Control>(i);
+        if (!run::onControlPanel(which))
+            continue;
+        controls_[i] =
+            windows_.intControl->findChild<QWidget*>(QString::fromLatin1(run::controlName(which)));
+        Q_ASSERT(controls_[i] != nullptr);
+    }
+    windows_.intControl->onNewLotCommand = [this](const std::string& command) {
+        setPendingLotCommand(command);
+    };
+    // The panel's "Get output lots" button fetches the output lots.
+    connect(windows_.intControl->Get_OutputButton, &QPushButton::clicked, this,
+            &TForm1::Get_OutputButtonClick);
+    windows_.simSpec->onClosed = [this] { state_.specialtiesOpen = false; };
+    windows_.wipPlot->mainWindow = this;
+}
+
+QWidget* TForm1::control(run::Control which) const {
+    return controls_[static_cast<std::size_t>(which)];
+}
+
+const EngineApi* TForm1::engine() const {
+    return bound_ ? &api_ : nullptr;
+}
+
+QString TForm1::statusPanelText(int panel) const {
+    return statusPanels_.at(static_cast<std::size_t>(panel))->text();
+}
+
+QString TForm1::settingsFile() const {
+    return state_.executableFolder + QStringLiteral("Brindale.ini");
+}
+
+void TForm1::apply(std::span<const run::Switch> switches) {
+    for (const run::Switch& s : switches) {
+        if (QWidget* w = control(s.control))
+            w->setEnabled(s.enabled);
+    }
+}
+
+void TForm1::showError(const QString& text) {
+    dialogs_.message(platform::DialogKind::Error, QStringLiteral("Brindale"), text,
+                     {platform::DialogButton::Ok});
+}
+
+bool TForm1::refuseWhileBusy(const QString& what) {
+    if (!engineBusy())
+        return false;
+    ComboBox1->setEditText(what + QStringLiteral(" is not possible while the simulator is busy."));
+    return true;
+}
+
+void TForm1::FormCreate() {
+    QFile::remove(QDir::current().filePath(QStringLiteral("console.log")));
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    const auto readSection = [&](const QString& section, const QString& key) {
+        settings.beginGroup(section);
+        QStringList lines;
+        for (const QString& name : settings.childKeys())
+            lines << name + QLatin1Char('=') + settings.value(name).toString();
+        Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+        const QString value = settings.value(key).toString();
+        settings.endGroup();
+        return value;
+    };
+    const QString batchFile = readSection(QStringLiteral("BatchFile"), QStringLiteral("File"));
+    BatchEdit->setText(batchFile.isEmpty() ? kDefaultBatchFile : batchFile);
+    const QString line = readSection(QStringLiteral("CommandLine"), QStringLiteral("Line"));
+    Edit1->setText(line.isEmpty() ? kDefaultCommandLine : line);
+}
+
+// --- Initialize -----------------------------------------------------------------------------
+
+void TForm1::InitButtonClick() {
+    if (refuseWhileBusy(QStringLiteral("Initialize")))
+        return;
+    platform::SharedLibrary library;
+    const QString enginePath = state_.executableFolder + kEngineFile;
+    if (!library.open(QFile::encodeName(enginePath).toStdString())) {
+        dialogs_.message(platform::DialogKind::Plain, QStringLiteral("Brindale"),
+                         QString::fromStdString(library.error()), {platform::DialogButton::Ok});
+        return;
+    }
+    // A second Initialize without Reset replaces the engine it had.
+    library_ = std::move(library);
+    bound_ = false;
+
+    const QByteArray commandLine = Edit1->text().toLocal8Bit();
+    if (commandLine.size() > kLongestText) {
+        dialogs_.message(platform::DialogKind::Error, kCaption,
+                         QStringLiteral("Command line text longer than 255 characters, cannot "
+                                        "initialize!"),
+                         {platform::DialogButton::Ok});
+        releaseEngine();
+        return;
+    }
+    if (!state_.batchMode) {
+        state_.inputDirectory = state_.executableFolder + QStringLiteral("IN");
+        state_.outputDirectory = state_.executableFolder + QStringLiteral("OUT");
+    }
+    const QByteArray inputDirectory = QFile::encodeName(state_.inputDirectory);
+    const QByteArray outputDirectory = QFile::encodeName(state_.outputDirectory);
+    if (inputDirectory.size() > kLongestText || outputDirectory.size() > kLongestText) {
+        dialogs_.message(platform::DialogKind::Error, kCaption,
+                         QStringLiteral("In- or Out-file path longer than 255 characters, cannot "
+                                        "initialize!"),
+                         {platform::DialogButton::Ok});
+        releaseEngine();
+        return;
+    }
+    const auto commandBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(commandLine);
+    const auto inputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(inputDirectory);
+    const auto outputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(outputDirectory);
+
+    api_ = EngineApi{};
+    const std::vector<std::string> missing = bindEngine(library_, api_);
+    if (!missing.empty()) {
+        QStringList names;
+        for (const std::string& name : missing)
+            names << QString::fromStdString(name);
+        dialogs_.message(platform::DialogKind::Error, kCaption,
+                         QStringLiteral("The simulator library %1 lacks the entry points %2, "
+                                        "cannot initialize!")
+                             .arg(enginePath, names.join(QStringLiteral(", "))),
+                         {platform::DialogButton::Ok});
+        api_ = EngineApi{};
+        releaseEngine();
+        return;
+    }
+    bound_ = true;
+    windows_.intControl->setEngine(&api_);
+    windows_.loadData->setEngine(&api_);
+
+    const int32_t remote = Remote_c->isChecked() ? 1 : 0;
+    const uint32_t window = windowHandle_;
+    try {
+        ComboBox1->clear();
+        ComboBox1->clearEditText();
+        int32_t result = 0;
+        {
+            EngineCall call(*this);
+            result = api_._Corvex_Init(&window, commandBuffer.data(), inputBuffer.data(),
+                                       outputBuffer.data(), &remote);
+        }
+        if (result != 0) {
+            if (state_.batchMode)
+                requestTermination();
+            ComboBox1->setEditText(QStringLiteral("Initalization failed!"));
+            addToList(ComboBox1, QStringLiteral("Initalization failed!"));
+            ComboBox1->repaint();
+            ResetButtonClick();
+            return;
+        }
+        windows_.intControl->Buffer_out->setReadOnly(false);
+        apply(run::initializeSwitches());
+        state_.initialised = true;
+    } catch (const std::exception&) {
+        dialogs_.message(platform::DialogKind::Error, QStringLiteral("Error"),
+                         QStringLiteral("Error during initialization of simulator."),
+                         {platform::DialogButton::Ok});
+    }
+
+    const int32_t total = readFlags();
+    if (!state_.batchMode && !state_.specialtiesOpen)
+        windows_.intControl->show();
+    activateWindow();
+    setFocus();
+
+    int32_t toolsets = 0;
+    {
+        EngineCall call(*this);
+        toolsets = api_._Corvex_GetToolsetCount();
+    }
+    state_.toolsetCount = run::monitoredToolsets(toolsets);
+    if (toolsets > run::kMaxToolsets)
+        dialogs_.message(platform::DialogKind::Warning, QStringLiteral("Brindale"),
+                         QStringLiteral("The simulator reports %1 toolsets; only the first %2 "
+                                        "are monitored.")
+                             .arg(toolsets)
+                             .arg(run::kMaxToolsets),
+                         {platform::DialogButton::Ok});
+    if (CheckPlot->isChecked()) {
+        windows_.bufPlot->InitGauges(state_.toolsetCount);
+        windows_.wipPlot->InitPlot(total);
+    }
+}
+
+int32_t TForm1::readFlags() {
+    const std::string line = Edit1->text().toStdString();
+    const auto report = [this](const std::string& message) {
+        if (!message.empty())
+            dialogs_.message(platform::DialogKind::Error, QStringLiteral("Error"),
+                             QString::fromStdString(message), {platform::DialogButton::Cancel});
+    };
+    const auto total = flags::totalSimulationTime(line);
+    report(total.message);
+    TotSimTimeEdit->setText(QString::number(total.value));
+    const auto machineSet = flags::machineSetFile(line);
+    report(machineSet.message);
+    const auto output = flags::outputName(line);
+    report(output.message);
+    const auto warmUp = flags::warmUpTime(line);
+    report(warmUp.message);
+
+    state_.outputName = QString::fromStdString(output.value);
+    state_.warmUpTime = warmUp.value;
+    state_.statistics.restart(run::statisticsThreshold(warmUp.value, total.value));
+    const QString name = machineSet.value.empty() ? QStringLiteral("mach_dat.mset")
+                                                  : QString::fromStdString(machineSet.value);
+    state_.machineSetFile = state_.inputDirectory + QDir::separator() + name;
+    return total.value;
+}
+
+// --- Simulate -------------------------------------------------------------------------------
+
+void TForm1::SimuButtonClick() {
+    if (engine() == nullptr || refuseWhileBusy(QStringLiteral("Simulate")))
+        return;
+    // Checked before anything is disabled, so that a typing error leaves the window usable.
+    const std::optional<int32_t> interval = convert::toInt32(Edit2->text().toStdString());
+    if (!interval) {
+        showError(
+            QString::fromStdString(convert::notAnIntegerMessage(Edit2->text().toStdString())));
+        return;
+    }
+    if (!run::fitsCommandText(state_.pendingLotCommand)) {
+        showError(QStringLiteral("The new lot command is longer than %1 characters; enter the "
+                                 "lot again with shorter fields.")
+                      .arg(run::kMaxCommandText));
+        return;
+    }
+
+    apply(run::simulateStartSwitches());
+    repaint();
+    const auto command =
+        textBuffer<CORVEX_COMMAND_TEXT_BUFFER>(QByteArray::fromStdString(state_.pendingLotCommand));
+    state_.simulationInterval = *interval;
+    setCursor(Qt::WaitCursor);
+
+    const bool ok =
+        CheckPlot->isChecked() ? simulateMonitored(command) : simulateUnmonitored(command);
+    if (!ok) {
+        ResetButtonClick();
+        unsetCursor();
+        return;
+    }
+    unsetCursor();
+    apply(run::simulateEndSwitches());
+}
+
+void TForm1::addElapsed(int32_t minutes) {
+    state_.elapsedTime = saturatedAdd(state_.elapsedTime, minutes);
+    ElTimeEdit->setText(QString::number(state_.elapsedTime));
+}
+
+bool TForm1::simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command) {
+    const run::StepPlan plan = run::splitInterval(state_.simulationInterval);
+    for (int32_t step = 0; step < plan.steps; ++step) {
+        const int32_t length = plan.length;
+        int32_t wip = 0;
+        {
+            EngineCall call(*this);
+            const int32_t advanced = api_._Corvex_Sim(&length, command.data());
+            if (advanced == -1)
+                return false;
+            addElapsed(advanced);
+            wip = api_._Corvex_GetWip();
+        }
+        windows_.wipPlot->SetWip(state_.elapsedTime, wip);
+        {
+            EngineCall call(*this);
+            for (int32_t i = 0; i < state_.toolsetCount; ++i)
+                state_.bufferLevels[static_cast<std::size_t>(i)] = api_._Corvex_GetBufferSize(&i);
+        }
+        windows_.bufPlot->SetGauges(state_.bufferLevels);
+    }
+    if (plan.remainder > 0) {
+        const int32_t remainder = plan.remainder;
+        EngineCall call(*this);
+        const int32_t advanced = api_._Corvex_Sim(&remainder, command.data());
+        if (advanced == -1)
+            return false;
+        addElapsed(advanced);
+    }
+    state_.pendingLotCommand.clear();
+    return true;
+}
+
+bool TForm1::simulateUnmonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command) {
+    int32_t advanced = 0;
+    {
+        EngineCall call(*this);
+        advanced = api_._Corvex_Sim(&state_.simulationInterval, command.data());
+    }
+    if (advanced == -1)
+        return false;
+    state_.simulationInterval = advanced;
+    state_.pendingLotCommand.clear();
+    addElapsed(advanced);
+    return true;
+}
+
+// --- Outputs, reports, Reset ----------------------------------------------------------------
+
+void TForm1::FinalClick() {
+    apply(run::finalOutputSwitches());
+    if (engine() == nullptr)
+        return;
+    EngineCall call(*this);
+    api_._Corvex_GetFinalOutput();
+}
+
+void TForm1::Get_OutputButtonClick() {
+    if (engine() == nullptr)
+        return;
+    const int32_t first = 0;
+    int32_t lots = 0;
+    {
+        EngineCall call(*this);
+        lots = api_._Corvex_GetOutput(&first);
+    }
+    if (lots <= 0) {
+        ComboBox2->setEditText(QStringLiteral("no output"));
+        ComboBox2->repaint();
+        return;
+    }
+    ComboBox2->repaint();
+    for (int32_t index = 1; index < lots; ++index) {
+        {
+            EngineCall call(*this);
+            api_._Corvex_GetOutput(&index);
+        }
+        ComboBox2->repaint();
+    }
+}
+
+void TForm1::LotStatusButtonClick() {
+    if (engine() == nullptr)
+        return;
+    EngineCall call(*this);
+    api_._Corvex_PrintLotStat();
+}
+
+void TForm1::FabStatusButtonClick() {
+    if (engine() == nullptr)
+        return;
+    EngineCall call(*this);
+    api_._Corvex_PrintFabStat();
+}
+
+void TForm1::releaseEngine() {
+    bound_ = false;
+    api_ = EngineApi{};
+    if (windows_.intControl)
+        windows_.intControl->setEngine(nullptr);
+    if (windows_.loadData)
+        windows_.loadData->setEngine(nullptr);
+    if (library_.isOpen() && !library_.close())
+        dialogs_.message(platform::DialogKind::Plain, QStringLiteral("Brindale"),
+                         QString::fromStdString(library_.error()), {platform::DialogButton::Ok});
+}
+
+void TForm1::ResetButtonClick() {
+    if (refuseWhileBusy(QStringLiteral("Reset")))
+        return;
+    if (engine() != nullptr) {
+        EngineCall call(*this);
+        api_._Corvex_UndoInit();
+    }
+    windows_.intControl->close();
+    ProgressBar1->setValue(0);
+    statusPanels_[0]->clear();
+    statusPanels_[1]->clear();
+    releaseEngine();
+
+    if (ComboBox1->currentText() != QStringLiteral(" Reset"))
+        ComboBox1->setEditText(ComboBox1->currentText() + QStringLiteral(" Reset"));
+    addToList(ComboBox1, QStringLiteral("Reset"));
+    ComboBox1->repaint();
+    ComboBox2->clear();
+    ComboBox2->clearEditText();
+
+    apply(run::resetSwitches());
+    state_.initialised = false;
+    state_.pendingLotCommand.clear();
+    state_.elapsedTime = 0;
+    ElTimeEdit->setText(QStringLiteral("0"));
+    TotSimTimeEdit->setText(QStringLiteral("0"));
+
+    // A settings file that cannot be written is reported, and the reset is still completed.
+    if (!saveSettings())
+        showError(QStringLiteral("The settings file %1 could not be written.").arg(settingsFile()));
+    state_.currentWip = 0;
+    if (CheckPlot->isChecked()) {
+        windows_.bufPlot->ResetGauges();
+        windows_.wipPlot->ResetPlot();
+    }
+}
+
+bool TForm1::saveSettings() {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("BatchFile/File"), BatchEdit->text());
+    settings.setValue(QStringLiteral("CommandLine/Line"), Edit1->text());
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+// --- Other windows, End, batch --------------------------------------------------------------
+
+void TForm1::requestTermination() {
+    ++terminationRequests_;
+    if (terminateApplication)
+        terminateApplication();
+}
+
+void TForm1::EndButtonClick() {
+    requestTermination();
+}
+
+void TForm1::End1Click() {
+    requestTermination();
+}
+
+void TForm1::InitDataButtonClick() {
+    windows_.loadData->exec();
+}
+
+void TForm1::SimSpecButtonClick() {
+    windows_.simSpec->show();
+    windows_.intControl->close();
+    state_.specialtiesOpen = true;
+}
+
+void TForm1::BatchButtonClick() {
+    if (refuseWhileBusy(QStringLiteral("Run Batch")))
+        return;
+    ComboBox1->setEditText(QStringLiteral("Batch runs are not available yet."));
+}
+
+void TForm1::RunBatch1Click() {
+    BatchButtonClick();
+}
+
+void TForm1::Initialize1Click() {
+    InitButtonClick();
+}
+
+void TForm1::About1Click() {
+    windows_.aboutBox->show();
+}
+
+void TForm1::showHelp(int context) {
+    const QString file =
+        QFileInfo(helpFile_).isAbsolute() ? helpFile_ : state_.executableFolder + helpFile_;
+    helpWindow_->showContext(file, context);
+}
+
+void TForm1::Help1Click() {
+    helpFile_ = kHelpFile;
+    showHelp(100);
+}
+
+// --- Batch file and command-line boxes ------------------------------------------------------
+
+void TForm1::nbuttonClick() {
+    const QString file =
+        dialogs_.openFile(kBatchDialogTitle, state_.executableFolder, kBatchDialogFilter);
+    if (!file.isEmpty())
+        BatchEdit->setText(file);
+}
+
+void TForm1::pbuttonClick() {
+    BatchEdit->setText(kDefaultBatchFile);
+}
+
+void TForm1::rbuttonClick() {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    BatchEdit->setText(settings.value(QStringLiteral("BatchFile/File")).toString());
+}
+
+void TForm1::pcbuttonClick() {
+    Edit1->setText(kPresetCommandLine);
+}
+
+void TForm1::rcbuttonClick() {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    Edit1->setText(settings.value(QStringLiteral("CommandLine/Line")).toString());
+}
+
+void TForm1::EditButtonClick() {
+    QString path = BatchEdit->text();
+    if (!QFileInfo(path).isFile())
+        path = state_.executableFolder + BatchEdit->text();
+    if (!QFileInfo(path).isFile()) {
+        path = dialogs_.openFile(kBatchDialogTitle, state_.executableFolder, kBatchDialogFilter);
+        if (path.isEmpty())
+            return;
+        BatchEdit->setText(path);
+    }
+    if (QFile::encodeName(path).size() >= kLongestText) {
+        ComboBox1->setEditText(QStringLiteral("Input string is too long. Cannot open batch file"));
+        return;
+    }
+    startEditor(path);
+}
+
+// --- Engine messages ------------------------------------------------------------------------
+
+intptr_t TForm1::windowProc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
+    auto* form = static_cast<TForm1*>(context);
+    switch (msg) {
+    case CORVEX_MSG_STATUS:
+        form->StatusMessage(reinterpret_cast<const char*>(lparam));
+        break;
+    case CORVEX_MSG_LOTS_READY:
+        form->LotsReadyMessage(reinterpret_cast<const char*>(lparam));
+        break;
+    case CORVEX_MSG_YIELD:
+        form->YieldMessage();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TForm1::StatusMessage(const char* text) {
+    const std::string copy = text ? text : "";
+    const run::StatusText status = run::parseStatusText(copy);
+    if (status.progress) {
+        const QString field = QString::fromLocal8Bit(status.percentField);
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindale ") + field);
+        statusPanels_[0]->setText(QStringLiteral(" Status: ") + field);
+        if (status.percent) {
+            state_.progressPercent = *status.percent;
+            ProgressBar1->setValue(std::clamp(*status.percent, 0, 100));
+        }
+        if (status.wip)
+            state_.currentWip = *status.wip;
+        if (status.wipText)
+            statusPanels_[1]->setText(QStringLiteral(" Wip: ") +
+                                      QString::fromLocal8Bit(*status.wipText));
+        if (!status.error.empty()) {
+            showError(QString::fromStdString(status.error));
+        } else {
+            state_.statistics.report(*status.percent, *status.wip);
+        }
+    } else {
+        const QString plain = QString::fromLocal8Bit(copy);
+        if (!state_.bottleneckRun)
+            QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindale"));
+        ComboBox1->setEditText(plain);
+        addToList(ComboBox1, plain);
+        ComboBox1->repaint();
+    }
+    repaint();
+}
+
+void TForm1::LotsReadyMessage(const char* text) {
+    const QString lot = QString::fromLocal8Bit(text ? text : "");
+    ComboBox2->setEditText(lot);
+    addToList(ComboBox2, lot);
+    ComboBox2->repaint();
+}
+
+void TForm1::YieldMessage() {
+    QCoreApplication::processEvents();
+    if (terminationRequests_ > 0)
+        requestTermination();
+}
+
+bool TForm1::setPendingLotCommand(const std::string& command) {
+    if (!run::fitsCommandText(command)) {
+        showError(QStringLiteral("The new lot command has %1 characters, but at most %2 fit. "
+                                 "The lot was not entered; shorten its fields.")
+                      .arg(command.size())
+                      .arg(run::kMaxCommandText));
+        return false;
+    }
+    state_.pendingLotCommand = command;
+    return true;
+}
+
+// --- Program windows ------------------------------------------------------------------------
+
+BrindaleWindows::BrindaleWindows(const QString& folder, platform::Dialogs& dialogs) {
+    Form1 = std::make_unique<TForm1>(folder, dialogs);
+    AboutBox = std::make_unique<TAboutBox>();
+    LoadData = std::make_unique<TLoadData>();
+    SimSpec = std::make_unique<TSimSpec>();
+    Int_control = std::make_unique<TInt_control>(dialogs);
+    BufPlot = std::make_unique<TBufPlot>();
+    WipPlot = std::make_unique<TWipPlot>();
+    Form1->attachWindows({AboutBox.get(), LoadData.get(), SimSpec.get(), Int_control.get(),
+                          BufPlot.get(), WipPlot.get()});
+}
+
+BrindaleWindows::~BrindaleWindows() = default;

@@ -1,0 +1,229 @@
+// The main window: program start, engine binding, the interactive run and its states, the
+// engine's window messages, the settings file and the window's own commands.
+#pragma once
+
+#include "dialogs.h"
+#include "engine_api.h"
+#include "help_window.h"
+#include "run_logic.h"
+#include "run_states.h"
+#include "shared_library.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+class TAboutBox;
+class TBufPlot;
+class TInt_control;
+class TLoadData;
+class TSimSpec;
+class TWipPlot;
+
+// The run state that the main window keeps for the whole program and shares with the other
+// windows.
+struct SharedRunState {
+    bool initialised = false;
+    bool batchMode = false;
+    bool specialtiesOpen = false;
+    QString inputDirectory;
+    QString outputDirectory;
+    QString machineSetFile;
+    QString outputName;
+    int32_t warmUpTime = 0;
+    run::WipStatistics statistics;
+    int32_t elapsedTime = 0;
+    int32_t simulationInterval = 0;
+    std::string pendingLotCommand;
+    int32_t toolsetCount = 0;
+    std::array<int32_t, run::kMaxToolsets> bufferLevels{};
+    int32_t lastSimulateResult = 0;
+    bool bottleneckRun = false;
+    int32_t currentWip = 0;
+    int32_t progressPercent = 0;
+    QString executableFolder; // with a trailing separator
+};
+
+class TForm1 : public QMainWindow {
+public:
+    // `folder` is the folder the engine library, the settings file, the help file and the
+    // model's IN and OUT folders are taken from: the program's own folder.
+    TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    struct Windows {
+        TAboutBox* aboutBox;
+        TLoadData* loadData;
+        TSimSpec* simSpec;
+        TInt_control* intControl;
+        TBufPlot* bufPlot;
+        TWipPlot* wipPlot;
+    };
+    // The windows created after this one; called once at program start.
+    void attachWindows(const Windows& windows);
+
+    // Run operations, also called directly by the batch run and the specialties.
+    void InitButtonClick();
+    void SimuButtonClick();
+    void FinalClick();
+    void Get_OutputButtonClick();
+    void ResetButtonClick();
+    void EndButtonClick();
+    void LotStatusButtonClick();
+    void FabStatusButtonClick();
+    void InitDataButtonClick();
+    void SimSpecButtonClick();
+    void BatchButtonClick();
+    // Menu
+    void RunBatch1Click();
+    void Initialize1Click();
+    void End1Click();
+    void About1Click();
+    void Help1Click();
+    // Batch file and command-line boxes
+    void nbuttonClick();
+    void pbuttonClick();
+    void rbuttonClick();
+    void pcbuttonClick();
+    void rcbuttonClick();
+    void EditButtonClick();
+
+    // Engine messages.
+    void StatusMessage(const char* text);
+    void LotsReadyMessage(const char* text);
+    void YieldMessage();
+
+    // The new-lot command of the control panel; refused with a message when it would not fit
+    // the engine's command text.
+    bool setPendingLotCommand(const std::string& command);
+
+    SharedRunState& runState() { return state_; }
+    const SharedRunState& runState() const { return state_; }
+    // The bound engine, or nullptr when none is loaded.
+    const EngineApi* engine() const;
+    bool engineBusy() const { return engineDepth_ > 0; }
+    uint32_t windowHandle() const { return windowHandle_; }
+    QString statusPanelText(int panel) const;
+    QString settingsFile() const;
+    QString helpFile() const { return helpFile_; }
+    int terminationRequests() const { return terminationRequests_; }
+
+    // How the application is asked to end, and how the text editor is started; tests replace
+    // both so that nothing ends the test program or starts a process.
+    std::function<void()> terminateApplication;
+    std::function<bool(const QString& path)> startEditor;
+
+    // Controls, named as the window names them.
+    QLabel* Label11;
+    QPushButton* nbutton;
+    QPushButton* pbutton;
+    QPushButton* rbutton;
+    QLineEdit* BatchEdit;
+    QPushButton* EditButton;
+    QLabel* Label1;
+    QPushButton* pcbutton;
+    QPushButton* rcbutton;
+    QLineEdit* Edit1;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QLabel* Label19;
+    QLineEdit* ElTimeEdit;
+    QLabel* Label18;
+    QLineEdit* TotSimTimeEdit;
+    QPlainTextEdit* Memo1;
+    QComboBox* ComboBox2;
+    QComboBox* ComboBox1;
+    QGroupBox* GroupBox5;
+    QLabel* Label12;
+    QPushButton* BatchButton;
+    QLineEdit* BatchJobDisp;
+    QGroupBox* GroupBox4;
+    QPushButton* InitButton;
+    QPushButton* InitDataButton;
+    QPushButton* SimuButton;
+    QPushButton* SimSpecButton;
+    QPushButton* ResetButton;
+    QPushButton* LotStatusButton;
+    QPushButton* FabStatusButton;
+    QPushButton* FinalButton;
+    QPushButton* EndButton;
+    QGroupBox* GroupBox14;
+    QCheckBox* Remote_c;
+    QGroupBox* PlotBox;
+    QCheckBox* CheckPlot;
+    QProgressBar* ProgressBar1;
+    QStatusBar* StatusBar1;
+    QMenu* Corvex1;
+    QAction* RunBatch1;
+    QAction* Initialize1;
+    QAction* End1;
+    QAction* About1;
+    QAction* Help1;
+
+    // A run button of this window or of the control panel.
+    QWidget* control(run::Control which) const;
+
+private:
+    void createControls();
+    void createMenu();
+    void FormCreate();
+    void apply(std::span<const run::Switch> switches);
+    void requestTermination();
+    void showHelp(int context);
+    bool refuseWhileBusy(const QString& what);
+    int32_t readFlags(); // returns the total simulation time
+    void releaseEngine();
+    bool saveSettings();
+    void showError(const QString& text);
+    bool simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);
+    bool simulateUnmonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);
+    void addElapsed(int32_t minutes);
+
+    static intptr_t windowProc(void* context, uint32_t msg, uintptr_t wparam, intptr_t lparam);
+
+    class EngineCall;
+
+    platform::Dialogs& dialogs_;
+    SharedRunState state_;
+    platform::SharedLibrary library_;
+    EngineApi api_;
+    bool bound_ = false;
+    int engineDepth_ = 0;
+    uint32_t windowHandle_ = 0;
+    int terminationRequests_ = 0;
+    QString helpFile_;
+    std::unique_ptr<platform::HelpWindow> helpWindow_;
+    std::array<QLabel*, 3> statusPanels_{};
+    std::array<QWidget*, run::kControlCount> controls_{};
+    Windows windows_{};
+};
+
+// The seven windows of the program, created in their fixed order; all live until the end.
+struct BrindaleWindows {
+    BrindaleWindows(const QString& folder, platform::Dialogs& dialogs);
+    ~BrindaleWindows();
+
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TAboutBox> AboutBox;
+    std::unique_ptr<TLoadData> LoadData;
+    std::unique_ptr<TSimSpec> SimSpec;
+    std::unique_ptr<TInt_control> Int_control;
+    std::unique_ptr<TBufPlot> BufPlot;
+    std::unique_ptr<TWipPlot> WipPlot;
+};

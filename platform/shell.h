@@ -1,0 +1,13 @@
+// Starting the desktop's text editor on a file.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Starts the editor as a detached process with the path as its one argument, never through a
+// shell, so no character of the path can change what runs. Returns false when it could not
+// be started; the front end does not wait for it.
+bool startTextEditor(const QString& path);
+
+} // namespace platform
