@@ -51,22 +51,23 @@ int32_t Dispatcher::sortQueue(int32_t toolset, int32_t dispatch_type, int32_t pr
     current_toolset_ = toolset;
     if (queue.size() < 2)
         return tesmarin_unchanged;
-    const Lookups lookups{&lots, &sheets_, &index_, &queues_, clock_};
-    switch (dispatch_type) {
-    case 1:
-        writePrintout(queue, prio_list, lookups);
-        sortDispatchType1(queue, lookups);
-        writePrintout(queue, prio_list, lookups);
-        return tesmarin_sorted_type1;
-    case 2:
-        writePrintout(queue, prio_list, lookups);
-        sortDispatchType2(queue, lookups);
-        writePrintout(queue, prio_list, lookups);
-        return tesmarin_sorted_type2;
-    default:
+    if (dispatch_type != 1 && dispatch_type != 2) {
         appendLine(report_, "Dispatch type ", dispatch_type, " is currently not available!");
         return tesmarin_unchanged;
     }
+    lot_view_.build(queue, lots);
+    struct Release {
+        LotView& view;
+        ~Release() { view.clear(); }
+    } release{lot_view_};
+    const Lookups lookups{&lots, &sheets_, &index_, &queues_, clock_, &lot_view_};
+    writePrintout(queue, prio_list, lookups);
+    if (dispatch_type == 1)
+        sortDispatchType1(queue, lookups);
+    else
+        sortDispatchType2(queue, lookups);
+    writePrintout(queue, prio_list, lookups);
+    return dispatch_type == 1 ? tesmarin_sorted_type1 : tesmarin_sorted_type2;
 }
 
 void Dispatcher::writePrintout(const lot_queue& queue, int32_t prio_list, const Lookups& lookups) {

@@ -36,6 +36,7 @@ private:
     int32_t current_toolset_ = 0;
     std::string report_;
     std::string snapshot_;
+    LotView lot_view_; // the request's lot table; empty between requests
 };
 
 } // namespace tesmarin

@@ -2,11 +2,7 @@
 
 namespace tesmarin {
 
-namespace {
-constexpr lot_data default_lot{};
-} // namespace
-
-const lot_data& Lookups::lot(int32_t lot_id) const {
+const lot_data& Lookups::lotInTable(int32_t lot_id) const {
     const auto found = lots->find(lot_id);
     return found == lots->end() ? default_lot : found->second;
 }

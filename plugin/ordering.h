@@ -1,6 +1,7 @@
 // Dispatch ordering of one queue: the keys of a lot and the stable in-place sort.
 #pragma once
 
+#include "lot_view.h"
 #include "tesmarin.h"
 
 #include <array>
@@ -19,17 +20,22 @@ constexpr std::size_t slots_per_toolset = 3;
 using queue_slots = std::array<const lot_queue*, slots_per_toolset>;
 using queue_table = std::vector<queue_slots>;
 
-// The plug-in's view of the world during one request. The lot table is the caller's own,
-// read in place: a lot it lacks reads as a default-constructed lot_data, which is what a
-// per-request copy with defaults added on lookup would give, without the copy's cost.
+// The plug-in's view of the world during one request. The lot table is the caller's own, read
+// in place (through `view` when one is built): a lot it lacks reads as a default-constructed
+// lot_data, which is what a per-request copy with defaults added on lookup would give, without
+// the copy's cost.
 struct Lookups {
     const lot_table* lots = nullptr;
     const run_sheet_array* sheets = nullptr;
     const run_sheet_index* index = nullptr;
     const queue_table* queues = nullptr;
     int32_t clock = 0;
+    const LotView* view = nullptr;
 
-    const lot_data& lot(int32_t lot_id) const;
+    const lot_data& lot(int32_t lot_id) const {
+        return view != nullptr ? view->find(lot_id) : lotInTable(lot_id);
+    }
+    const lot_data& lotInTable(int32_t lot_id) const;
     // Position in the run sheets; 0 for a number the index lacks.
     int32_t runSheetPosition(int32_t run_sheet_no) const;
     // Clock minus queue entry time, wrapping as 32-bit arithmetic does.

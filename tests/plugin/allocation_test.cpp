@@ -60,8 +60,11 @@ TEST(Allocation, CountingWorks) {
 TEST(Allocation, SortingAllocatesNothing) {
     BusyFab setup;
     lot_queue& queue = setup.fab.queues[0][0];
-    const tesmarin::Lookups lookups{&setup.fab.lots, &setup.fab.sheets, &setup.fab.index,
-                                    &setup.queues, 2000};
+    // The request's view of the lot table is made before its sort.
+    tesmarin::LotView view;
+    view.build(queue, setup.fab.lots);
+    const tesmarin::Lookups lookups{
+        &setup.fab.lots, &setup.fab.sheets, &setup.fab.index, &setup.queues, 2000, &view};
     const std::vector<int32_t> arrived = ids(queue);
 
     std::size_t before = allocations;

@@ -116,7 +116,11 @@ TEST_P(SortAgainstReference, GivesTheStableOrderAndRelinksNodes) {
             queue.push_back(
                 lot(id, static_cast<int32_t>(random() % 6), static_cast<int32_t>(random() % 5)));
         }
-        const Lookups lookups{&fab.lots, &fab.sheets, &fab.index, &queues, 2000};
+        // Every other round reads the lot table through a request's view, as a request does.
+        tesmarin::LotView view;
+        view.build(queue, fab.lots);
+        const Lookups lookups{&fab.lots, &fab.sheets, &fab.index,
+                              &queues,   2000,        round % 2 == 0 ? nullptr : &view};
 
         std::vector<lot_type> expected(queue.begin(), queue.end());
         std::vector<const lot_type*> nodes;
@@ -150,6 +154,38 @@ TEST_P(SortAgainstReference, GivesTheStableOrderAndRelinksNodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DispatchTypes, SortAgainstReference, ::testing::Values(1, 2));
+
+TEST(LotView, FindsEveryLotOfTheQueueAndDefaultsForMissingOnes) {
+    lot_table lots;
+    for (int32_t id : {INT32_MIN, -3, 0, 7, 42, 1 << 20, INT32_MAX}) {
+        lot_data data;
+        data.attribute = id / 2 + 1;
+        lots[id] = data;
+    }
+    lot_queue queue;
+    for (int32_t id : {INT32_MIN, 7, -3, 7, 5, INT32_MAX, 0, 1 << 20, 5, 64, 128})
+        queue.push_back(lot(id));
+    // Many ids that share low bits, so that probes have to walk.
+    for (int32_t id = 1024; id < 1024 * 40; id += 1024)
+        queue.push_back(lot(id));
+
+    tesmarin::LotView view;
+    for (int request = 0; request < 2; ++request) {
+        view.build(queue, lots);
+        for (const lot_type& x : queue) {
+            const auto found = lots.find(x.lot_id);
+            const lot_data& expected = found == lots.end() ? tesmarin::default_lot : found->second;
+            EXPECT_EQ(&view.find(x.lot_id), &expected) << x.lot_id;
+        }
+        // A lot outside the queue is still read from the table.
+        EXPECT_EQ(&view.find(42), &lots.at(42));
+        EXPECT_EQ(&view.find(99), &tesmarin::default_lot);
+        queue.pop_back();
+    }
+    EXPECT_EQ(lots.size(), 7u);
+    view.clear();
+    EXPECT_EQ(&view.find(7), &tesmarin::default_lot) << "no reference kept after the request";
+}
 
 // Every comparison sees the queue at full length, also while runs are being merged.
 TEST(StableSortInPlace, TheQueueKeepsItsLengthAtEveryComparison) {
