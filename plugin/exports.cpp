@@ -15,7 +15,7 @@ bool _ApiInitMach(const machine_table& machines, const void*, const int32_t*) {
     return true;
 }
 
-bool _ApiInitQueues(lot_queue& queue, const int32_t* toolset, const int32_t* slot) {
+bool _ApiInitQueues(const lot_queue& queue, const int32_t* toolset, const int32_t* slot) {
     state.registerQueue(queue, *toolset, *slot);
     return true;
 }

@@ -115,11 +115,11 @@ extern "C" {
 bool _ApiInitMach(const machine_table& machines, const void* unused, const int32_t* count);
 
 // Registers the engine's queue for (toolset, slot), replacing the previous one. The plug-in
-// keeps its address and reads its length during dispatch type 2 requests, so the queue must
+// keeps its address and only reads its length, during dispatch type 2 requests, so the queue must
 // stay alive at the same address until it is re-registered, its toolset is dropped by
 // _ApiInitMach or the plug-in is unloaded. A toolset outside the table or a slot outside 0..2
 // registers nothing. Returns true.
-bool _ApiInitQueues(lot_queue& queue, const int32_t* toolset, const int32_t* slot);
+bool _ApiInitQueues(const lot_queue& queue, const int32_t* toolset, const int32_t* slot);
 
 // Replaces the plug-in's copies of the run sheets and the run-sheet index; later changes to the
 // engine's containers are not seen until the next call. Returns 0.
@@ -130,8 +130,9 @@ bool _UpdateClock(const int32_t* clock);
 
 // Orders `queue` in place for the given toolset by relinking its elements (records keep their
 // addresses; the length never changes), writing the priority-list printout before and after:
-//   dispatch type 1: long waiters (more than 1000 clock units) first, each group by ascending
-//                    attribute, ties in their previous order; returns 2.
+//   dispatch type 1: long waiters (clock - queue_entry_time above 1000, in wrapping 32-bit
+//                    arithmetic) first, each group by ascending attribute, ties in their
+//                    previous order; returns 2.
 //   dispatch type 2: ascending load of each lot's next toolset (its three queues' lengths + 2,
 //                    or 1 without a next step), ties in their previous order; returns 3.
 // A queue of fewer than 2 lots returns 1 and writes nothing; any other dispatch type returns 1
@@ -145,8 +146,8 @@ bool _UpdateClock(const int32_t* clock);
 int32_t _Sort_Queue(const int32_t* toolset, const int32_t* dispatch_type, const int32_t* prio_list,
                     lot_queue& queue, const lot_table& lots);
 
-// Returns a NUL-terminated snapshot of the whole report written since load ("" before the
-// first printout). The text belongs to the plug-in and stays valid until the next
+// Returns a NUL-terminated snapshot of the whole report written since load ("" while nothing
+// has been written). The text belongs to the plug-in and stays valid until the next
 // _GetDebugInfo call or until the plug-in is unloaded; fetching does not clear the report.
 const char* _GetDebugInfo();
 
