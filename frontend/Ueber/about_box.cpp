@@ -1,5 +1,7 @@
 #include "about_box.h"
 
+#include "main_window/form_font.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -11,7 +13,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(298, 213);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(formFont(8));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -27,9 +29,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     ProductName = new QLabel(QStringLiteral("Corvex Interactive"), Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    QFont bold(QStringLiteral("MS Sans Serif"), 12);
-    bold.setBold(true);
-    ProductName->setFont(bold);
+    ProductName->setFont(formFont(12, true));
     ProductName->setGeometry(88, 16, 185, 25);
 
     Version = new QLabel(QStringLiteral("Corvex Interactive   Version 3.0"), Panel1);

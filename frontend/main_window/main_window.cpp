@@ -8,6 +8,7 @@
 #include "Ueber/about_box.h"
 #include "convert.h"
 #include "flag_readers.h"
+#include "form_font.h"
 #include "shell.h"
 #include "wmsg.h"
 
@@ -147,7 +148,7 @@ TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* paren
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvex Interactive"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(formFont(8));
     setProperty(kHelpContextProperty, kFormHelpContext);
     createControls();
     createMenu();
@@ -582,10 +583,10 @@ void TForm1::SimuButtonClick() {
         CheckPlot->isChecked() ? simulateMonitored(command) : simulateUnmonitored(command);
     if (!ok) {
         ResetButtonClick();
-        unsetCursor();
+        setCursor(Qt::ArrowCursor);
         return;
     }
-    unsetCursor();
+    setCursor(Qt::ArrowCursor);
     apply(run::simulateEndSwitches());
 }
 

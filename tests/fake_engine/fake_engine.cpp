@@ -30,18 +30,22 @@ public:
     }
 
     // Records the call, runs its script and returns its result.
-    int32_t call(const char* name, std::vector<int32_t> ints, std::vector<std::string> texts,
+    int32_t call(std::string_view entry, std::vector<int32_t> ints, std::vector<std::string> texts,
                  int32_t fallback) {
-        const std::string entry = name;
-        const int number = ++counts_[entry];
+        auto count = counts_.find(entry);
+        if (count == counts_.end())
+            count = counts_.emplace(std::string(entry), 0).first;
+        const int number = ++count->second;
         if (recording_)
-            calls_.push_back({entry, std::move(ints), std::move(texts)});
+            calls_.push_back({std::string(entry), std::move(ints), std::move(texts)});
         if (entry == "_Corvex_Sim")
             send(perSim_);
         int32_t result = fallback;
         if (const auto known = results_.find(entry); known != results_.end())
             result = known->second;
-        if (const auto it = scripts_.find({entry, number}); it != scripts_.end()) {
+        if (scripts_.empty())
+            return result;
+        if (const auto it = scripts_.find({std::string(entry), number}); it != scripts_.end()) {
             // A copy: the action may rescript or clear.
             const FakeScript script = it->second;
             send(script.messages);
@@ -63,9 +67,10 @@ private:
 
     bool recording_ = true;
     std::vector<FakeCall> calls_;
-    std::map<std::string, int> counts_;
+    // Transparent comparison: a call looks its entry up without building a string.
+    std::map<std::string, int, std::less<>> counts_;
     std::map<std::pair<std::string, int>, FakeScript> scripts_;
-    std::map<std::string, int32_t> results_;
+    std::map<std::string, int32_t, std::less<>> results_;
     std::vector<FakeMessage> perSim_;
 };
 
@@ -74,7 +79,7 @@ Fake& fake() {
     return instance;
 }
 
-int32_t record(const char* name, std::vector<int32_t> ints = {},
+int32_t record(std::string_view name, std::vector<int32_t> ints = {},
                std::vector<std::string> texts = {}, int32_t fallback = 0) {
     return fake().call(name, std::move(ints), std::move(texts), fallback);
 }

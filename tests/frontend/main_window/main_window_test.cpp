@@ -1,0 +1,720 @@
+#include "main_window_fixture.h"
+
+#include "InitData/load_data.h"
+#include "PlotBuff/buf_plot.h"
+#include "PlotWip/wip_plot.h"
+#include "SimSpecial/sim_spec.h"
+#include "Ueber/about_box.h"
+#include "wmsg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+using run::Control;
+using run::RunState;
+
+void sendStatus(const TForm1& form, const char* text) {
+    SendMessageA(form.windowHandle(), CORVEX_MSG_STATUS, 0, reinterpret_cast<intptr_t>(text));
+}
+
+// --- Program start --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ProgramStartShowsOnlyTheMainWindowWithItsDefaults) {
+    start();
+    form().show();
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_FALSE(windows->AboutBox->isVisible());
+    EXPECT_FALSE(windows->LoadData->isVisible());
+    EXPECT_FALSE(windows->SimSpec->isVisible());
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_FALSE(windows->BufPlot->isVisible());
+    EXPECT_FALSE(windows->WipPlot->isVisible());
+    EXPECT_EQ(form().windowTitle(), "Corvex Interactive");
+    // No settings file yet: the built-in defaults.
+    EXPECT_EQ(form().BatchEdit->text(), "brindale.bat");
+    EXPECT_EQ(form().Edit1->text(), "-in_strt lot_sequence.strt -out fabdll");
+    EXPECT_EQ(form().Edit2->text(), "50000");
+    EXPECT_EQ(form().Edit1->accessibleName(), "Command line");
+    EXPECT_EQ(form().CheckPlot->accessibleName(), "Monitor");
+    EXPECT_EQ(form().SimuButton->accessibleName(), "Simulate");
+    EXPECT_EQ(form().helpFile(), folder.filePath("CORVEXSTART.HLP"));
+}
+
+TEST_F(MainWindowTest, SettingsFileGivesTheBoxesAtCreation) {
+    {
+        QSettings settings(folder.filePath("Brindale.ini"), QSettings::IniFormat);
+        settings.setValue("BatchFile/File", "jobs.bat");
+        settings.setValue("CommandLine/Line", "-t 100 -out x");
+    }
+    start();
+    EXPECT_EQ(form().BatchEdit->text(), "jobs.bat");
+    EXPECT_EQ(form().Edit1->text(), "-t 100 -out x");
+}
+
+// --- The state table, for every control of the main window and the control panel -----------
+
+class StateTable : public MainWindowTest {
+protected:
+    std::array<bool, run::kControlCount> snapshot() {
+        std::array<bool, run::kControlCount> enabled{};
+        for (int i = 0; i < run::kControlCount; ++i)
+            enabled[i] = form().control(static_cast<Control>(i))->isEnabled();
+        return enabled;
+    }
+    void expectState(RunState state, const std::array<bool, run::kControlCount>& before) {
+        for (int i = 0; i < run::kControlCount; ++i) {
+            const auto which = static_cast<Control>(i);
+            SCOPED_TRACE(run::controlName(which));
+            const QWidget* widget = form().control(which);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->objectName(), run::controlName(which));
+            EXPECT_EQ(widget->isEnabled(), run::expectedEnabled(state, which).value_or(before[i]));
+        }
+        for (QAction* entry :
+             {form().RunBatch1, form().Initialize1, form().End1, form().About1, form().Help1})
+            EXPECT_TRUE(entry->isEnabled());
+    }
+};
+
+TEST_F(StateTable, EveryControlInEveryState) {
+    start();
+    auto before = snapshot();
+    expectState(RunState::Idle, before);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        before = snapshot();
+        initialize();
+        expectState(RunState::Initialised, before);
+        EXPECT_TRUE(panel().isVisible());
+        EXPECT_FALSE(panel().Buffer_out->isReadOnly());
+
+        for (int interval = 0; interval < 2; ++interval) {
+            before = snapshot();
+            bool checked = false;
+            fake->script("_Corvex_Sim", interval + 1 + round * 2,
+                         {{},
+                          [&] {
+                              expectState(RunState::Simulating, before);
+                              checked = true;
+                          },
+                          {}});
+            form().Edit2->setText("100");
+            form().SimuButton->click();
+            EXPECT_TRUE(checked);
+            expectState(RunState::Simulated, before);
+        }
+        before = snapshot();
+        form().FinalButton->click();
+        expectState(RunState::FinalOutputGiven, before);
+        before = snapshot();
+        form().ResetButton->click();
+        expectState(RunState::Idle, before);
+        EXPECT_FALSE(panel().isVisible());
+    }
+}
+
+// --- Initialize -----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, InitializeHandsTheEngineItsWindowTextsAndRemoteFlag) {
+    start();
+    form().Remote_c->setChecked(true);
+    form().Edit1->setText("-in_strt s.strt -use 20000 -in_mset m.mset -out fab");
+    initialize();
+    const auto init = callsOf("_Corvex_Init");
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(init[0].ints[0]), form().windowHandle());
+    EXPECT_EQ(init[0].ints[1], 1);
+    const QString base = QDir(folder.path()).absolutePath() + "/";
+    EXPECT_EQ(init[0].texts, (std::vector<std::string>{
+                                 "-in_strt s.strt -use 20000 -in_mset m.mset -out fab",
+                                 (base + "IN").toStdString(), (base + "OUT").toStdString()}));
+    const SharedRunState& state = form().runState();
+    EXPECT_EQ(form().TotSimTimeEdit->text(), "200000");
+    EXPECT_EQ(state.statistics.threshold(), 10);
+    EXPECT_EQ(state.warmUpTime, 20000);
+    EXPECT_EQ(state.machineSetFile, base + "IN/m.mset");
+    EXPECT_EQ(state.outputName, "fab");
+    EXPECT_EQ(state.toolsetCount, 3);
+    EXPECT_NE(form().engine(), nullptr);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(MainWindowTest, ThresholdAndFlagMessagesFromTheCommandLine) {
+    struct Case {
+        const char* line;
+        int32_t threshold;
+        const char* total;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"-use 20000", 10, "200000", {}},
+        {"-out x", 0, "200000", {}},
+        {"-t 0 -use 50", 100, "0", {}}, // no division by zero
+        {"-t abc -use 1000", 0, "200000", {"Could not initialize parameter to -t flag."}},
+        {"-out  ", 0, "200000", {"Could not initialize parameter to -out flag."}},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dialogs.shown.clear();
+        form().Edit1->setText(c.line);
+        initialize();
+        EXPECT_EQ(form().runState().statistics.threshold(), c.threshold);
+        EXPECT_EQ(form().TotSimTimeEdit->text(), c.total);
+        EXPECT_EQ(dialogs.texts(), c.messages);
+        if (!c.messages.isEmpty()) {
+            EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Error);
+            EXPECT_EQ(dialogs.shown[0].buttons, QList{platform::DialogButton::Cancel});
+        }
+        form().ResetButton->click();
+    }
+}
+
+TEST_F(MainWindowTest, CommandLineOf255CharactersProceedsAnd256IsRefused) {
+    start();
+    form().Edit1->setText(QString(255, 'x'));
+    initialize();
+    EXPECT_EQ(callsOf("_Corvex_Init").at(0).texts.at(0), std::string(255, 'x'));
+    form().ResetButton->click();
+
+    fake->clear();
+    form().Edit1->setText(QString(256, 'x'));
+    form().InitButton->click();
+    EXPECT_TRUE(fake->calls().empty());
+    EXPECT_EQ(form().engine(), nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Error in Brindale");
+    EXPECT_EQ(dialogs.shown[0].text,
+              "Command line text longer than 255 characters, cannot initialize!");
+    EXPECT_TRUE(form().InitButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, BatchModeWithEmptyFoldersPassesEmptyTexts) {
+    start();
+    form().runState().batchMode = true;
+    initialize();
+    const auto init = callsOf("_Corvex_Init").at(0);
+    EXPECT_EQ(init.texts.at(1), "");
+    EXPECT_EQ(init.texts.at(2), "");
+    EXPECT_EQ(form().runState().machineSetFile, "/mach_dat.mset");
+    EXPECT_FALSE(panel().isVisible()); // no panel during a batch run
+}
+
+TEST_F(MainWindowTest, EngineRefusalResetsAndSaysSo) {
+    start();
+    fake->setResult("_Corvex_Init", 3);
+    form().InitButton->click();
+    EXPECT_FALSE(form().runState().initialised);
+    EXPECT_EQ(form().ComboBox1->currentText(), "Initalization failed! Reset");
+    EXPECT_EQ(form().ComboBox1->count(), 2);
+    EXPECT_EQ(form().ComboBox1->itemText(0), "Initalization failed!");
+    EXPECT_EQ(form().ComboBox1->itemText(1), "Reset");
+    EXPECT_EQ(callsOf("_Corvex_UndoInit").size(), 1u);
+    EXPECT_TRUE(callsOf("_Corvex_GetToolsetCount").empty());
+    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_EQ(terminations, 0);
+
+    form().runState().batchMode = true;
+    form().InitButton->click();
+    EXPECT_EQ(terminations, 1); // a refusal in batch mode ends the program
+}
+
+TEST_F(MainWindowTest, MissingEntryPointsAreNamedAndNeverCalled) {
+    start(FAKE_ENGINE_PARTIAL_DIR);
+    form().InitButton->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Error in Brindale");
+    EXPECT_TRUE(dialogs.shown[0].text.contains("_Corvex_SetStop, _Corvex_GetLastUse"))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(fake->calls().empty());
+    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().runState().initialised);
+    EXPECT_TRUE(form().InitButton->isEnabled());
+    EXPECT_FALSE(form().SimuButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, EngineThatDoesNotLoadShowsTheLoadersText) {
+    start(nullptr);
+    form().InitButton->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Plain);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("libCorvex5.so"));
+    EXPECT_TRUE(form().InitButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, MoreThan256ToolsetsAreCappedWithAMessage) {
+    start();
+    initialize(true, 300);
+    EXPECT_EQ(form().runState().toolsetCount, 256);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("300 toolsets"));
+    form().Edit2->setText("5");
+    form().SimuButton->click();
+    const auto buffers = callsOf("_Corvex_GetBufferSize");
+    ASSERT_EQ(buffers.size(), 256u);
+    EXPECT_EQ(buffers.back().ints.at(0), 255);
+}
+
+// --- Simulate -------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, MonitoredIntervalIsSplitIntoStepCalls) {
+    struct Case {
+        int32_t interval;
+        int32_t steps;
+        int32_t length;
+        std::optional<int32_t> remainder;
+    };
+    const Case cases[] = {
+        {50000, 1000, 50, std::nullopt}, {12345, 246, 50, 45},
+        {5, 1, 5, std::nullopt},         {150000, 1000, 150, std::nullopt},
+        {0, 1000, 0, std::nullopt},      {-5000, 1000, -5, std::nullopt},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        initialize(true, 2);
+        fake->clear();
+        fake->setResult("_Corvex_GetWip", 7);
+        form().Edit2->setText(QString::number(c.interval));
+        form().SimuButton->click();
+
+        std::vector<int32_t> expected(static_cast<std::size_t>(c.steps), c.length);
+        if (c.remainder)
+            expected.push_back(*c.remainder);
+        EXPECT_EQ(simMinutes(), expected);
+        // One WIP sample and one buffer read per toolset after every step, none after the
+        // remainder.
+        EXPECT_EQ(callsOf("_Corvex_GetWip").size(), static_cast<std::size_t>(c.steps));
+        EXPECT_EQ(callsOf("_Corvex_GetBufferSize").size(), static_cast<std::size_t>(c.steps) * 2);
+        int64_t total = 0;
+        for (int32_t m : expected)
+            total += m;
+        EXPECT_EQ(form().runState().elapsedTime, total);
+        EXPECT_EQ(form().ElTimeEdit->text(), QString::number(total));
+        form().ResetButton->click();
+    }
+}
+
+TEST_F(MainWindowTest, PendingLotCommandGoesWithEveryStepAndIsClearedAfter) {
+    const std::string command = "1 512 1 25 1000 0 0 0.0";
+    start();
+    for (const QString& interval : {QString("50000"), QString("12345")}) {
+        SCOPED_TRACE(interval.toStdString());
+        initialize(true);
+        fake->clear();
+        ASSERT_TRUE(form().setPendingLotCommand(command));
+        form().Edit2->setText(interval);
+        form().SimuButton->click();
+        const auto sims = callsOf("_Corvex_Sim");
+        ASSERT_FALSE(sims.empty());
+        for (const FakeCall& call : sims)
+            EXPECT_EQ(call.texts.at(0), command);
+        EXPECT_TRUE(form().runState().pendingLotCommand.empty());
+
+        fake->clear();
+        form().SimuButton->click();
+        for (const FakeCall& call : callsOf("_Corvex_Sim"))
+            EXPECT_EQ(call.texts.at(0), "");
+        form().ResetButton->click();
+    }
+
+    initialize(false);
+    fake->clear();
+    fake->setResult("_Corvex_Sim", 321);
+    form().Edit2->setText("50000");
+    ASSERT_TRUE(form().setPendingLotCommand(command));
+    form().SimuButton->click();
+    const auto sims = callsOf("_Corvex_Sim");
+    ASSERT_EQ(sims.size(), 1u);
+    EXPECT_EQ(sims[0].ints.at(0), 50000);
+    EXPECT_EQ(sims[0].texts.at(0), command);
+    EXPECT_TRUE(form().runState().pendingLotCommand.empty());
+    EXPECT_EQ(form().runState().simulationInterval, 321);
+    EXPECT_EQ(form().ElTimeEdit->text(), "321");
+}
+
+TEST_F(MainWindowTest, NewLotCommandFromThePanelBecomesPending) {
+    start();
+    initialize();
+    EXPECT_TRUE(panel().buffSizeHintShown());
+    panel().NewLotButton->click();
+    EXPECT_EQ(form().runState().pendingLotCommand, "1 512 1 25 1000 0 0 0.0");
+    EXPECT_FALSE(panel().NewLotButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, LotCommandOver100CharactersIsRefused) {
+    start();
+    initialize();
+    EXPECT_TRUE(form().setPendingLotCommand(std::string(100, '1')));
+    EXPECT_FALSE(form().setPendingLotCommand(std::string(101, '1')));
+    EXPECT_EQ(form().runState().pendingLotCommand, std::string(100, '1'));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("100"));
+}
+
+TEST_F(MainWindowTest, EngineErrorInTheMiddleOfAMonitoredIntervalResets) {
+    start();
+    initialize(true);
+    form().setPendingLotCommand("1 512 1 25 1000 0 0 0.0");
+    fake->script("_Corvex_Sim", 500, {{}, {}, -1});
+    form().Edit2->setText("50000");
+    form().SimuButton->click();
+    EXPECT_EQ(simMinutes().size(), 500u);
+    EXPECT_FALSE(form().runState().initialised);
+    EXPECT_EQ(form().runState().elapsedTime, 0);
+    EXPECT_EQ(form().ElTimeEdit->text(), "0");
+    EXPECT_TRUE(form().ComboBox1->currentText().endsWith(" Reset"));
+    EXPECT_EQ(form().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(form().InitButton->isEnabled());
+    EXPECT_FALSE(form().SimuButton->isEnabled());
+    EXPECT_FALSE(panel().NewLotButton->isEnabled());
+    EXPECT_TRUE(form().runState().pendingLotCommand.empty());
+    EXPECT_EQ(form().engine(), nullptr);
+}
+
+TEST_F(MainWindowTest, NonNumericIntervalIsRefusedBeforeAnythingIsDisabled) {
+    start();
+    initialize();
+    form().Edit2->setText("50k");
+    form().SimuButton->click();
+    EXPECT_TRUE(callsOf("_Corvex_Sim").empty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "'50k' is not a valid integer value");
+    EXPECT_TRUE(form().SimuButton->isEnabled());
+    EXPECT_TRUE(form().ResetButton->isEnabled());
+    EXPECT_TRUE(panel().NewLotButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, MenuInitializeAndRunBatchDoNothingWhileTheEngineIsBusy) {
+    start();
+    initialize();
+    fake->script("_Corvex_Sim", 1,
+                 {{},
+                  [&] {
+                      form().Initialize1->trigger();
+                      form().RunBatch1->trigger();
+                      form().ResetButtonClick();
+                  },
+                  {}});
+    form().SimuButton->click();
+    EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
+    EXPECT_TRUE(callsOf("_Corvex_UndoInit").empty());
+    EXPECT_TRUE(form().runState().initialised);
+    EXPECT_TRUE(form().SimuButton->isEnabled());
+}
+
+// --- Outputs and Reset ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, GetOutputAsksForEveryLot) {
+    start();
+    initialize();
+    form().Get_OutputButtonClick();
+    EXPECT_EQ(form().ComboBox2->currentText(), "no output");
+    ASSERT_EQ(callsOf("_Corvex_GetOutput").size(), 1u);
+
+    // Three lots, reached from the control panel's button once it is enabled.
+    fake->clear();
+    fake->script("_Corvex_GetOutput", 1, {{{CORVEX_MSG_LOTS_READY, "lot 1"}}, {}, 3});
+    fake->script("_Corvex_GetOutput", 2, {{{CORVEX_MSG_LOTS_READY, "lot 2"}}, {}, {}});
+    fake->script("_Corvex_GetOutput", 3, {{{CORVEX_MSG_LOTS_READY, "lot 3"}}, {}, {}});
+    form().Edit2->setText("10");
+    form().SimuButton->click();
+    ASSERT_TRUE(panel().Get_OutputButton->isEnabled());
+    panel().Get_OutputButton->click();
+    const auto calls = callsOf("_Corvex_GetOutput");
+    ASSERT_EQ(calls.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(calls[static_cast<std::size_t>(i)].ints.at(0), i);
+    EXPECT_EQ(form().ComboBox2->currentText(), "lot 3");
+    EXPECT_EQ(form().ComboBox2->count(), 3);
+
+    form().ResetButton->click();
+    EXPECT_EQ(form().ComboBox2->count(), 0);
+    EXPECT_EQ(form().ComboBox2->currentText(), "");
+}
+
+TEST_F(MainWindowTest, ResetTwiceAppendsToTheStatusTextAndWritesTheSettings) {
+    start();
+    initialize();
+    form().ComboBox1->setEditText("running");
+    form().BatchEdit->setText("mine.bat");
+    form().ResetButton->click();
+    EXPECT_EQ(form().ComboBox1->currentText(), "running Reset");
+    form().ResetButtonClick();
+    EXPECT_EQ(form().ComboBox1->currentText(), "running Reset Reset");
+    EXPECT_EQ(form().ComboBox1->count(), 2);
+    EXPECT_EQ(callsOf("_Corvex_UndoInit").size(), 1u); // the second Reset has no engine
+
+    form().ComboBox1->setEditText(" Reset");
+    form().ResetButtonClick();
+    EXPECT_EQ(form().ComboBox1->currentText(), " Reset");
+
+    QSettings settings(form().settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(settings.value("BatchFile/File").toString(), "mine.bat");
+    EXPECT_EQ(settings.value("CommandLine/Line").toString(),
+              "-in_strt lot_sequence.strt -out fabdll");
+    EXPECT_EQ(form().TotSimTimeEdit->text(), "0");
+}
+
+TEST_F(MainWindowTest, FinalOutputKeepsSimulateOffUntilReset) {
+    start();
+    initialize();
+    form().SimuButton->click();
+    form().FinalButton->click();
+    EXPECT_EQ(callsOf("_Corvex_GetFinalOutput").size(), 1u);
+    EXPECT_FALSE(form().SimuButton->isEnabled());
+    EXPECT_FALSE(form().FinalButton->isEnabled());
+    form().LotStatusButton->click();
+    form().FabStatusButton->click();
+    EXPECT_EQ(callsOf("_Corvex_PrintLotStat").size(), 1u);
+    EXPECT_EQ(callsOf("_Corvex_PrintFabStat").size(), 1u);
+}
+
+TEST_F(MainWindowTest, MonitorWindowsFollowInitializeAndReset) {
+    start();
+    initialize(true);
+    EXPECT_TRUE(windows->BufPlot->isVisible());
+    EXPECT_TRUE(windows->WipPlot->isVisible());
+    form().ResetButton->click();
+    EXPECT_FALSE(windows->BufPlot->isVisible());
+    EXPECT_FALSE(windows->WipPlot->isVisible());
+}
+
+TEST_F(MainWindowTest, SimSpecialClosesThePanelAndKeepsItClosedAtInitialize) {
+    start();
+    initialize();
+    form().SimSpecButton->click();
+    EXPECT_TRUE(windows->SimSpec->isVisible());
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_TRUE(form().runState().specialtiesOpen);
+    form().ResetButton->click();
+    initialize();
+    EXPECT_FALSE(panel().isVisible());
+    windows->SimSpec->close();
+    EXPECT_FALSE(form().runState().specialtiesOpen);
+}
+
+// --- Engine messages ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StatusMessagesDuringASimulateCall) {
+    start();
+    form().Edit1->setText("-use 20000");
+    initialize();
+    fake->script("_Corvex_Sim", 1,
+                 {{{CORVEX_MSG_STATUS, "Loading"},
+                   {CORVEX_MSG_STATUS, "Status = 11% wip = 100;"},
+                   {CORVEX_MSG_STATUS, "Status = 12% wip = 110;"},
+                   {CORVEX_MSG_STATUS, "Status = 13% wip = 120;"}},
+                  [&] {
+                      EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 13% ");
+                      EXPECT_EQ(form().statusPanelText(0), " Status: 13% ");
+                      EXPECT_EQ(form().statusPanelText(1), " Wip:  120");
+                      EXPECT_EQ(form().ProgressBar1->value(), 13);
+                  },
+                  {}});
+    form().SimuButton->click();
+    const SharedRunState& state = form().runState();
+    EXPECT_EQ(state.currentWip, 120);
+    EXPECT_EQ(state.statistics.sum(), 330);
+    EXPECT_DOUBLE_EQ(state.statistics.mean(), 110);
+    EXPECT_DOUBLE_EQ(state.statistics.squaredDeviationSum(), 125);
+    EXPECT_NEAR(state.statistics.spread(), 20.8333, 1e-4);
+    EXPECT_EQ(form().ComboBox1->currentText(), "Loading");
+    EXPECT_EQ(form().ComboBox1->count(), 1);
+
+    sendStatus(form(), "Simulation finished");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale");
+    EXPECT_EQ(form().ComboBox1->count(), 2);
+
+    // Reset clears the progress display and the current WIP, and keeps the statistics.
+    form().ResetButton->click();
+    EXPECT_EQ(form().ProgressBar1->value(), 0);
+    EXPECT_EQ(form().statusPanelText(0), "");
+    EXPECT_EQ(state.currentWip, 0);
+    EXPECT_EQ(state.statistics.sum(), 330);
+}
+
+TEST_F(MainWindowTest, StatusTextThatDoesNotConvertIsReportedAndNotCounted) {
+    start();
+    initialize(); // threshold 0
+    sendStatus(form(), "Status = 5% wip = 3;");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 5% w");
+    EXPECT_EQ(form().statusPanelText(0), " Status: 5% w");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "'5 w' is not a valid integer value");
+    EXPECT_EQ(form().runState().statistics.sum(), 0);
+
+    sendStatus(form(), "Status = 7%   wip = x;");
+    EXPECT_EQ(form().ProgressBar1->value(), 7);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(form().runState().statistics.sum(), 0);
+}
+
+TEST_F(MainWindowTest, NoStatisticsBeforeTheFirstInitialize) {
+    start();
+    sendStatus(form(), "Status = 100% wip = 50;");
+    EXPECT_EQ(form().ProgressBar1->value(), 100);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 100%");
+    EXPECT_EQ(form().runState().statistics.sum(), 0);
+}
+
+TEST_F(MainWindowTest, PlainStatusDuringABottleneckRunKeepsTheTitle) {
+    start();
+    sendStatus(form(), "Status = 50% wip = 1;");
+    form().runState().bottleneckRun = true;
+    sendStatus(form(), "Bottleneck step");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 50% ");
+    EXPECT_EQ(form().ComboBox1->currentText(), "Bottleneck step");
+}
+
+TEST_F(MainWindowTest, YieldProcessesInputAndKeepsATerminationRequest) {
+    start();
+    initialize();
+    fake->script("_Corvex_Sim", 1, {{{CORVEX_MSG_YIELD, {}}, {CORVEX_MSG_YIELD, {}}}, {}, {}});
+    // Pressed while the engine works: handled inside the first yield, which then renews the
+    // request, as does every later yield.
+    QTimer::singleShot(0, form().EndButton, &QPushButton::click);
+    form().SimuButton->click();
+    EXPECT_EQ(terminations, 3);
+    // The running call and the Simulate that made it still finished.
+    EXPECT_TRUE(form().SimuButton->isEnabled());
+}
+
+// --- Window commands ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, BatchAndCommandLineBoxes) {
+    start();
+    form().rbutton->click(); // no Reset ever in this folder
+    EXPECT_EQ(form().BatchEdit->text(), "");
+    form().pbutton->click();
+    EXPECT_EQ(form().BatchEdit->text(), "brindale.bat");
+    form().pcbutton->click();
+    EXPECT_EQ(form().Edit1->text(), "-in_strt lot_sequence.strt -out fabdll -d -p1");
+    form().ResetButtonClick();
+    form().Edit1->clear();
+    form().BatchEdit->clear();
+    form().rcbutton->click();
+    form().rbutton->click();
+    EXPECT_EQ(form().Edit1->text(), "-in_strt lot_sequence.strt -out fabdll -d -p1");
+    EXPECT_EQ(form().BatchEdit->text(), "brindale.bat");
+
+    dialogs.openFileAnswer = "/data/run.bat";
+    form().nbutton->click();
+    EXPECT_EQ(form().BatchEdit->text(), "/data/run.bat");
+    ASSERT_EQ(dialogs.openFileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openFileRequests[0].first, "Open new batch file");
+}
+
+TEST_F(MainWindowTest, EditOpensTheBatchFileOrAsksForOne) {
+    start();
+    QFile local(folder.filePath("jobs.bat"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.close();
+    form().BatchEdit->setText("jobs.bat"); // only in the program folder
+    form().EditButton->click();
+    EXPECT_EQ(editorPaths, QStringList{QDir(folder.path()).absolutePath() + "/jobs.bat"});
+
+    editorPaths.clear();
+    form().BatchEdit->setText("nowhere.bat");
+    form().EditButton->click(); // the dialog is cancelled
+    EXPECT_EQ(dialogs.openFileRequests.size(), 1u);
+    EXPECT_TRUE(editorPaths.isEmpty());
+    EXPECT_EQ(form().BatchEdit->text(), "nowhere.bat");
+}
+
+TEST_F(MainWindowTest, EditRefusesAPathOf255Characters) {
+    start();
+    for (int length : {254, 255}) {
+        SCOPED_TRACE(length);
+        const QString base = QDir(folder.path()).absolutePath() + "/";
+        QString path = base + QString(length - base.size() - 4, 'b') + ".bat";
+        ASSERT_EQ(path.size(), length);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        editorPaths.clear();
+        form().ComboBox1->setEditText("");
+        form().BatchEdit->setText(path);
+        form().EditButton->click();
+        if (length == 254) {
+            EXPECT_EQ(editorPaths, QStringList{path});
+        } else {
+            EXPECT_TRUE(editorPaths.isEmpty());
+            EXPECT_EQ(form().ComboBox1->currentText(),
+                      "Input string is too long. Cannot open batch file");
+        }
+    }
+}
+
+TEST_F(MainWindowTest, EscapePressesEnd) {
+    start();
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    QTest::keyClick(&form(), Qt::Key_Escape);
+    EXPECT_EQ(terminations, 1);
+    form().End1->trigger();
+    EXPECT_EQ(terminations, 2);
+}
+
+TEST_F(MainWindowTest, RunBatchIsNotAvailableYet) {
+    start();
+    form().BatchButton->click();
+    EXPECT_EQ(form().ComboBox1->currentText(), "Batch runs are not available yet.");
+    EXPECT_TRUE(fake->calls().empty());
+}
+
+TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
+    start();
+    form().Help1->trigger();
+    EXPECT_EQ(form().helpFile(), "CORVEXSTART.HLP");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
+
+    QFile html(folder.filePath("CORVEXSTART.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<h1 id=\"context-100\">Start</h1>");
+    html.close();
+    form().Help1->trigger();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow")
+            help = w;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    auto* browser = help->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fragment(), "context-100");
+}
+
+TEST_F(MainWindowTest, AboutBox) {
+    start();
+    form().About1->trigger();
+    TAboutBox& about = *windows->AboutBox;
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(about.isModal());
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.size(), QSize(298, 213));
+    EXPECT_EQ(about.ProductName->text(), "Corvex Interactive");
+    EXPECT_TRUE(about.ProductName->font().bold());
+    EXPECT_EQ(about.Version->text(), "Corvex Interactive   Version 3.0");
+    about.OKButton->click();
+    EXPECT_FALSE(about.isVisible());
+}
+
+} // namespace
