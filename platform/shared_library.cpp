@@ -1,5 +1,6 @@
 #include "shared_library.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <utility>
 
@@ -62,6 +63,15 @@ std::string folderOfAddress(const void* address) {
     if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
         return {};
     std::string path = info.dli_fname;
+    // A program started by a relative path is named relatively; libraries are named by the
+    // path they were loaded from, which the loader keeps absolute here.
+    if (path.empty() || path.front() != '/') {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr)
+            return {};
+        path = resolved;
+        free(resolved);
+    }
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

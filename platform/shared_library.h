@@ -31,7 +31,8 @@ private:
     std::string error_;
 };
 
-// Folder of the library or program that contains the given address, with a trailing '/'.
+// Absolute folder of the library or program that contains the given address, with a
+// trailing '/'; empty when it cannot be told.
 std::string folderOfAddress(const void* address);
 
 } // namespace platform
