@@ -55,6 +55,8 @@ QLineEdit* makeEdit(QGroupBox* group, const char* name, const QString& text, QLa
     auto* edit = new QLineEdit(text, group);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(x, y, w, h);
+    // Show a text wider than the field from its start, as typed.
+    edit->setCursorPosition(0);
     if (label) {
         label->setBuddy(edit);
         edit->setAccessibleName(label->text());
@@ -119,27 +121,27 @@ void TInt_control::createControls() {
     constexpr int kNarrow = 105;
 
     NewLotGroup = makeGroup(this, "NewLotGroup", QStringLiteral("New lot"), 8, 16, 401);
-    const auto newLotField = [this](int column, const char* labelName, const QString& caption,
+    // Columns sized to their captions, so that "No. Wafers" and "Flow factor" stay readable.
+    const auto newLotField = [this](int x, int w, const char* labelName, const QString& caption,
                                     const char* name, const QString& text, QLabel*& label) {
-        const int x = 8 + column * 54;
-        label = makeLabel(NewLotGroup, labelName, caption, x, 16, 52);
-        return makeEdit(NewLotGroup, name, text, label, x, 32, 48);
+        label = makeLabel(NewLotGroup, labelName, caption, x, 16, w + 4);
+        return makeEdit(NewLotGroup, name, text, label, x, 32, w);
     };
-    Edit3 = newLotField(0, "ProcessLabel", QStringLiteral("Process"), "Edit3",
+    Edit3 = newLotField(8, 44, "ProcessLabel", QStringLiteral("Process"), "Edit3",
                         QStringLiteral("512"), ProcessLabel);
-    Edit4 = newLotField(1, "ProductLabel", QStringLiteral("Product"), "Edit4", QStringLiteral("1"),
-                        ProductLabel);
-    Edit5 = newLotField(2, "WafersLabel", QStringLiteral("No. Wafers"), "Edit5",
+    Edit4 = newLotField(58, 44, "ProductLabel", QStringLiteral("Product"), "Edit4",
+                        QStringLiteral("1"), ProductLabel);
+    Edit5 = newLotField(108, 60, "WafersLabel", QStringLiteral("No. Wafers"), "Edit5",
                         QStringLiteral("25"), WafersLabel);
-    Edit6 = newLotField(3, "PriorityLabel", QStringLiteral("Priority"), "Edit6",
+    Edit6 = newLotField(174, 48, "PriorityLabel", QStringLiteral("Priority"), "Edit6",
                         QStringLiteral("0"), PriorityLabel);
-    Edit7 = newLotField(4, "StepLabel", QStringLiteral("Step"), "Edit7", QStringLiteral("0"),
+    Edit7 = newLotField(228, 40, "StepLabel", QStringLiteral("Step"), "Edit7", QStringLiteral("0"),
                         StepLabel);
     Edit7->setToolTip(QStringLiteral("To fill fab start lot with step no.:"));
     Edit7->setAccessibleDescription(Edit7->toolTip());
-    Edit8 = newLotField(5, "FlowLabel", QStringLiteral("Flow factor"), "Edit8",
+    Edit8 = newLotField(274, 60, "FlowLabel", QStringLiteral("Flow factor"), "Edit8",
                         QStringLiteral("0.0"), FlowLabel);
-    NewLotButton = makeButton(NewLotGroup, "NewLotButton", QStringLiteral("Enter"), 336, 31, 57, 23,
+    NewLotButton = makeButton(NewLotGroup, "NewLotButton", QStringLiteral("Enter"), 342, 31, 52, 23,
                               QStringLiteral("Enter new lot with lefthand parameters"));
 
     // Groups with up to two fields: label above field, button on the right.

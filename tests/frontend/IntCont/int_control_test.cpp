@@ -1,0 +1,609 @@
+#include "IntCont/int_control.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::DialogButton;
+using platform::DialogKind;
+
+namespace {
+
+struct RecordingDialogs : platform::Dialogs {
+    struct Shown {
+        DialogKind kind;
+        QString caption;
+        QString text;
+        QList<DialogButton> buttons;
+    };
+    DialogButton message(DialogKind kind, const QString& caption, const QString& text,
+                         const QList<DialogButton>& buttons) override {
+        shown.push_back({kind, caption, text, buttons});
+        return buttons.isEmpty() ? DialogButton::Ok : buttons.front();
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+
+    std::vector<Shown> shown;
+};
+
+// The engine: every entry point the panel may call records its name and the values behind
+// its arguments, and returns the scripted result.
+struct EngineCall {
+    std::string name;
+    std::vector<int32_t> args;
+    bool operator==(const EngineCall&) const = default;
+};
+std::vector<EngineCall> g_calls;
+int32_t g_result = 0;
+
+template <typename... Args> int32_t record(const char* name, const Args*... args) {
+    g_calls.push_back({name, {static_cast<int32_t>(*args)...}});
+    return g_result;
+}
+
+EngineApi recordingEngine() {
+    EngineApi api;
+    using I = const int32_t*;
+    api._Corvex_GetBufferSize = [](I a) { return record("_Corvex_GetBufferSize", a); };
+    api._Corvex_ChangeWip = [](I a) { return record("_Corvex_ChangeWip", a); };
+    api._Corvex_FindLot = [](I a) { return record("_Corvex_FindLot", a); };
+    api._Corvex_ChangePrio = [](I a, I b) { return record("_Corvex_ChangePrio", a, b); };
+    api._Corvex_StoreLot = [](I a) { return record("_Corvex_StoreLot", a); };
+    api._Corvex_RetrieveLot = [](I a) { return record("_Corvex_RetrieveLot", a); };
+    api._Corvex_GetRecentBufAve = [](I a) { return record("_Corvex_GetRecentBufAve", a); };
+    api._Corvex_GetRecentBufInd = [](I a, I b) { return record("_Corvex_GetRecentBufInd", a, b); };
+    api._Corvex_SetMaintenance = [](I a, I b, I c) {
+        return record("_Corvex_SetMaintenance", a, b, c);
+    };
+    api._Corvex_PrintProductStat = [](I a) { return record("_Corvex_PrintProductStat", a); };
+    api._Corvex_SetStop = [](I a, I b, I c) { return record("_Corvex_SetStop", a, b, c); };
+    api._Corvex_MachineCount = [](I a, I b) { return record("_Corvex_MachineCount", a, b); };
+    return api;
+}
+
+using Edit = QLineEdit* TInt_control::*;
+using Button = QPushButton* TInt_control::*;
+
+class IntControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        g_result = 0;
+        panel.setEngine(&engine);
+    }
+    QLineEdit* edit(Edit member) { return panel.*member; }
+    void press(Button member) {
+        QPushButton* button = panel.*member;
+        button->setEnabled(true);
+        button->click();
+    }
+
+    RecordingDialogs dialogs;
+    EngineApi engine = recordingEngine();
+    TInt_control panel{dialogs};
+};
+
+// --- Operations -----------------------------------------------------------------------------
+
+struct OperationCase {
+    const char* title;
+    Button button;
+    std::vector<std::pair<Edit, QString>> fields;
+    EngineCall call;
+    Edit output; // nullptr: the result is not shown
+    QString shown;
+};
+
+TEST_F(IntControlTest, EachOperationCallsItsEntryPointWithTheFieldValues) {
+    using P = TInt_control;
+    const std::vector<OperationCase> cases{
+        {"buffer",
+         &P::BuffSizeButton,
+         {{&P::Buf_in, "7"}},
+         {"_Corvex_GetBufferSize", {7}},
+         &P::Buffer_out,
+         "42"},
+        {"wip", &P::WipSetButton, {{&P::WIP_in, "300"}}, {"_Corvex_ChangeWip", {300}}, nullptr, {}},
+        {"find",
+         &P::FindLotButton,
+         {{&P::Lot_in, "15"}},
+         {"_Corvex_FindLot", {15}},
+         &P::Lot_Out,
+         "42"},
+        {"prio",
+         &P::ChangePrioButton,
+         {{&P::PrioLotInEdit, "4"}, {&P::PrioInEdit, "-9"}},
+         {"_Corvex_ChangePrio", {4, -9}},
+         nullptr,
+         {}},
+        {"store",
+         &P::StoreLotButton,
+         {{&P::StoreLotEdit, "11"}},
+         {"_Corvex_StoreLot", {11}},
+         nullptr,
+         {}},
+        {"retrieve",
+         &P::RetLotButton,
+         {{&P::RetLotEdit, "12"}},
+         {"_Corvex_RetrieveLot", {12}},
+         nullptr,
+         {}},
+        {"toolset usage",
+         &P::AveUseButton,
+         {{&P::AveToolEdit, "5"}},
+         {"_Corvex_GetRecentBufAve", {5}},
+         &P::AveOutEdit,
+         "42"},
+        {"machine usage",
+         &P::IndUseButton,
+         {{&P::IndToolEdit, "5"}, {&P::IndMacEdit, "2"}},
+         {"_Corvex_GetRecentBufInd", {5, 2}},
+         &P::IndOutEdit,
+         "42"},
+        {"downtime",
+         &P::SetMaintButton,
+         {{&P::MaintToolEdit, "3"}, {&P::MaintMachEdit, "1"}, {&P::MaintTimeEdit, "120"}},
+         {"_Corvex_SetMaintenance", {3, 1, 120}},
+         nullptr,
+         {}},
+        {"product",
+         &P::GetProdButton,
+         {{&P::ProdInEdit, "2"}},
+         {"_Corvex_PrintProductStat", {2}},
+         nullptr,
+         {}},
+        // The mode comes first, although its field is the last of the group.
+        {"stop",
+         &P::SetStopButton,
+         {{&P::StopLotEdit, "7"}, {&P::StopStepEdit, "13"}, {&P::ModeEdit, "2"}},
+         {"_Corvex_SetStop", {2, 7, 13}},
+         nullptr,
+         {}},
+        {"machines",
+         &P::AddMachButton,
+         {{&P::mach_no, "4"}, {&P::no_tools, "2"}},
+         {"_Corvex_MachineCount", {4, 2}},
+         nullptr,
+         {}},
+    };
+    for (const OperationCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        g_calls.clear();
+        g_result = 42;
+        for (const auto& [field, text] : c.fields)
+            edit(field)->setText(text);
+        press(c.button);
+        EXPECT_EQ(g_calls, std::vector<EngineCall>{c.call});
+        if (c.output) {
+            EXPECT_EQ(edit(c.output)->text(), c.shown);
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(IntControlTest, UsageFieldsShowTheirNamesUntilTheFirstQuery) {
+    EXPECT_EQ(panel.AveOutEdit->text(), "AveOutEdit");
+    EXPECT_EQ(panel.IndOutEdit->text(), "IndOutEdit");
+    g_result = 0;
+    press(&TInt_control::AveUseButton);
+    EXPECT_EQ(panel.AveOutEdit->text(), "0");
+    EXPECT_EQ(panel.IndOutEdit->text(), "IndOutEdit");
+}
+
+TEST_F(IntControlTest, FindLotNamesStoredScrappedAndReadyLots) {
+    const std::vector<std::pair<int32_t, QString>> cases{
+        {9990, "std"}, {9997, "scr"}, {9998, "rdy"}, {9999, "9999"}, {0, "0"}, {-1, "-1"}};
+    for (const auto& [toolset, shown] : cases) {
+        g_result = toolset;
+        press(&TInt_control::FindLotButton);
+        EXPECT_EQ(panel.Lot_Out->text(), shown) << toolset;
+    }
+}
+
+TEST_F(IntControlTest, GuardedFieldsAskToCheckTheInputAndLeaveTheModelAlone) {
+    using P = TInt_control;
+    const std::vector<std::pair<Button, Edit>> cases{
+        {&P::AveUseButton, &P::AveToolEdit},     {&P::IndUseButton, &P::IndToolEdit},
+        {&P::IndUseButton, &P::IndMacEdit},      {&P::SetMaintButton, &P::MaintToolEdit},
+        {&P::SetMaintButton, &P::MaintMachEdit}, {&P::GetProdButton, &P::ProdInEdit}};
+    for (const auto& [button, field] : cases) {
+        SCOPED_TRACE((panel.*field)->objectName().toStdString());
+        const QString before = edit(field)->text();
+        edit(field)->setText("1.5");
+        dialogs.shown.clear();
+        press(button);
+        edit(field)->setText(before);
+        EXPECT_TRUE(g_calls.empty());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, DialogKind::Error);
+        EXPECT_EQ(dialogs.shown[0].text, "Check input data!");
+        EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Cancel});
+    }
+    EXPECT_EQ(panel.AveOutEdit->text(), "AveOutEdit");
+    EXPECT_EQ(panel.IndOutEdit->text(), "IndOutEdit");
+}
+
+TEST_F(IntControlTest, DowntimeWithTheDefaultTimeIsRefused) {
+    ASSERT_EQ(panel.MaintTimeEdit->text(), "Time?");
+    press(&TInt_control::SetMaintButton);
+    EXPECT_TRUE(g_calls.empty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "Check input data!");
+    EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Cancel});
+}
+
+TEST_F(IntControlTest, UnguardedFieldsShowTheConversionErrorAndCallNothing) {
+    using P = TInt_control;
+    const std::vector<std::pair<Button, Edit>> cases{
+        {&P::BuffSizeButton, &P::Buf_in},       {&P::WipSetButton, &P::WIP_in},
+        {&P::FindLotButton, &P::Lot_in},        {&P::ChangePrioButton, &P::PrioLotInEdit},
+        {&P::ChangePrioButton, &P::PrioInEdit}, {&P::StoreLotButton, &P::StoreLotEdit},
+        {&P::RetLotButton, &P::RetLotEdit},     {&P::SetStopButton, &P::StopLotEdit},
+        {&P::SetStopButton, &P::StopStepEdit},  {&P::AddMachButton, &P::mach_no},
+        {&P::AddMachButton, &P::no_tools}};
+    for (const auto& [button, field] : cases) {
+        SCOPED_TRACE((panel.*field)->objectName().toStdString());
+        const QString before = edit(field)->text();
+        edit(field)->setText("12a");
+        dialogs.shown.clear();
+        press(button);
+        edit(field)->setText(before);
+        EXPECT_TRUE(g_calls.empty());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, DialogKind::Error);
+        EXPECT_EQ(dialogs.shown[0].text, "'12a' is not a valid integer value");
+        EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Ok});
+    }
+    EXPECT_EQ(panel.Buffer_out->text(), "0");
+    EXPECT_EQ(panel.Lot_Out->text(), "");
+}
+
+TEST_F(IntControlTest, MachineCountNotAvailableIsAWarning) {
+    g_result = -2;
+    press(&TInt_control::AddMachButton);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, DialogKind::Warning);
+    EXPECT_EQ(dialogs.shown[0].text, "Function not available!");
+    EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Ok});
+
+    dialogs.shown.clear();
+    g_result = -1; // any other result is ignored
+    press(&TInt_control::AddMachButton);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(IntControlTest, WithoutAnEngineOperationsDoNothing) {
+    panel.setEngine(nullptr);
+    panel.Buf_in->setText("x");
+    for (QPushButton* button : panel.findChildren<QPushButton*>()) {
+        if (button == panel.NewLotButton || button == panel.Get_OutputButton)
+            continue;
+        button->setEnabled(true);
+        button->click();
+    }
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(panel.Buffer_out->text(), "0");
+}
+
+TEST_F(IntControlTest, GetOutputLotsHasNoActionOfItsOwn) {
+    press(&TInt_control::Get_OutputButton);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// --- Stop mode --------------------------------------------------------------------------------
+
+TEST_F(IntControlTest, ModeRelabelsTheStopFields) {
+    struct Case {
+        const char* mode;
+        QString lot;
+        QString step;
+    };
+    // Each row starts from the labels the row before left.
+    const std::vector<Case> cases{{"3", "Tool", "Size"}, {"0", "Tool", "Size"},
+                                  {"2", "Proc", "Step"}, {"4", "Proc", "Step"},
+                                  {"1", "Lot", "Step"},  {"-3", "Lot", "Step"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        panel.ModeEdit->setText(c.mode);
+        EXPECT_EQ(panel.StopLotLabel->text(), c.lot);
+        EXPECT_EQ(panel.StopStepLabel->text(), c.step);
+        EXPECT_EQ(panel.StopLotEdit->accessibleName(), c.lot);
+        EXPECT_EQ(panel.StopStepEdit->accessibleName(), c.step);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(IntControlTest, ClearingTheModeWhileTypingIsAConversionError) {
+    panel.ModeEdit->setText("3");
+    panel.ModeEdit->setFocus();
+    panel.ModeEdit->end(false);
+    QTest::keyClick(panel.ModeEdit, Qt::Key_Backspace);
+    ASSERT_EQ(panel.ModeEdit->text(), "");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "'' is not a valid integer value");
+    EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Ok});
+    EXPECT_EQ(panel.StopLotLabel->text(), "Tool");
+
+    QTest::keyClicks(panel.ModeEdit, "2");
+    EXPECT_EQ(panel.StopLotLabel->text(), "Proc");
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+// --- New lot ----------------------------------------------------------------------------------
+
+class NewLot : public IntControlTest {
+protected:
+    void SetUp() override {
+        IntControlTest::SetUp();
+        panel.onNewLotCommand = [this](const std::string& command) { commands.push_back(command); };
+        panel.NewLotButton->setEnabled(true);
+    }
+    std::vector<std::string> commands;
+};
+
+TEST_F(NewLot, EnterHandsOnTheCommandAndWaitsForTheNextInterval) {
+    QTest::mouseClick(panel.NewLotButton, Qt::LeftButton);
+    EXPECT_EQ(commands, std::vector<std::string>{"1 512 1 25 1000 0 0 0.0"});
+    EXPECT_FALSE(panel.NewLotButton->isEnabled());
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(NewLot, FieldsGoInAsTyped) {
+    const std::vector<std::pair<QLineEdit * TInt_control::*, std::pair<QString, std::string>>>
+        cases{{&TInt_control::Edit4, {"", "1 512  25 1000 0 0 0.0"}},
+              {&TInt_control::Edit8, {"1,5", "1 512 1 25 1000 0 0 1,5"}},
+              {&TInt_control::Edit5, {"x", "1 512 1 x 1000 0 0 0.0"}}};
+    for (const auto& [field, typed] : cases) {
+        SCOPED_TRACE(typed.second);
+        const QString before = edit(field)->text();
+        edit(field)->setText(typed.first);
+        commands.clear();
+        panel.NewLotButton->setEnabled(true);
+        panel.NewLotButton->click();
+        edit(field)->setText(before);
+        EXPECT_EQ(commands, std::vector<std::string>{typed.second});
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(NewLot, CommandOverHundredCharactersIsRefused) {
+    panel.Edit3->setText(QString(80, '9'));
+    panel.NewLotButton->click();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].size(), 100u);
+
+    commands.clear();
+    panel.NewLotButton->setEnabled(true);
+    panel.Edit3->setText(QString(81, '9'));
+    panel.NewLotButton->click();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(panel.NewLotButton->isEnabled());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
+        "New lot command longer than 100 characters (101), lot not entered."));
+}
+
+TEST_F(NewLot, LengthCountsTheBytesTheEngineReceives) {
+    // 40 two-byte characters make 80 bytes in UTF-8: 100 in all, which still fits; one more
+    // does not, although it is only 61 characters.
+    if (QString("é").toLocal8Bit().size() != 2)
+        GTEST_SKIP() << "needs a UTF-8 locale";
+    panel.Edit3->setText(QString(40, QChar(0xE9)));
+    panel.NewLotButton->click();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].size(), 100u);
+    panel.NewLotButton->setEnabled(true);
+    panel.Edit3->setText(QString(41, QChar(0xE9)));
+    panel.NewLotButton->click();
+    EXPECT_EQ(commands.size(), 1u);
+}
+
+// --- Form ---------------------------------------------------------------------------------
+
+TEST_F(IntControlTest, StartsAsAWindowWithEveryButtonDisabled) {
+    EXPECT_EQ(panel.windowTitle(), "Corvex Interactive Control");
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::Window));
+    EXPECT_EQ(panel.size(), QSize(489, 444));
+    EXPECT_FALSE(panel.isVisible());
+    const auto buttons = panel.findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 14);
+    for (QPushButton* button : buttons)
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(panel.Buffer_out->isReadOnly());
+    EXPECT_TRUE(panel.Lot_Out->isReadOnly());
+    EXPECT_TRUE(panel.AddMachGroup->isHidden());
+}
+
+TEST_F(IntControlTest, FieldsStartWithTheirDefaults) {
+    using P = TInt_control;
+    const std::vector<std::pair<Edit, QString>> defaults{{&P::Edit3, "512"},
+                                                         {&P::Edit4, "1"},
+                                                         {&P::Edit5, "25"},
+                                                         {&P::Edit6, "0"},
+                                                         {&P::Edit7, "0"},
+                                                         {&P::Edit8, "0.0"},
+                                                         {&P::Buf_in, "0"},
+                                                         {&P::Buffer_out, "0"},
+                                                         {&P::WIP_in, "0"},
+                                                         {&P::Lot_in, "1"},
+                                                         {&P::Lot_Out, ""},
+                                                         {&P::PrioLotInEdit, "1"},
+                                                         {&P::PrioInEdit, "0"},
+                                                         {&P::StoreLotEdit, "0"},
+                                                         {&P::RetLotEdit, "0"},
+                                                         {&P::AveToolEdit, "0"},
+                                                         {&P::AveOutEdit, "AveOutEdit"},
+                                                         {&P::IndToolEdit, "0"},
+                                                         {&P::IndMacEdit, "0"},
+                                                         {&P::IndOutEdit, "IndOutEdit"},
+                                                         {&P::MaintToolEdit, "0"},
+                                                         {&P::MaintMachEdit, "0"},
+                                                         {&P::MaintTimeEdit, "Time?"},
+                                                         {&P::ProdInEdit, "0"},
+                                                         {&P::StopLotEdit, "1"},
+                                                         {&P::StopStepEdit, "1"},
+                                                         {&P::ModeEdit, "0"},
+                                                         {&P::mach_no, "0"},
+                                                         {&P::no_tools, "1"}};
+    EXPECT_EQ(panel.findChildren<QLineEdit*>().size(), static_cast<qsizetype>(defaults.size()));
+    for (const auto& [field, text] : defaults) {
+        const QLineEdit* e = edit(field);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), text) << e->objectName().toStdString();
+        EXPECT_EQ(panel.findChild<QLineEdit*>(e->objectName()), e);
+    }
+    EXPECT_EQ(panel.StopLotLabel->text(), "Lot");
+    EXPECT_EQ(panel.StopStepLabel->text(), "Step");
+}
+
+TEST_F(IntControlTest, GroupsSitOnTheirGrid) {
+    struct Case {
+        QGroupBox* TInt_control::*group;
+        QString caption;
+        QRect geometry;
+        QString hint;
+        std::vector<Button> buttons;
+    };
+    using P = TInt_control;
+    const std::vector<Case> cases{
+        {&P::NewLotGroup, "New lot", {8, 16, 401, 73}, "", {&P::NewLotButton}},
+        {&P::BufferGroup,
+         "Buffer",
+         {8, 96, 113, 73},
+         "Get number of lots in toolset buffer",
+         {&P::BuffSizeButton}},
+        {&P::WipGroup, "WIP", {128, 96, 105, 73}, "Change WIP", {&P::WipSetButton}},
+        {&P::FindLotGroup,
+         "Find Lot",
+         {240, 96, 113, 73},
+         "Find current toolset for lot no.:",
+         {&P::FindLotButton}},
+        {&P::PrioGroup,
+         "Change Priority",
+         {360, 96, 113, 73},
+         "Change lot priority",
+         {&P::ChangePrioButton}},
+        {&P::StoreLotGroup,
+         "Store Lot",
+         {8, 176, 113, 73},
+         "Store lot to central buffer",
+         {&P::StoreLotButton}},
+        {&P::RetLotGroup,
+         "Retrieve Lot",
+         {128, 176, 105, 73},
+         "Retrieve lot from central buffer",
+         {&P::RetLotButton}},
+        {&P::AveUseGroup, "Toolset Usage", {240, 176, 113, 73}, "", {&P::AveUseButton}},
+        {&P::IndUseGroup, "Machine Usage", {360, 176, 113, 73}, "", {&P::IndUseButton}},
+        {&P::MaintGroup, "Machine downtime", {8, 256, 113, 73}, "", {&P::SetMaintButton}},
+        {&P::ProdGroup, "Product Status", {128, 256, 105, 73}, "", {&P::GetProdButton}},
+        {&P::OutputGroup, "Get output lots", {240, 256, 113, 73}, "", {&P::Get_OutputButton}},
+        {&P::StopGroup,
+         "Stop Simulation ",
+         {360, 256, 113, 73},
+         "Set stop mode, lot or process and step number where simulation shall halt.",
+         {&P::SetStopButton}},
+        {&P::AddMachGroup,
+         "New machine count",
+         {8, 336, 113, 73},
+         "Only adding machines available",
+         {&P::AddMachButton}},
+    };
+    for (const Case& c : cases) {
+        const QGroupBox* group = panel.*(c.group);
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_EQ(group->title(), c.caption);
+        EXPECT_EQ(group->geometry(), c.geometry);
+        EXPECT_EQ(group->toolTip(), c.hint);
+        EXPECT_TRUE(panel.rect().contains(group->geometry()));
+        for (Button b : c.buttons)
+            EXPECT_EQ((panel.*b)->parentWidget(), group);
+        for (const QWidget* child : group->findChildren<QWidget*>())
+            EXPECT_TRUE(group->rect().contains(child->geometry()))
+                << child->objectName().toStdString();
+    }
+}
+
+TEST_F(IntControlTest, CaptionsHintsAndAccessibleNames) {
+    using P = TInt_control;
+    struct ButtonCase {
+        Button button;
+        QString name;
+        QString caption;
+    };
+    const std::vector<ButtonCase> buttons{{&P::NewLotButton, "NewLotButton", "Enter"},
+                                          {&P::BuffSizeButton, "BuffSizeButton", "Get"},
+                                          {&P::WipSetButton, "WipSetButton", "Set"},
+                                          {&P::FindLotButton, "FindLotButton", "Find"},
+                                          {&P::ChangePrioButton, "ChangePrioButton", "Set"},
+                                          {&P::StoreLotButton, "StoreLotButton", "Store"},
+                                          {&P::RetLotButton, "RetLotButton", "Ret."},
+                                          {&P::AveUseButton, "AveUseButton", "Get"},
+                                          {&P::IndUseButton, "IndUseButton", "Get"},
+                                          {&P::SetMaintButton, "SetMaintButton", "Set"},
+                                          {&P::GetProdButton, "GetProdButton", "Save"},
+                                          {&P::Get_OutputButton, "Get_OutputButton", "Get"},
+                                          {&P::SetStopButton, "SetStopButton", "Set"},
+                                          {&P::AddMachButton, "AddMachButton", "New"}};
+    for (const ButtonCase& c : buttons) {
+        const QPushButton* button = panel.*(c.button);
+        EXPECT_EQ(button->objectName(), c.name);
+        EXPECT_EQ(panel.findChild<QPushButton*>(c.name), button);
+        EXPECT_EQ(button->text(), c.caption) << c.name.toStdString();
+        EXPECT_EQ(button->accessibleName(), c.caption) << c.name.toStdString();
+    }
+    EXPECT_EQ(panel.NewLotButton->toolTip(), "Enter new lot with lefthand parameters");
+    EXPECT_EQ(panel.BuffSizeButton->toolTip(),
+              "Get buffer size or Enter bottleneck buffer and maximum control count");
+    EXPECT_EQ(panel.Edit7->toolTip(), "To fill fab start lot with step no.:");
+
+    // Fields are named by their label, or by their group where they have none.
+    const std::vector<std::pair<Edit, QString>> names{{&P::Edit3, "Process"},
+                                                      {&P::Edit5, "No. Wafers"},
+                                                      {&P::Edit8, "Flow factor"},
+                                                      {&P::Buffer_out, "Lots"},
+                                                      {&P::WIP_in, "WIP"},
+                                                      {&P::RetLotEdit, "Retrieve Lot"},
+                                                      {&P::AveOutEdit, "%"},
+                                                      {&P::IndMacEdit, "Mac"},
+                                                      {&P::MaintTimeEdit, "Machine downtime"},
+                                                      {&P::ModeEdit, "Mde"},
+                                                      {&P::no_tools, "Mach."}};
+    for (const auto& [field, name] : names)
+        EXPECT_EQ(edit(field)->accessibleName(), name);
+    for (const QLineEdit* e : panel.findChildren<QLineEdit*>())
+        EXPECT_FALSE(e->accessibleName().isEmpty()) << e->objectName().toStdString();
+}
+
+TEST_F(IntControlTest, BufferHintAppearsOnceARunEnablesTheButton) {
+    EXPECT_FALSE(panel.buffSizeHintShown());
+    panel.BuffSizeButton->setEnabled(true);
+    panel.BuffSizeButton->setEnabled(false);
+    EXPECT_TRUE(panel.buffSizeHintShown());
+}
+
+// Renders the panel; with BRINDALE_SCREENSHOT_DIR set, keeps the picture there to look at.
+TEST_F(IntControlTest, RendersAtItsSize) {
+    panel.show();
+    const QPixmap picture = panel.grab();
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(489, 444));
+    const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + "/int_control.png"));
+    }
+}
+
+} // namespace
