@@ -423,17 +423,14 @@ void TForm1::InitButtonClick() {
                          QString::fromStdString(library.error()), {platform::DialogButton::Ok});
         return;
     }
-    // A second Initialize without Reset replaces the engine it had.
-    library_ = std::move(library);
-    bound_ = false;
-
+    // Until the checks below pass, the new handle is the only one released on an early stop;
+    // an engine of an earlier Initialize (a menu Initialize without Reset) stays as it was.
     const QByteArray commandLine = Edit1->text().toLocal8Bit();
     if (commandLine.size() > kLongestText) {
         dialogs_.message(platform::DialogKind::Error, kCaption,
                          QStringLiteral("Command line text longer than 255 characters, cannot "
                                         "initialize!"),
                          {platform::DialogButton::Ok});
-        releaseEngine();
         return;
     }
     if (!state_.batchMode) {
@@ -447,15 +444,15 @@ void TForm1::InitButtonClick() {
                          QStringLiteral("In- or Out-file path longer than 255 characters, cannot "
                                         "initialize!"),
                          {platform::DialogButton::Ok});
-        releaseEngine();
         return;
     }
     const auto commandBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(commandLine);
     const auto inputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(inputDirectory);
     const auto outputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(outputDirectory);
 
-    api_ = EngineApi{};
-    const std::vector<std::string> missing = bindEngine(library_, api_);
+    // An engine that lacks an entry point is never called at all.
+    EngineApi api;
+    const std::vector<std::string> missing = bindEngine(library, api);
     if (!missing.empty()) {
         QStringList names;
         for (const std::string& name : missing)
@@ -465,10 +462,10 @@ void TForm1::InitButtonClick() {
                                         "cannot initialize!")
                              .arg(enginePath, names.join(QStringLiteral(", "))),
                          {platform::DialogButton::Ok});
-        api_ = EngineApi{};
-        releaseEngine();
         return;
     }
+    library_ = std::move(library);
+    api_ = api;
     bound_ = true;
     windows_.intControl->setEngine(&api_);
     windows_.loadData->setEngine(&api_);

@@ -204,6 +204,18 @@ TEST_F(MainWindowTest, CommandLineOf255CharactersProceedsAnd256IsRefused) {
     EXPECT_TRUE(form().InitButton->isEnabled());
 }
 
+TEST_F(MainWindowTest, RefusedMenuInitializeKeepsTheRunningEngine) {
+    start();
+    initialize();
+    form().Edit1->setText(QString(256, 'x'));
+    form().Initialize1->trigger();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    ASSERT_NE(form().engine(), nullptr);
+    form().SimuButton->click();
+    EXPECT_EQ(callsOf("_Corvex_Sim").size(), 1u);
+    EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
+}
+
 TEST_F(MainWindowTest, BatchModeWithEmptyFoldersPassesEmptyTexts) {
     start();
     form().runState().batchMode = true;
