@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -593,6 +594,21 @@ TEST_F(IntControlTest, BufferHintAppearsOnceARunEnablesTheButton) {
     panel.BuffSizeButton->setEnabled(true);
     panel.BuffSizeButton->setEnabled(false);
     EXPECT_TRUE(panel.buffSizeHintShown());
+}
+
+TEST_F(IntControlTest, F1OpensTheHelpAtThePanelsTopic) {
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(panel.Buf_in, Qt::Key_F1);
+    const auto* browser = panel.findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    if (dialogs.shown.empty()) {
+        EXPECT_TRUE(browser->window()->isVisible());
+        EXPECT_EQ(browser->source().fragment(), "context-13");
+    } else { // the help file is not beside the test program
+        EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
+    }
 }
 
 // Renders the panel; with BRINDALE_SCREENSHOT_DIR set, keeps the picture there to look at.
