@@ -1,0 +1,120 @@
+#include "command_line.h"
+
+#include "model_files.h"
+
+#include <charconv>
+
+namespace corvex {
+
+std::optional<std::string> readFlagValue(std::string_view text, std::string_view flag) {
+    std::string_view s = text;
+    for (auto at = s.find(flag); at != std::string_view::npos; at = s.find(flag)) {
+        s.remove_prefix(at);
+        if (s.size() > flag.size() && s[flag.size()] == ' ') {
+            s.remove_prefix(flag.size() + 1);
+            while (!s.empty() && s.front() == ' ')
+                s.remove_prefix(1);
+            return std::string(s.substr(0, s.find(' ')));
+        }
+        s.remove_prefix(1);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr std::string_view kValueFlags[] = {"-in_strt", "-in_mset", "-out", "-t", "-use", "-seed"};
+
+bool isValueFlag(std::string_view word) {
+    for (auto f : kValueFlags)
+        if (word == f)
+            return true;
+    return false;
+}
+
+// A file name inside the input or output folder: no folder part, so a command line can never
+// read or write outside the folders it was given.
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const auto start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            break;
+        text.remove_prefix(start);
+        const auto end = text.find(' ');
+        out.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    }
+    return out;
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(std::string_view text) {
+    ParsedCommandLine result;
+    Options& o = result.options;
+
+    auto integerFlag = [&](std::string_view flag, int32_t& target) {
+        if (auto value = readFlagValue(text, flag)) {
+            int32_t v = 0;
+            if (parseInt32(*value, v))
+                target = v;
+            else
+                result.notes.push_back("Could not read the value of the " + std::string(flag) +
+                                       " flag; using " + std::to_string(target));
+        }
+    };
+    auto nameFlag = [&](std::string_view flag, std::string& target) {
+        if (auto value = readFlagValue(text, flag)) {
+            if (value->empty())
+                result.notes.push_back("Could not read the value of the " + std::string(flag) +
+                                       " flag; using " + (target.empty() ? "none" : target));
+            else if (!isPlainFileName(*value))
+                result.error =
+                    "The " + std::string(flag) + " flag needs a plain file name without a folder";
+            else
+                target = *value;
+        }
+    };
+
+    nameFlag("-in_strt", o.lot_start_file);
+    nameFlag("-in_mset", o.machine_set_file);
+    nameFlag("-out", o.output_name);
+    integerFlag("-t", o.total_minutes);
+    integerFlag("-use", o.warmup_minutes);
+    if (auto value = readFlagValue(text, "-seed")) {
+        uint64_t seed = 0;
+        const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seed);
+        if (ec == std::errc() && end == value->data() + value->size() && !value->empty())
+            o.seed = seed;
+        else
+            result.notes.push_back("Could not read the value of the -seed flag; using " +
+                                   std::to_string(o.seed));
+    }
+
+    const auto list = words(text);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string_view w = list[i];
+        if (isValueFlag(w)) {
+            ++i;
+        } else if (w == "-d") {
+            o.use_plugin = true;
+        } else if (w.size() > 2 && w.substr(0, 2) == "-p" && parseInt32(w.substr(2), o.prio_list)) {
+        } else if (!w.empty() && w.front() == '-') {
+            result.notes.push_back("Unknown flag " + std::string(w) + " ignored");
+        }
+    }
+
+    if (result.error.empty() && o.total_minutes <= 0)
+        result.error = "The total simulation time (-t) must be above 0 minutes";
+    if (result.error.empty() && o.warmup_minutes < 0)
+        result.error = "The warm-up time (-use) must not be negative";
+    return result;
+}
+
+} // namespace corvex

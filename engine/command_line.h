@@ -1,0 +1,36 @@
+// The engine's command line: flags with values are found by the same rules as the front
+// end's flag readers, so both always agree on -t, -use, -in_mset and -out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvex {
+
+struct Options {
+    std::string lot_start_file;                     // -in_strt; empty: no releases
+    std::string machine_set_file = "mach_dat.mset"; // -in_mset
+    std::string output_name = "corvex";             // -out
+    int32_t total_minutes = 200000;                 // -t
+    int32_t warmup_minutes = 0;                     // -use
+    bool use_plugin = false;                        // -d
+    int32_t prio_list = 0;                          // -pN
+    uint64_t seed = 20201;                          // -seed
+};
+
+struct ParsedCommandLine {
+    Options options;
+    std::vector<std::string> notes; // plain status texts: unknown flags, unreadable values
+    std::string error;              // non-empty: the command line cannot be used
+};
+
+ParsedCommandLine parseCommandLine(std::string_view text);
+
+// The front end's flag reader: nullopt when the flag is not followed directly by a blank
+// anywhere in the text; otherwise the word after it (empty when only blanks follow).
+std::optional<std::string> readFlagValue(std::string_view text, std::string_view flag);
+
+} // namespace corvex

@@ -1,0 +1,83 @@
+// The pending events: a binary min-heap keyed by (time, insertion number), so events at the
+// same tick run in the order they were scheduled and every run repeats exactly.
+#pragma once
+
+#include "sim_time.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvex {
+
+enum class EventKind : uint16_t {
+    ProcessDone,    // a: toolset, b: machine
+    MachineUp,      // a: toolset, b: machine; end of a repair or a maintenance
+    MachineFail,    // a: toolset, b: machine
+    Release,        // a: rule of the lot-start file
+    MaintenanceDue, // a: toolset, b: machine, token: entry of the maintenance plan
+};
+
+struct Event {
+    Ticks time = 0;
+    uint64_t order = 0;
+    EventKind kind = EventKind::ProcessDone;
+    int32_t a = 0;
+    int32_t b = 0;
+    uint32_t token = 0; // must match the owner's current token, or the event is stale
+
+    bool before(const Event& o) const {
+        return time < o.time || (time == o.time && order < o.order);
+    }
+};
+
+class EventList {
+public:
+    void reserve(std::size_t n) { heap_.reserve(n); }
+    bool empty() const { return heap_.empty(); }
+    std::size_t size() const { return heap_.size(); }
+    Ticks nextTime() const { return heap_.empty() ? kNever : heap_.front().time; }
+    void clear() { heap_.clear(); }
+
+    void push(Ticks time, EventKind kind, int32_t a, int32_t b, uint32_t token) {
+        Event e{time, next_order_++, kind, a, b, token};
+        std::size_t hole = heap_.size();
+        heap_.push_back(e);
+        while (hole > 0) {
+            const std::size_t parent = (hole - 1) / 2;
+            if (!e.before(heap_[parent]))
+                break;
+            heap_[hole] = heap_[parent];
+            hole = parent;
+        }
+        heap_[hole] = e;
+    }
+
+    Event pop() {
+        const Event top = heap_.front();
+        const Event last = heap_.back();
+        heap_.pop_back();
+        const std::size_t n = heap_.size();
+        if (n > 0) {
+            std::size_t hole = 0;
+            for (;;) {
+                std::size_t child = 2 * hole + 1;
+                if (child >= n)
+                    break;
+                if (child + 1 < n && heap_[child + 1].before(heap_[child]))
+                    ++child;
+                if (!heap_[child].before(last))
+                    break;
+                heap_[hole] = heap_[child];
+                hole = child;
+            }
+            heap_[hole] = last;
+        }
+        return top;
+    }
+
+private:
+    std::vector<Event> heap_;
+    uint64_t next_order_ = 0;
+};
+
+} // namespace corvex

@@ -1,0 +1,1053 @@
+#include "fab.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace corvex {
+
+const char* stateWord(LotState state) {
+    switch (state) {
+    case LotState::Waiting:
+        return "wait";
+    case LotState::InProcess:
+        return "proc";
+    case LotState::Stored:
+        return "stored";
+    case LotState::Ready:
+        return "ready";
+    case LotState::Scrapped:
+        return "scrap";
+    }
+    return "?";
+}
+
+namespace {
+
+int32_t slotOf(int32_t priority) {
+    return priority > 0 ? 0 : (priority == 0 ? 1 : 2);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty())
+        return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+int32_t clampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t percentOf(Ticks part, Ticks whole) {
+    if (whole <= 0)
+        return 0;
+    const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+    return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
+}
+
+std::string minutesText(Ticks t) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(t) / kTicksPerMinute);
+    return buf;
+}
+
+} // namespace
+
+bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const auto start = text.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            break;
+        text.remove_prefix(start);
+        const auto end = text.find_first_of(" \t");
+        words.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    }
+    has_lot = false;
+    if (words.empty())
+        return true;
+    int32_t code = 0;
+    if (words.size() != 8 || !parseInt32(words[0], code) || code != 1)
+        return false;
+    NewLot l;
+    if (!parseInt32(words[1], l.process) || !parseInt32(words[2], l.product) ||
+        !parseInt32(words[3], l.wafers) || !parseInt32(words[4], l.attribute) ||
+        !parseInt32(words[5], l.priority) || !parseInt32(words[6], l.step) ||
+        !parseFlowFactor(words[7], l.flow_factor_x10))
+        return false;
+    has_lot = true;
+    lot = l;
+    return true;
+}
+
+std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& input_dir,
+                                 const std::string& output_dir, Messenger messenger) {
+    FabModel model;
+    const std::string& mset = options.machine_set_file;
+    model.toolsets = parseMachineSet(readModelFile(joinPath(input_dir, mset), mset), mset);
+    if (!options.lot_start_file.empty()) {
+        const std::string& strt = options.lot_start_file;
+        model.releases = parseLotStarts(readModelFile(joinPath(input_dir, strt), strt), strt);
+    }
+    for (const ReleaseRule& rule : model.releases) {
+        const bool known = std::any_of(model.routes.begin(), model.routes.end(),
+                                       [&](const auto& r) { return r.first == rule.process; });
+        if (known)
+            continue;
+        const std::string name = std::to_string(rule.process) + ".rs";
+        model.routes.emplace_back(rule.process,
+                                  parseRunSheet(readModelFile(joinPath(input_dir, name), name),
+                                                name, static_cast<int32_t>(model.toolsets.size())));
+    }
+    return std::make_unique<Fab>(options, std::move(model), input_dir, output_dir, messenger);
+}
+
+Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
+         Messenger messenger)
+    : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
+      messenger_(messenger), rules_(std::move(model.releases)) {
+    total_ = minutesToTicks(options_.total_minutes);
+    warmup_ = minutesToTicks(options_.warmup_minutes);
+    warm_done_ = warmup_ == 0;
+    events_.reserve(1024);
+
+    toolsets_.reserve(model.toolsets.size());
+    machine_table_.resize(model.toolsets.size());
+    for (const ToolsetSpec& spec : model.toolsets) {
+        Toolset& ts = toolsets_.emplace_back();
+        ts.name = spec.name;
+        ts.dispatch_type = spec.dispatch_type;
+        ts.fails = spec.mean_time_between_failures > 0;
+        ts.time_to_failure = Distribution::exponential(spec.mean_time_between_failures);
+        ts.time_to_repair = Distribution::exponential(spec.mean_time_to_repair);
+    }
+    for (std::size_t t = 0; t < model.toolsets.size(); ++t)
+        setMachineCount(static_cast<int32_t>(t), model.toolsets[t].machines);
+    for (const auto& [process, steps] : model.routes)
+        setRoute(process, steps);
+
+    rule_released_.assign(rules_.size(), 0);
+    for (std::size_t r = 0; r < rules_.size(); ++r)
+        if (rules_[r].first_start < total_)
+            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0, 0);
+    updateNextMark();
+}
+
+std::string Fab::engineFolder() {
+    static const int anchor = 0;
+    return platform::folderOfAddress(&anchor);
+}
+
+bool Fab::attachPlugin(const std::string& folder, std::string& error) {
+    auto plugin = std::make_unique<DispatchPlugin>();
+    if (!plugin->load(folder)) {
+        error = plugin->error();
+        return false;
+    }
+    plugin->initMachines(machine_table_);
+    for (std::size_t t = 0; t < toolsets_.size(); ++t)
+        for (int32_t s = 0; s < 3; ++s)
+            plugin->registerQueue(toolsets_[t].queues[s], static_cast<int32_t>(t), s);
+    plugin->updateRunSheets(run_sheets_, run_sheet_index_);
+    plugin_ = std::move(plugin);
+    return true;
+}
+
+void Fab::setRoute(int32_t process, const std::vector<StepSpec>& specs) {
+    Route route;
+    route.process = process;
+    run_sheet sheet{};
+    sheet.reserved0 = process;
+    sheet.reserved1 = static_cast<int32_t>(specs.size());
+    for (std::size_t k = 0; k < specs.size(); ++k) {
+        const StepSpec& s = specs[k];
+        route.steps.push_back(
+            {s.toolset, s.scrap_per_mille, Distribution::constant(s.per_lot), s.per_wafer});
+        sheet.steps[k].toolset = s.toolset;
+        sheet.steps[k].reserved0 = clampToInt32(ticksToMinutes(s.per_lot));
+        sheet.steps[k].reserved1 = s.scrap_per_mille;
+    }
+    const int32_t position = routeOf(process);
+    if (position >= 0) {
+        routes_[static_cast<std::size_t>(position)] = std::move(route);
+        run_sheets_[static_cast<std::size_t>(position)] = sheet;
+    } else {
+        run_sheet_index_[process] = static_cast<int32_t>(routes_.size());
+        routes_.push_back(std::move(route));
+        run_sheets_.push_back(sheet);
+    }
+}
+
+int32_t Fab::routeOf(int32_t process) const {
+    const auto it = run_sheet_index_.find(process);
+    return it == run_sheet_index_.end() ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Event loop
+
+int32_t Fab::simulate(int32_t minutes) {
+    if (elapsed_ >= options_.total_minutes)
+        return 0;
+    takeRecentSnapshot();
+    const int64_t target_minutes =
+        std::min<int64_t>(elapsed_ + std::max(minutes, 0), options_.total_minutes);
+    const Ticks target = minutesToTicks(target_minutes);
+    stop_met_ = false;
+    simulating_ = true;
+    uint32_t countdown = 4096;
+    for (;;) {
+        const Ticks next = events_.nextTime();
+        if (next_mark_ <= std::min(next, target)) {
+            now_ = std::max(now_, next_mark_);
+            passMarks();
+            continue;
+        }
+        if (next > target)
+            break;
+        const Event e = events_.pop();
+        now_ = e.time;
+        handle(e);
+        ++events_handled_;
+        if (stop_met_)
+            break;
+        if (--countdown == 0) {
+            countdown = 4096;
+            messenger_.yieldIfDue();
+        }
+    }
+    simulating_ = false;
+    if (!stop_met_)
+        now_ = std::max(now_, target);
+    const int64_t reached = ticksToMinutes(now_);
+    const auto advanced = static_cast<int32_t>(reached - elapsed_);
+    elapsed_ = reached;
+    if (elapsed_ >= options_.total_minutes && !end_reported_) {
+        end_reported_ = true;
+        messenger_.status("End of the simulation time at minute " + std::to_string(elapsed_) +
+                          ": " + std::to_string(finished_.size()) + " lots ready, WIP " +
+                          std::to_string(wip_));
+    }
+    return advanced;
+}
+
+void Fab::handle(const Event& e) {
+    switch (e.kind) {
+    case EventKind::ProcessDone:
+        onProcessDone(e.a, e.b, e.token);
+        break;
+    case EventKind::MachineUp:
+        onMachineUp(e.a, e.b, e.token);
+        break;
+    case EventKind::MachineFail:
+        onMachineFail(e.a, e.b, e.token);
+        break;
+    case EventKind::Release:
+        onRelease(e.a);
+        break;
+    case EventKind::MaintenanceDue:
+        setMaintenance(e.a, e.b, maintenance_plan_[e.token]);
+        break;
+    }
+}
+
+void Fab::updateNextMark() {
+    next_percent_time_ =
+        next_percent_ > 100 ? kNever : (total_ * next_percent_ + 99) / 100; // ceiling
+    next_mark_ = std::min(next_percent_time_, warm_done_ ? kNever : warmup_);
+}
+
+// Time marks between events: the end of the warm-up and each whole percent of the run.
+void Fab::passMarks() {
+    if (!warm_done_ && warmup_ <= now_) {
+        warm_done_ = true;
+        takeWarmSnapshot();
+    }
+    while (next_percent_ <= 100 && (total_ * next_percent_ + 99) / 100 <= now_) {
+        messenger_.progress(next_percent_, wip_);
+        ++next_percent_;
+    }
+    updateNextMark();
+}
+
+void Fab::takeWarmSnapshot() {
+    out_lots_ = 0;
+    out_wafers_ = 0;
+    for (Toolset& ts : toolsets_) {
+        ts.warm_capacity = ts.capacityUpTo(now_);
+        ts.warm_busy = 0;
+        for (Machine& m : ts.machines) {
+            m.warm_busy = m.busyUpTo(now_);
+            ts.warm_busy += m.warm_busy;
+        }
+    }
+}
+
+void Fab::takeRecentSnapshot() {
+    for (Toolset& ts : toolsets_) {
+        ts.recent_capacity = ts.capacityUpTo(now_);
+        ts.recent_busy = 0;
+        for (Machine& m : ts.machines) {
+            m.recent_busy = m.busyUpTo(now_);
+            ts.recent_busy += m.recent_busy;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lots
+
+int32_t Fab::enterLot(const NewLot& spec) {
+    const int32_t route = routeOf(spec.process);
+    std::string refusal;
+    if (route < 0)
+        refusal = "no run sheet is loaded for process " + std::to_string(spec.process);
+    else if (spec.wafers < 1 || spec.wafers > kMaxWafers)
+        refusal = "the wafer count must be 1 to " + std::to_string(kMaxWafers);
+    else if (spec.step < 0 ||
+             spec.step >=
+                 static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
+        refusal =
+            "process " + std::to_string(spec.process) + " has no step " + std::to_string(spec.step);
+    else if (spec.flow_factor_x10 < 0)
+        refusal = "the flow factor must not be negative";
+    else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
+        refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
+    if (!refusal.empty()) {
+        messenger_.status("Lot not entered: " + refusal);
+        return 0;
+    }
+    return createLot(spec, route);
+}
+
+int32_t Fab::createLot(const NewLot& spec, int32_t route) {
+    const auto index = static_cast<int32_t>(lots_.size());
+    Lot lot;
+    lot.number = index + 1;
+    lot.process = spec.process;
+    lot.route = route;
+    lot.product = spec.product;
+    lot.wafers = spec.wafers;
+    lot.priority = spec.priority;
+    lot.attribute = spec.attribute;
+    lot.step = spec.step;
+    lot.flow_factor_x10 = spec.flow_factor_x10;
+    lot.save = spec.save;
+    lot.start = spec.start;
+    lot.rng = RandomStream(options_.seed, 1, static_cast<uint64_t>(lot.number));
+    if (spare_.empty())
+        parked_.emplace_back();
+    else
+        parked_.splice(parked_.end(), spare_, spare_.begin());
+    lot.node = std::prev(parked_.end());
+    *lot.node = lot_type{};
+    lot.node->lot_id = lot.number;
+    lot.node->run_sheet_no = lot.process;
+    lot.node->step = lot.step;
+    lot_data& data = lot_table_[lot.number];
+    data = lot_data{};
+    data.route_length = static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size());
+    data.attribute = lot.attribute;
+    lot.data = &data;
+    lots_.push_back(lot);
+    ++wip_;
+    arrive(index);
+    return index + 1;
+}
+
+void Fab::onRelease(int32_t r) {
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    const int32_t released = ++rule_released_[static_cast<std::size_t>(r)];
+    if (wip_ < wip_limit_)
+        releaseFromRule(r);
+    else
+        held_.push_back(r);
+    if (rule.lots == 0 || released < rule.lots) {
+        const Ticks next = rule.first_start + rule.interval * released;
+        if (next < total_)
+            events_.push(next, EventKind::Release, r, 0, 0);
+    }
+}
+
+void Fab::releaseFromRule(int32_t r) {
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    if (lots_.size() >= static_cast<std::size_t>(kMaxLots)) {
+        if (!lot_limit_reported_)
+            messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) +
+                              " lots");
+        lot_limit_reported_ = true;
+        return;
+    }
+    NewLot spec;
+    spec.process = rule.process;
+    spec.product = rule.product;
+    spec.wafers = rule.wafers;
+    spec.priority = rule.priority;
+    spec.attribute = rule.attribute;
+    spec.flow_factor_x10 = rule.flow_factor_x10;
+    spec.start = now_;
+    createLot(spec, routeOf(rule.process));
+}
+
+void Fab::releaseHeld() {
+    while (!held_.empty() && wip_ < wip_limit_) {
+        const int32_t r = held_.front();
+        held_.pop_front();
+        releaseFromRule(r);
+    }
+}
+
+void Fab::enqueue(int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    Toolset& ts = toolsets_[static_cast<std::size_t>(lot.toolset)];
+    lot.state = LotState::Waiting;
+    lot.machine = -1;
+    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now_));
+    lot_queue& queue = ts.queues[slotOf(lot.priority)];
+    queue.splice(queue.end(), parked_, lot.node);
+}
+
+void Fab::arrive(int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    const Route& route = routes_[static_cast<std::size_t>(lot.route)];
+    const int32_t t = route.steps[static_cast<std::size_t>(lot.step)].toolset;
+    lot.toolset = t;
+    lot.node->step = lot.step;
+    enqueue(index);
+    if (simulating_ && stop_.mode != 0) {
+        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+        std::string met;
+        if (stop_.mode == 1 && lot.number == stop_.a && lot.step == stop_.b)
+            met = "lot " + std::to_string(lot.number) + " reached step " + std::to_string(lot.step);
+        else if (stop_.mode == 2 && lot.process == stop_.a && lot.step == stop_.b)
+            met = "lot " + std::to_string(lot.number) + " of process " +
+                  std::to_string(lot.process) + " reached step " + std::to_string(lot.step);
+        else if (stop_.mode == 3 && t == stop_.a && ts.waiting() >= stop_.b)
+            met = "the buffer of toolset " + std::to_string(t) + " reached " +
+                  std::to_string(ts.waiting()) + " lots";
+        if (!met.empty()) {
+            stop_ = {};
+            stop_met_ = true;
+            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now_)) +
+                              ": " + met);
+        }
+    }
+    if (toolsets_[static_cast<std::size_t>(t)].idle > 0)
+        dispatch(t);
+}
+
+void Fab::finishStep(int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    const Route& route = routes_[static_cast<std::size_t>(lot.route)];
+    const auto steps = static_cast<int32_t>(route.steps.size());
+    if (lot.step < steps) {
+        const int32_t scrap = route.steps[static_cast<std::size_t>(lot.step)].scrap_per_mille;
+        if (scrap > 0 && lot.rng.uniform() * 1000.0 < scrap) {
+            retire(index, LotState::Scrapped);
+            return;
+        }
+    }
+    ++lot.step;
+    if (lot.step >= steps) {
+        retire(index, LotState::Ready);
+        return;
+    }
+    arrive(index);
+}
+
+void Fab::retire(int32_t index, LotState state) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    lot.state = state;
+    lot.finish = now_;
+    lot.machine = -1;
+    lot.data = nullptr;
+    lot_table_.erase(lot.number);
+    spare_.splice(spare_.end(), parked_, lot.node);
+    lot.node = spare_.end();
+    --wip_;
+    if (state == LotState::Ready) {
+        finished_.push_back(index);
+        if (lot.finish >= warmup_) {
+            ++out_lots_;
+            out_wafers_ += lot.wafers;
+        }
+        if (messenger_.listening()) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
+                          lot.number, lot.product, ticksToMinutes(lot.finish),
+                          ticksToMinutes(lot.finish - lot.start));
+            messenger_.lotReady(text);
+        }
+    }
+    releaseHeld();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Machines and the dispatch decision
+
+void Fab::setIdle(Toolset& ts, int32_t m) {
+    ts.idle_bits[static_cast<std::size_t>(m) >> 6] |= uint64_t{1} << (m & 63);
+    ++ts.idle;
+}
+
+void Fab::clearIdle(Toolset& ts, int32_t m) {
+    ts.idle_bits[static_cast<std::size_t>(m) >> 6] &= ~(uint64_t{1} << (m & 63));
+    --ts.idle;
+}
+
+// The lowest-numbered idle machine, so that machine 0 is the busiest as operators expect.
+int32_t Fab::takeIdle(Toolset& ts) {
+    for (std::size_t w = 0; w < ts.idle_bits.size(); ++w) {
+        if (ts.idle_bits[w] != 0) {
+            const auto m = static_cast<int32_t>(w * 64 + std::countr_zero(ts.idle_bits[w]));
+            clearIdle(ts, m);
+            return m;
+        }
+    }
+    return -1;
+}
+
+void Fab::dispatch(int32_t t) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    while (ts.idle > 0) {
+        const int32_t lot = selectLot(t);
+        if (lot < 0)
+            return;
+        startProcessing(t, takeIdle(ts), lot);
+    }
+}
+
+// The dispatch decision: the first non-empty slot, put in order by the plug-in where the
+// toolset asks for a plug-in rule, else first come, first served. Setup-aware or batching
+// rules belong here too.
+int32_t Fab::selectLot(int32_t t) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    for (lot_queue& queue : ts.queues) {
+        if (queue.empty())
+            continue;
+        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2)
+            plugin_->sort(clampToInt32(ticksToMinutes(now_)), t, ts.dispatch_type,
+                          options_.prio_list, queue, lot_table_);
+        const int32_t number = queue.front().lot_id;
+        Lot& lot = lots_[static_cast<std::size_t>(number - 1)];
+        parked_.splice(parked_.end(), queue, lot.node);
+        if (observer_)
+            observer_(t, number);
+        return number - 1;
+    }
+    return -1;
+}
+
+Ticks Fab::setupTime(const Machine&, const Step&) const {
+    return 0;
+}
+
+void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+    const Step& step = routes_[static_cast<std::size_t>(lot.route)].steps[static_cast<std::size_t>(
+        std::min<int32_t>(
+            lot.step,
+            static_cast<int32_t>(routes_[static_cast<std::size_t>(lot.route)].steps.size()) - 1))];
+    const Ticks duration =
+        setupTime(mc, step) + step.lot_time.sample(lot.rng) + step.per_wafer * lot.wafers;
+    lot.state = LotState::InProcess;
+    lot.machine = m;
+    mc.state = Machine::State::Busy;
+    mc.lot = index;
+    mc.busy_since = now_;
+    mc.busy_until = now_ + duration;
+    events_.push(mc.busy_until, EventKind::ProcessDone, t, m, ++mc.token);
+}
+
+void Fab::closeBusy(Machine& mc) {
+    const Ticks span = now_ - mc.busy_since;
+    mc.busy_total += span;
+    lots_[static_cast<std::size_t>(mc.lot)].processed += span;
+}
+
+void Fab::onProcessDone(int32_t t, int32_t m, uint32_t token) {
+    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+    if (mc.token != token || mc.state != Machine::State::Busy)
+        return;
+    closeBusy(mc);
+    const int32_t lot = mc.lot;
+    mc.lot = -1;
+    machineFree(t, m);
+    finishStep(lot);
+}
+
+void Fab::machineFree(int32_t t, int32_t m) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    if (mc.pending_maintenance > 0) {
+        const Ticks duration = mc.pending_maintenance;
+        mc.pending_maintenance = 0;
+        goDown(t, m, duration, false);
+        return;
+    }
+    if (mc.retiring) {
+        mc.retiring = false;
+        mc.state = Machine::State::Retired;
+        return;
+    }
+    mc.state = Machine::State::Idle;
+    setIdle(ts, m);
+    dispatch(t);
+}
+
+void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
+    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+    mc.state = Machine::State::Down;
+    mc.failed = failure;
+    events_.push(now_ + duration, EventKind::MachineUp, t, m, ++mc.token);
+}
+
+void Fab::onMachineUp(int32_t t, int32_t m, uint32_t token) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    if (mc.token != token || mc.state != Machine::State::Down)
+        return;
+    if (mc.failed && ts.fails)
+        scheduleFailure(t, m);
+    mc.failed = false;
+    if (mc.lot >= 0) { // resume the interrupted lot
+        mc.state = Machine::State::Busy;
+        mc.busy_since = now_;
+        mc.busy_until = now_ + mc.remaining;
+        events_.push(mc.busy_until, EventKind::ProcessDone, t, m, ++mc.token);
+        return;
+    }
+    machineFree(t, m);
+}
+
+void Fab::scheduleFailure(int32_t t, int32_t m) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m,
+                 ++mc.fail_token);
+}
+
+// A breakdown interrupts the lot in process; it resumes after the repair.
+void Fab::onMachineFail(int32_t t, int32_t m, uint32_t token) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    if (mc.fail_token != token || mc.state == Machine::State::Retired)
+        return;
+    switch (mc.state) {
+    case Machine::State::Down: // already down for maintenance: this failure is skipped
+        scheduleFailure(t, m);
+        return;
+    case Machine::State::Idle:
+        clearIdle(ts, m);
+        break;
+    case Machine::State::Busy:
+        closeBusy(mc);
+        mc.remaining = mc.busy_until - now_;
+        break;
+    case Machine::State::Retired:
+        return;
+    }
+    goDown(t, m, ts.time_to_repair.sample(mc.rng), true);
+}
+
+void Fab::activate(int32_t t, int32_t m) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    mc.state = Machine::State::Idle;
+    mc.retiring = false;
+    setIdle(ts, m);
+    if (ts.fails)
+        scheduleFailure(t, m);
+}
+
+int32_t Fab::setMachineCount(int32_t t, int32_t count) {
+    if (t < 0 || t >= toolsetCount() || count < 1 || count > kMaxMachinesPerToolset)
+        return -2;
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    ts.capacity_total = ts.capacityUpTo(now_);
+    ts.capacity_since = now_;
+    for (int32_t m = count; m < ts.count; ++m) {
+        Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+        if (mc.state == Machine::State::Idle) {
+            clearIdle(ts, m);
+            mc.state = Machine::State::Retired;
+        } else {
+            mc.retiring = true;
+        }
+    }
+    for (int32_t m = ts.count; m < count; ++m) {
+        if (m < static_cast<int32_t>(ts.machines.size())) {
+            Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+            if (mc.state == Machine::State::Retired)
+                activate(t, m);
+            else
+                mc.retiring = false;
+        } else {
+            Machine& mc = ts.machines.emplace_back();
+            mc.rng =
+                RandomStream(options_.seed, 2 + static_cast<uint64_t>(t), static_cast<uint64_t>(m));
+            ts.idle_bits.resize((ts.machines.size() + 63) / 64, 0);
+            activate(t, m);
+        }
+    }
+    ts.count = count;
+    machine_table_[static_cast<std::size_t>(t)].assign(static_cast<std::size_t>(count), 1);
+    dispatch(t);
+    return 0;
+}
+
+void Fab::applyMaintenance(int32_t t, int32_t m, Ticks duration) {
+    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    if (mc.state == Machine::State::Idle) {
+        clearIdle(ts, m);
+        goDown(t, m, duration, false);
+    } else {
+        mc.pending_maintenance = duration; // after the current lot or repair
+    }
+}
+
+void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
+    if (t < 0 || t >= toolsetCount() || m < 0 ||
+        m >= toolsets_[static_cast<std::size_t>(t)].count || minutes <= 0) {
+        messenger_.status("Machine downtime not set: toolset " + std::to_string(t) + " machine " +
+                          std::to_string(m) + " for " + std::to_string(minutes) +
+                          " minutes is outside the fab");
+        return;
+    }
+    applyMaintenance(t, m, minutesToTicks(minutes));
+}
+
+void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
+    maintenance_plan_.push_back(minutes);
+    events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m,
+                 static_cast<uint32_t>(maintenance_plan_.size() - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries and changes between intervals
+
+const Lot* Fab::lot(int32_t number) const {
+    if (number < 1 || number > static_cast<int32_t>(lots_.size()))
+        return nullptr;
+    return &lots_[static_cast<std::size_t>(number - 1)];
+}
+
+int32_t Fab::bufferSize(int32_t t) const {
+    if (t < 0 || t >= toolsetCount())
+        return 0;
+    return toolsets_[static_cast<std::size_t>(t)].waiting();
+}
+
+void Fab::reportOutput(int32_t index) const {
+    if (index < 0 || index >= outputCount())
+        return;
+    const Lot& lot = lots_[static_cast<std::size_t>(finished_[static_cast<std::size_t>(index)])];
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
+                  lot.number, lot.product, ticksToMinutes(lot.finish),
+                  ticksToMinutes(lot.finish - lot.start));
+    messenger_.lotReady(text);
+}
+
+int32_t Fab::lastUse(int32_t t) const {
+    if (t < 0 || t >= toolsetCount() || now_ <= warmup_)
+        return 0;
+    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    return percentOf(ts.busyUpTo(now_) - ts.warm_busy, ts.capacityUpTo(now_) - ts.warm_capacity);
+}
+
+int32_t Fab::recentUse(int32_t t) const {
+    if (t < 0 || t >= toolsetCount())
+        return 0;
+    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    return percentOf(ts.busyUpTo(now_) - ts.recent_busy,
+                     ts.capacityUpTo(now_) - ts.recent_capacity);
+}
+
+int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
+    if (t < 0 || t >= toolsetCount() || m < 0 ||
+        m >= static_cast<int32_t>(toolsets_[static_cast<std::size_t>(t)].machines.size()))
+        return 0;
+    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
+    // The window of the last simulate call: from the snapshot to now.
+    const Ticks window = ts.count > 0 ? (ts.capacityUpTo(now_) - ts.recent_capacity) / ts.count : 0;
+    return percentOf(mc.busyUpTo(now_) - mc.recent_busy, window);
+}
+
+int32_t Fab::findLot(int32_t number) const {
+    const Lot* l = lot(number);
+    if (l == nullptr)
+        return kFindUnknown;
+    switch (l->state) {
+    case LotState::Waiting:
+    case LotState::InProcess:
+        return l->toolset;
+    case LotState::Stored:
+        return kFindStored;
+    case LotState::Ready:
+        return kFindReady;
+    case LotState::Scrapped:
+        return kFindScrapped;
+    }
+    return kFindUnknown;
+}
+
+void Fab::changePriority(int32_t number, int32_t priority) {
+    const Lot* l = lot(number);
+    if (l == nullptr || l->state == LotState::Ready || l->state == LotState::Scrapped) {
+        messenger_.status("Priority not changed: lot " + std::to_string(number) +
+                          " is not in the fab");
+        return;
+    }
+    Lot& lt = lots_[static_cast<std::size_t>(number - 1)];
+    const int32_t old_slot = slotOf(lt.priority);
+    lt.priority = priority;
+    if (lt.state == LotState::Waiting && slotOf(priority) != old_slot) {
+        Toolset& ts = toolsets_[static_cast<std::size_t>(lt.toolset)];
+        lot_queue& target = ts.queues[slotOf(priority)];
+        target.splice(target.end(), ts.queues[old_slot], lt.node);
+    }
+}
+
+void Fab::storeLot(int32_t number) {
+    const Lot* l = lot(number);
+    if (l == nullptr || l->state != LotState::Waiting) {
+        messenger_.status("Lot " + std::to_string(number) +
+                          " not stored: only a waiting lot can be stored");
+        return;
+    }
+    Lot& lt = lots_[static_cast<std::size_t>(number - 1)];
+    Toolset& ts = toolsets_[static_cast<std::size_t>(lt.toolset)];
+    parked_.splice(parked_.end(), ts.queues[slotOf(lt.priority)], lt.node);
+    lt.state = LotState::Stored;
+    messenger_.status("Lot " + std::to_string(number) + " stored in the central buffer");
+}
+
+void Fab::retrieveLot(int32_t number) {
+    const Lot* l = lot(number);
+    if (l == nullptr || l->state != LotState::Stored) {
+        messenger_.status("Lot " + std::to_string(number) + " not retrieved: it is not stored");
+        return;
+    }
+    const int32_t t = l->toolset;
+    enqueue(number - 1);
+    messenger_.status("Lot " + std::to_string(number) + " back in the queue of toolset " +
+                      std::to_string(t));
+    dispatch(t);
+}
+
+void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
+    if (mode < 0 || mode > 3) {
+        messenger_.status("Stop mode " + std::to_string(mode) + " unknown; use 1, 2, 3 or 0");
+        return;
+    }
+    stop_ = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};
+}
+
+void Fab::changeWipLimit(int32_t limit) {
+    wip_limit_ = limit;
+    releaseHeld();
+}
+
+int32_t Fab::loadRunSheet(int32_t process) {
+    const std::string name = std::to_string(process) + ".rs";
+    try {
+        if (process < 0 || process > kMaxProcess)
+            throw ModelFileError("Process " + std::to_string(process) + " is outside 0 to " +
+                                 std::to_string(kMaxProcess));
+        const auto steps =
+            parseRunSheet(readModelFile(joinPath(input_dir_, name), name), name, toolsetCount());
+        // Lots of this process in the fab must still find their step.
+        for (const auto& [number, data] : lot_table_) {
+            const Lot& l = lots_[static_cast<std::size_t>(number - 1)];
+            if (l.process == process && l.step >= static_cast<int32_t>(steps.size()))
+                throw ModelFileError(name + ": lot " + std::to_string(number) + " is at step " +
+                                     std::to_string(l.step) + ", beyond the new run sheet");
+        }
+        setRoute(process, steps);
+        for (auto& [number, data] : lot_table_)
+            if (lots_[static_cast<std::size_t>(number - 1)].process == process)
+                data.route_length = static_cast<int32_t>(steps.size());
+        if (plugin_)
+            plugin_->updateRunSheets(run_sheets_, run_sheet_index_);
+        messenger_.status("Run sheet " + name + " loaded: " + std::to_string(steps.size()) +
+                          " steps");
+        return 0;
+    } catch (const ModelFileError& e) {
+        messenger_.status(e.what());
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+std::string Fab::outputPath(const std::string& file_name) const {
+    return joinPath(output_dir_, file_name);
+}
+
+// Written beside the target and renamed over it, so a failed write never leaves a
+// half-written report where the previous one was.
+bool Fab::writeReport(const std::string& file_name, const std::string& content) {
+    const std::string path = outputPath(file_name);
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            messenger_.status("Could not write " + path);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        messenger_.status("Could not write " + path);
+        return false;
+    }
+    messenger_.status("Written: " + path);
+    return true;
+}
+
+bool Fab::writeFinalOutput() {
+    struct ProductStats {
+        int32_t lots = 0;
+        int64_t wafers = 0;
+        Ticks cycle_sum = 0, cycle_min = kNever, cycle_max = 0;
+        double flow_sum = 0, flow_min = 1e300, flow_max = 0;
+    };
+    std::map<int32_t, ProductStats> products;
+    std::ostringstream saved;
+    int32_t saved_count = 0;
+    for (int32_t index : finished_) {
+        const Lot& l = lots_[static_cast<std::size_t>(index)];
+        const Ticks cycle = l.finish - l.start;
+        const double flow =
+            l.processed > 0 ? static_cast<double>(cycle) / static_cast<double>(l.processed) : 0.0;
+        if (l.save) {
+            ++saved_count;
+            char line[200];
+            std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%s\t%s\t%s\t%.2f\t\n", l.number,
+                          l.process, l.product, l.wafers, minutesText(l.start).c_str(),
+                          minutesText(l.finish).c_str(), minutesText(cycle).c_str(), flow);
+            saved << line;
+        }
+        if (l.finish < warmup_)
+            continue;
+        ProductStats& p = products[l.product];
+        ++p.lots;
+        p.wafers += l.wafers;
+        p.cycle_sum += cycle;
+        p.cycle_min = std::min(p.cycle_min, cycle);
+        p.cycle_max = std::max(p.cycle_max, cycle);
+        p.flow_sum += flow;
+        p.flow_min = std::min(p.flow_min, flow);
+        p.flow_max = std::max(p.flow_max, flow);
+    }
+    std::ostringstream out;
+    out << "Corvex5 final output of " << options_.output_name << " at minute " << elapsed_
+        << ", warm-up " << options_.warmup_minutes << " minutes, WIP " << wip_ << "\n";
+    out << "products\t" << products.size() << "\t\n";
+    out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t"
+           "mean flow factor\tmin flow factor\tmax flow factor\t\n";
+    for (const auto& [product, p] : products) {
+        char line[300];
+        std::snprintf(line, sizeof line, "%d\t%d\t%" PRId64 "\t%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t\n",
+                      product, p.lots, p.wafers, minutesText(p.cycle_sum / p.lots).c_str(),
+                      minutesText(p.cycle_min).c_str(), minutesText(p.cycle_max).c_str(),
+                      p.flow_sum / p.lots, p.flow_min, p.flow_max);
+        out << line;
+    }
+    out << "toolsets\t" << toolsets_.size() << "\t\n";
+    out << "toolset\tname\tmachines\tutilisation %\t\n";
+    for (int32_t t = 0; t < toolsetCount(); ++t)
+        out << t << '\t' << toolsets_[static_cast<std::size_t>(t)].name << '\t'
+            << toolsets_[static_cast<std::size_t>(t)].count << '\t' << lastUse(t) << "\t\n";
+    out << "saved lots\t" << saved_count << "\t\n";
+    out << "lot\tprocess\tproduct\twafers\tstart\tfinish\tcycle time\tflow factor\t\n";
+    out << saved.str();
+    return writeReport(options_.output_name + ".out", out.str());
+}
+
+bool Fab::writeLotStatus() {
+    const int32_t number = lot_status_files_;
+    const int64_t minute = ticksToMinutes(now_);
+    std::ostringstream out;
+    out << "Corvex5 lot status of " << options_.output_name << " at minute " << minute
+        << "; start times are minutes relative to that moment\n";
+    out << number << "\n";
+    out << "lots\t" << lots_.size() << "\twip\t" << wip_ << "\t\n";
+    out << "lot\tstart\tpriority\tprocess\tproduct\twafers\tattribute\tstep\tstate\tflow "
+           "factor\t\n";
+    out << "\n";
+    for (const Lot& l : lots_) {
+        out << l.number << '\t' << ticksToMinutes(l.start) - minute << '\t' << l.priority << '\t'
+            << l.process << '\t' << l.product << '\t' << l.wafers << '\t' << l.attribute << '\t'
+            << l.step << '\t' << stateWord(l.state) << '\t' << l.flow_factor_x10 / 10 << '.'
+            << l.flow_factor_x10 % 10 << "\t\n";
+    }
+    const bool ok = writeReport("corvex_" + std::to_string(number) + ".lstat", out.str());
+    if (ok)
+        ++lot_status_files_;
+    return ok;
+}
+
+bool Fab::writeFabStatus() {
+    std::ostringstream out;
+    out << "Corvex5 fab status of " << options_.output_name << " at minute " << ticksToMinutes(now_)
+        << ", WIP " << wip_ << "\n";
+    out << toolsets_.size() << "\n";
+    out << "toolset\tname\tmachines\tbusy\tdown\tidle\tqueue hot\tqueue normal\tqueue low\t"
+           "utilisation %\t\n";
+    for (int32_t t = 0; t < toolsetCount(); ++t) {
+        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+        int busy = 0, down = 0;
+        for (const Machine& m : ts.machines) {
+            busy += m.state == Machine::State::Busy;
+            down += m.state == Machine::State::Down;
+        }
+        out << t << '\t' << ts.name << '\t' << ts.count << '\t' << busy << '\t' << down << '\t'
+            << ts.idle << '\t' << ts.queues[0].size() << '\t' << ts.queues[1].size() << '\t'
+            << ts.queues[2].size() << '\t' << lastUse(t) << "\t\n";
+    }
+    return writeReport(options_.output_name + ".fab", out.str());
+}
+
+bool Fab::writeProductStatus(int32_t product) {
+    std::ostringstream records;
+    int32_t count = 0;
+    for (const Lot& l : lots_) {
+        if (l.product != product)
+            continue;
+        ++count;
+        const bool done = l.state == LotState::Ready || l.state == LotState::Scrapped;
+        records << l.number << '\t' << l.process << '\t' << l.wafers << '\t' << l.priority << '\t'
+                << l.step << '\t' << stateWord(l.state) << '\t' << l.toolset << '\t'
+                << minutesText(l.start) << '\t' << (done ? minutesText(l.finish) : "") << '\t'
+                << (done ? minutesText(l.finish - l.start) : "") << "\t\n";
+    }
+    std::ostringstream out;
+    out << "Corvex5 status of product " << product << " in " << options_.output_name
+        << " at minute " << ticksToMinutes(now_) << "\n";
+    out << count << "\n";
+    out << "lot\tprocess\twafers\tpriority\tstep\tstate\ttoolset\tstart\tfinish\tcycle time\t\n";
+    out << records.str();
+    return writeReport(options_.output_name + "_prod" + std::to_string(product) + ".txt",
+                       out.str());
+}
+
+} // namespace corvex

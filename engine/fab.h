@@ -1,0 +1,298 @@
+// The fab model and its event loop: toolsets with three queues each, machines, lots, routes,
+// releases, breakdowns and maintenance, and the statistics the entry points report.
+//
+// Flow of one step: a lot arrives at the toolset of its step and joins the queue of its
+// priority slot; a free machine takes a lot chosen by selectLot(), the one dispatch
+// decision; at ProcessDone the machine is freed and the lot moves on, is scrapped or ends.
+#pragma once
+
+#include "command_line.h"
+#include "dispatch_plugin.h"
+#include "event_list.h"
+#include "messages.h"
+#include "model_files.h"
+#include "random.h"
+#include "sim_time.h"
+#include "tesmarin.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvex {
+
+enum class LotState : uint8_t { Waiting, InProcess, Stored, Ready, Scrapped };
+const char* stateWord(LotState state);
+
+// FindLot's answers for lots that are at no toolset.
+constexpr int32_t kFindStored = 9990;
+constexpr int32_t kFindScrapped = 9997;
+constexpr int32_t kFindReady = 9998;
+constexpr int32_t kFindUnknown = 9999;
+
+constexpr int32_t kMaxLots = 1000000; // per run; a mistyped interval must not eat the memory
+
+struct Step {
+    int32_t toolset = 0;
+    int32_t scrap_per_mille = 0;
+    Distribution lot_time; // per lot, drawn from the lot's own stream
+    Ticks per_wafer = 0;
+};
+
+struct Route {
+    int32_t process = 0;
+    std::vector<Step> steps;
+};
+
+struct Lot {
+    int32_t number = 0;
+    int32_t process = 0;
+    int32_t route = 0; // position in the run sheets
+    int32_t product = 0;
+    int32_t wafers = 0;
+    int32_t priority = 0;
+    int32_t attribute = 0;
+    int32_t step = 0;
+    int32_t flow_factor_x10 = 0;
+    int32_t toolset = -1; // where it waits, is processed or was stored
+    int32_t machine = -1;
+    LotState state = LotState::Waiting;
+    bool save = false;
+    Ticks start = 0;
+    Ticks finish = 0;
+    Ticks processed = 0; // time spent on machines: the raw process time of its flow factor
+    RandomStream rng;
+    lot_queue::iterator node; // its queue element, in a toolset queue or parked
+    lot_data* data = nullptr; // its entry in the lot table while it is in the fab
+};
+
+struct Machine {
+    enum class State : uint8_t { Idle, Busy, Down, Retired };
+    State state = State::Idle;
+    bool retiring = false; // removed by a lower machine count; leaves when it is free
+    bool failed = false;   // down for a repair rather than a maintenance
+    int32_t lot = -1;      // lot index in process, kept while a breakdown interrupts it
+    int32_t setup = -1;    // setup state, for sequence-dependent setups
+    uint32_t token = 0;    // current ProcessDone or MachineUp event
+    uint32_t fail_token = 0;
+    Ticks busy_since = 0;
+    Ticks busy_until = 0;
+    Ticks busy_total = 0; // closed busy periods
+    Ticks remaining = 0;  // of the interrupted lot
+    Ticks pending_maintenance = 0;
+    Ticks warm_busy = 0;   // busy time at the end of the warm-up
+    Ticks recent_busy = 0; // busy time at the start of the last simulate call
+    RandomStream rng;
+
+    Ticks busyUpTo(Ticks now) const {
+        return busy_total + (state == State::Busy ? now - busy_since : 0);
+    }
+};
+
+struct Toolset {
+    std::string name;
+    int32_t dispatch_type = 0;
+    int32_t max_batch = 1; // lots per machine run; batching machines take several
+    bool fails = false;
+    Distribution time_to_failure;
+    Distribution time_to_repair;
+    lot_queue queues[3];           // slot 0 priority above 0, 1 priority 0, 2 below 0
+    std::vector<Machine> machines; // index = machine number; those >= count are leaving or gone
+    int32_t count = 0;
+    std::vector<uint64_t> idle_bits;
+    int32_t idle = 0;
+    Ticks capacity_total = 0; // machine time up to capacity_since
+    Ticks capacity_since = 0;
+    Ticks warm_busy = 0, warm_capacity = 0;
+    Ticks recent_busy = 0, recent_capacity = 0;
+
+    int32_t waiting() const {
+        return static_cast<int32_t>(queues[0].size() + queues[1].size() + queues[2].size());
+    }
+    Ticks capacityUpTo(Ticks now) const { return capacity_total + count * (now - capacity_since); }
+    Ticks busyUpTo(Ticks now) const {
+        Ticks sum = 0;
+        for (const Machine& m : machines)
+            sum += m.busyUpTo(now);
+        return sum;
+    }
+};
+
+// What the model files give.
+struct FabModel {
+    std::vector<ToolsetSpec> toolsets;
+    std::vector<ReleaseRule> releases;
+    std::vector<std::pair<int32_t, std::vector<StepSpec>>> routes; // process, steps
+};
+
+struct NewLot {
+    int32_t process = 0;
+    int32_t product = 0;
+    int32_t wafers = 25;
+    int32_t attribute = 0;
+    int32_t priority = 0;
+    int32_t step = 0;
+    int32_t flow_factor_x10 = 0;
+    Ticks start = 0;
+    bool save = false;
+};
+
+// Reads "1 process product wafers attribute priority step flowfactor"; false when the text is
+// not such a command. Blank text is no command: true with has_lot false.
+bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot);
+
+class Fab {
+public:
+    // Reads the model files named by the options from input_dir; throws ModelFileError.
+    static std::unique_ptr<Fab> create(const Options& options, const std::string& input_dir,
+                                       const std::string& output_dir, Messenger messenger);
+    Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
+        Messenger messenger);
+    Fab(const Fab&) = delete;
+    Fab& operator=(const Fab&) = delete;
+
+    // Loads the plug-in from folder and hands it the fab; false with the reason in error.
+    bool attachPlugin(const std::string& folder, std::string& error);
+    static std::string engineFolder();
+
+    // Advances by up to minutes, not past the total time or a stop point; returns the whole
+    // minutes advanced.
+    int32_t simulate(int32_t minutes);
+    // Enters a lot now; returns its number, 0 when refused (the reason goes to the status).
+    int32_t enterLot(const NewLot& lot);
+
+    int32_t toolsetCount() const { return static_cast<int32_t>(toolsets_.size()); }
+    int32_t wip() const { return wip_; }
+    int32_t bufferSize(int32_t toolset) const;
+    int32_t outputCount() const { return static_cast<int32_t>(finished_.size()); }
+    void reportOutput(int32_t index) const;
+    int32_t outLots() const { return out_lots_; }
+    int32_t outWafers() const { return out_wafers_; }
+    int32_t lastUse(int32_t toolset) const;
+    int32_t recentUse(int32_t toolset) const;
+    int32_t recentMachineUse(int32_t toolset, int32_t machine) const;
+    int32_t setMachineCount(int32_t toolset, int32_t count);
+    int32_t findLot(int32_t number) const;
+    void changePriority(int32_t number, int32_t priority);
+    void storeLot(int32_t number);
+    void retrieveLot(int32_t number);
+    void setStop(int32_t mode, int32_t a, int32_t b);
+    void setMaintenance(int32_t toolset, int32_t machine, int32_t minutes);
+    // A calendar entry: the machine goes down for `minutes` once it is free after `at`.
+    void planMaintenance(int32_t toolset, int32_t machine, Ticks at, int32_t minutes);
+    void changeWipLimit(int32_t limit);
+    int32_t loadRunSheet(int32_t process);
+
+    bool writeFinalOutput();
+    bool writeLotStatus();
+    bool writeFabStatus();
+    bool writeProductStatus(int32_t product);
+
+    // Inspection, for tests and benchmarks.
+    Ticks now() const { return now_; }
+    int64_t elapsedMinutes() const { return elapsed_; }
+    uint64_t eventsHandled() const { return events_handled_; }
+    const Lot* lot(int32_t number) const;
+    const Toolset& toolset(int32_t t) const { return toolsets_[static_cast<std::size_t>(t)]; }
+    const std::vector<int32_t>& finishedLots() const { return finished_; }
+    const char* pluginReport() const { return plugin_ ? plugin_->report() : ""; }
+    void setDispatchObserver(std::function<void(int32_t toolset, int32_t lot)> observer) {
+        observer_ = std::move(observer);
+    }
+    const Messenger& messenger() const { return messenger_; }
+
+private:
+    struct StopPoint {
+        int32_t mode = 0;
+        int32_t a = 0;
+        int32_t b = 0;
+    };
+
+    void handle(const Event& e);
+    void onProcessDone(int32_t t, int32_t m, uint32_t token);
+    void onMachineUp(int32_t t, int32_t m, uint32_t token);
+    void onMachineFail(int32_t t, int32_t m, uint32_t token);
+    void onRelease(int32_t rule);
+    void passMarks();
+    void updateNextMark();
+
+    int32_t createLot(const NewLot& spec, int32_t route);
+    void releaseFromRule(int32_t rule);
+    void releaseHeld();
+    void arrive(int32_t lot);
+    void finishStep(int32_t lot);
+    void retire(int32_t lot, LotState state);
+    void enqueue(int32_t lot);
+
+    void dispatch(int32_t t);
+    int32_t selectLot(int32_t t);
+    void startProcessing(int32_t t, int32_t m, int32_t lot);
+    Ticks setupTime(const Machine& machine, const Step& step) const;
+    void machineFree(int32_t t, int32_t m);
+    void goDown(int32_t t, int32_t m, Ticks duration, bool failure);
+    void activate(int32_t t, int32_t m);
+    void scheduleFailure(int32_t t, int32_t m);
+    void closeBusy(Machine& machine);
+    void applyMaintenance(int32_t t, int32_t m, Ticks duration);
+    static void setIdle(Toolset& ts, int32_t m);
+    static void clearIdle(Toolset& ts, int32_t m);
+    static int32_t takeIdle(Toolset& ts);
+
+    void takeWarmSnapshot();
+    void takeRecentSnapshot();
+    void setRoute(int32_t process, const std::vector<StepSpec>& steps);
+    int32_t routeOf(int32_t process) const;
+    bool writeReport(const std::string& file_name, const std::string& content);
+    std::string outputPath(const std::string& file_name) const;
+
+    Options options_;
+    std::string input_dir_;
+    std::string output_dir_;
+    Messenger messenger_;
+
+    // Sized once: the plug-in keeps the addresses of the queues inside.
+    std::vector<Toolset> toolsets_;
+    std::vector<Route> routes_;
+    run_sheet_array run_sheets_;
+    run_sheet_index run_sheet_index_;
+    machine_table machine_table_;
+    std::vector<ReleaseRule> rules_;
+    std::vector<int32_t> rule_released_;
+    std::deque<int32_t> held_;              // rules whose releases wait for the WIP to drop
+    std::vector<int32_t> maintenance_plan_; // minutes of each calendar entry
+
+    std::vector<Lot> lots_; // lot number - 1
+    lot_table lot_table_;   // the lots in the fab, as the plug-in reads them
+    lot_queue parked_;      // queue elements of lots in process or stored
+    lot_queue spare_;       // elements of lots that left, for reuse
+    std::vector<int32_t> finished_;
+
+    EventList events_;
+    Ticks now_ = 0;
+    int64_t elapsed_ = 0;
+    Ticks total_ = 0;
+    Ticks warmup_ = 0;
+    bool warm_done_ = false;
+    int next_percent_ = 1;
+    Ticks next_percent_time_ = 0;
+    Ticks next_mark_ = 0;
+    bool simulating_ = false;
+    bool stop_met_ = false;
+    bool end_reported_ = false;
+    bool lot_limit_reported_ = false;
+    StopPoint stop_;
+    int32_t wip_ = 0;
+    int32_t wip_limit_ = INT32_MAX;
+    int32_t out_lots_ = 0;
+    int32_t out_wafers_ = 0;
+    int32_t lot_status_files_ = 0;
+    uint64_t events_handled_ = 0;
+
+    std::unique_ptr<DispatchPlugin> plugin_;
+    std::function<void(int32_t, int32_t)> observer_;
+};
+
+} // namespace corvex
