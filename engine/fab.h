@@ -196,6 +196,7 @@ public:
     int64_t elapsedMinutes() const { return elapsed_; }
     uint64_t eventsHandled() const { return events_handled_; }
     const Lot* lot(int32_t number) const;
+    int32_t lotCount() const { return static_cast<int32_t>(lots_.size()); }
     const Toolset& toolset(int32_t t) const { return toolsets_[static_cast<std::size_t>(t)]; }
     const std::vector<int32_t>& finishedLots() const { return finished_; }
     const char* pluginReport() const { return plugin_ ? plugin_->report() : ""; }

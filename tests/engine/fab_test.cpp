@@ -1,0 +1,334 @@
+// Behaviour of the fab model, driven directly: exact times on small fabs, the operator's
+// changes between intervals, stop points, and the demo fab's long-run balance.
+#include "fab.h"
+#include "fab_files.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corvex;
+
+constexpr Ticks kMinute = kTicksPerMinute;
+
+Options options(int32_t total_minutes) {
+    Options o;
+    o.total_minutes = total_minutes;
+    return o;
+}
+
+ToolsetSpec toolset(int32_t machines, int32_t dispatch_type = 0) {
+    ToolsetSpec t;
+    t.name = "ts";
+    t.machines = machines;
+    t.dispatch_type = dispatch_type;
+    return t;
+}
+
+StepSpec step(int32_t t, int32_t per_lot, int32_t per_wafer = 0, int32_t scrap = 0) {
+    return {t, per_lot * kMinute, per_wafer * kMinute, scrap};
+}
+
+ReleaseRule rule(int32_t first, int32_t interval, int32_t lots, int32_t wafers = 25) {
+    ReleaseRule r;
+    r.first_start = first * kMinute;
+    r.interval = interval * kMinute;
+    r.lots = lots;
+    r.process = 1;
+    r.wafers = wafers;
+    return r;
+}
+
+NewLot newLot(int32_t attribute = 0, int32_t priority = 0) {
+    NewLot l;
+    l.process = 1;
+    l.attribute = attribute;
+    l.priority = priority;
+    return l;
+}
+
+struct SmallFab {
+    SmallFab(std::vector<ToolsetSpec> toolsets, std::vector<StepSpec> steps,
+             std::vector<ReleaseRule> releases, int32_t total = 10000)
+        : fab(options(total), FabModel{std::move(toolsets), std::move(releases), {{1, steps}}}, "",
+              "", Messenger()) {
+        fab.setDispatchObserver([this](int32_t, int32_t lot) { taken.push_back(lot); });
+    }
+    Ticks finish(int32_t lot) const { return fab.lot(lot)->finish; }
+
+    Fab fab;
+    std::vector<int32_t> taken;
+};
+
+TEST(FabModel, SingleMachineGivesExactCompletionTimesAndUtilisation) {
+    // 10 minutes per lot + 1 per wafer, 10 wafers: 20 minutes per lot, started every 5.
+    SmallFab s({toolset(1)}, {step(0, 10, 1)}, {rule(0, 5, 3, 10)}, 100);
+    EXPECT_EQ(s.fab.simulate(100), 100);
+    ASSERT_EQ(s.fab.outputCount(), 3);
+    EXPECT_EQ(s.finish(1), 20 * kMinute);
+    EXPECT_EQ(s.finish(2), 40 * kMinute);
+    EXPECT_EQ(s.finish(3), 60 * kMinute);
+    EXPECT_EQ(s.finish(3) - s.fab.lot(3)->start, 50 * kMinute);
+    EXPECT_EQ(s.fab.lastUse(0), 60);
+    EXPECT_EQ(s.fab.recentUse(0), 60);
+    EXPECT_EQ(s.fab.recentMachineUse(0, 0), 60);
+    EXPECT_EQ(s.fab.outWafers(), 30);
+    EXPECT_EQ(s.fab.simulate(100), 0); // the run is over
+}
+
+TEST(FabModel, WarmUpExcludesEarlyOutputAndUsage) {
+    Options o = options(100);
+    o.warmup_minutes = 30;
+    Fab fab(o, FabModel{{toolset(1)}, {rule(0, 5, 3, 10)}, {{1, {step(0, 10, 1)}}}}, "", "",
+            Messenger());
+    fab.simulate(100);
+    EXPECT_EQ(fab.outLots(), 2); // the lot finished at 20 is before the warm-up's end
+    EXPECT_EQ(fab.outWafers(), 20);
+    EXPECT_EQ(fab.lastUse(0), 43); // busy 30..60 of 30..100
+}
+
+TEST(FabModel, MaintenanceStopsTheMachineAfterItsLotForTheGivenTime) {
+    SmallFab s({toolset(1)}, {step(0, 20)}, {rule(0, 10, 2)}, 1000);
+    s.fab.simulate(5);
+    s.fab.setMaintenance(0, 0, 100);
+    s.fab.simulate(995);
+    EXPECT_EQ(s.finish(1), 20 * kMinute);  // the running lot ends first
+    EXPECT_EQ(s.finish(2), 140 * kMinute); // down 20..120, then 20 minutes
+
+    SmallFab idle({toolset(1)}, {step(0, 20)}, {}, 1000);
+    idle.fab.setMaintenance(0, 0, 50); // idle: down at once
+    idle.fab.enterLot(newLot());
+    idle.fab.simulate(1000);
+    EXPECT_EQ(idle.finish(1), 70 * kMinute);
+}
+
+TEST(FabModel, WipLimitHoldsStartsBackUntilTheWipDrops) {
+    SmallFab s({toolset(1)}, {step(0, 100)}, {rule(0, 10, 10)}, 2000);
+    s.fab.changeWipLimit(2);
+    for (int minute = 0; minute < 2000; ++minute) {
+        s.fab.simulate(1);
+        ASSERT_LE(s.fab.wip(), 2) << "minute " << minute;
+    }
+    EXPECT_EQ(s.fab.lot(2)->start, 10 * kMinute);
+    EXPECT_EQ(s.fab.lot(3)->start, 100 * kMinute); // when lot 1 left
+    EXPECT_EQ(s.fab.lot(4)->start, 200 * kMinute);
+    EXPECT_EQ(s.fab.lotCount(), 10);
+
+    s.fab.changeWipLimit(INT32_MAX);
+    EXPECT_EQ(s.fab.wip(), 0);
+}
+
+TEST(FabModel, StoreRetrieveAndPriorityMoveLotsBetweenQueues) {
+    SmallFab s({toolset(1)}, {step(0, 100)}, {}, 1000);
+    for (int i = 0; i < 5; ++i)
+        s.fab.enterLot(newLot());
+    // Lot 1 is on the machine; 2, 3, 4, 5 wait.
+    s.fab.storeLot(2);
+    EXPECT_EQ(s.fab.findLot(2), kFindStored);
+    EXPECT_EQ(s.fab.bufferSize(0), 3);
+    EXPECT_EQ(s.fab.wip(), 5);
+    s.fab.storeLot(1); // in process: refused
+    EXPECT_EQ(s.fab.findLot(1), 0);
+
+    s.fab.changePriority(5, 3);  // hot: to the front slot
+    s.fab.changePriority(3, -1); // low: behind everything
+    s.fab.retrieveLot(2);        // back at the end of its slot
+    EXPECT_EQ(s.fab.bufferSize(0), 4);
+    s.fab.simulate(1000);
+    EXPECT_EQ(s.taken, (std::vector<int32_t>{1, 5, 4, 2, 3}));
+    EXPECT_EQ(s.fab.findLot(3), kFindReady);
+    EXPECT_EQ(s.fab.findLot(99), kFindUnknown);
+}
+
+TEST(FabModel, StopPointsReturnAtTheirMoment) {
+    // Two toolsets of one machine; steps t0, t1, t0 of 10 minutes; lots every 5 minutes.
+    struct Case {
+        int32_t mode, a, b;
+        int32_t returns_at;
+    };
+    for (const Case& c : {Case{1, 2, 1, 20}, Case{1, 3, 1, 30}, Case{2, 1, 2, 20},
+                          Case{3, 0, 2, 15}, Case{0, 0, 0, 1000}}) {
+        SmallFab s({toolset(1), toolset(1)}, {step(0, 10), step(1, 10), step(0, 10)},
+                   {rule(0, 5, 4)}, 1000);
+        s.fab.setStop(c.mode, c.a, c.b);
+        EXPECT_EQ(s.fab.simulate(1000), c.returns_at) << "mode " << c.mode;
+        EXPECT_EQ(s.fab.elapsedMinutes() + s.fab.simulate(1000), 1000) << "cleared after use";
+    }
+}
+
+TEST(FabModel, ScrapTakesLotsOutOfTheFab) {
+    SmallFab s({toolset(1)}, {step(0, 10, 0, 1000)}, {rule(0, 10, 3)}, 100);
+    s.fab.simulate(100);
+    EXPECT_EQ(s.fab.findLot(1), kFindScrapped);
+    EXPECT_EQ(s.fab.outputCount(), 0);
+    EXPECT_EQ(s.fab.wip(), 0);
+}
+
+TEST(FabModel, MachineCountBoundsAndMoreMachinesAtTheBottleneckRaiseOutput) {
+    auto run = [](int32_t bottleneck_machines) {
+        SmallFab s({toolset(2), toolset(1)}, {step(0, 10), step(1, 30), step(0, 10)},
+                   {rule(0, 20, 0)}, 10000);
+        EXPECT_EQ(s.fab.setMachineCount(1, bottleneck_machines), 0);
+        s.fab.simulate(10000);
+        return s.fab.outWafers();
+    };
+    const int32_t one = run(1), two = run(2);
+    EXPECT_GT(two, one * 13 / 10) << one << " " << two;
+
+    SmallFab s({toolset(2)}, {step(0, 10)}, {}, 100);
+    EXPECT_EQ(s.fab.setMachineCount(0, 0), -2);
+    EXPECT_EQ(s.fab.setMachineCount(1, 2), -2);
+    EXPECT_EQ(s.fab.setMachineCount(-1, 2), -2);
+}
+
+TEST(FabModel, RemovingBusyMachinesWaitsForTheirLots) {
+    SmallFab s({toolset(3)}, {step(0, 100)}, {}, 1000);
+    for (int i = 0; i < 6; ++i)
+        s.fab.enterLot(newLot());
+    s.fab.simulate(50);
+    EXPECT_EQ(s.fab.setMachineCount(0, 1), 0);
+    s.fab.simulate(950);
+    // Lots 1-3 finish together at 100; then only one machine works.
+    EXPECT_EQ(s.finish(3), 100 * kMinute);
+    EXPECT_EQ(s.finish(4), 200 * kMinute);
+    EXPECT_EQ(s.finish(6), 400 * kMinute);
+}
+
+TEST(FabModel, BreakdownsInterruptAndResumeLots) {
+    ToolsetSpec failing = toolset(1);
+    failing.mean_time_between_failures = 50 * kMinute;
+    failing.mean_time_to_repair = 20 * kMinute;
+    SmallFab s({failing}, {step(0, 10)}, {rule(0, 10, 0)}, 20000);
+    s.fab.simulate(20000);
+    // Each lot keeps its 10 minutes of processing, whatever the breakdowns did to it.
+    for (int32_t index : s.fab.finishedLots())
+        ASSERT_EQ(s.fab.lot(index + 1)->processed, 10 * kMinute);
+    // Available 50/70 of the time and offered a full load: usage near 71 %.
+    EXPECT_NEAR(s.fab.lastUse(0), 71, 6);
+}
+
+TEST(FabModel, NewLotCommandText) {
+    struct Case {
+        const char* text;
+        bool ok, has_lot;
+    };
+    for (const Case& c :
+         {Case{"", true, false}, Case{"   ", true, false},
+          Case{"1 512 1 25 1000 0 0 0.0", true, true}, Case{"1 512 1 25 1000 2 3 1,5", true, true},
+          Case{"1 512 1 25 1000 0 0", false, false}, Case{"2 512 1 25 1000 0 0 0.0", false, false},
+          Case{"1 512 x 25 1000 0 0 0.0", false, false},
+          Case{"1 512 1 25 1000 0 0 0.0 9", false, false}}) {
+        bool has_lot = false;
+        NewLot lot;
+        EXPECT_EQ(parseNewLotCommand(c.text, has_lot, lot), c.ok) << c.text;
+        EXPECT_EQ(has_lot, c.has_lot) << c.text;
+    }
+    bool has_lot = false;
+    NewLot lot;
+    ASSERT_TRUE(parseNewLotCommand("1 512 7 13 1000 2 3 1,5", has_lot, lot));
+    EXPECT_EQ(lot.process, 512);
+    EXPECT_EQ(lot.product, 7);
+    EXPECT_EQ(lot.wafers, 13);
+    EXPECT_EQ(lot.attribute, 1000);
+    EXPECT_EQ(lot.priority, 2);
+    EXPECT_EQ(lot.step, 3);
+    EXPECT_EQ(lot.flow_factor_x10, 15);
+}
+
+TEST(FabModel, EnterLotRefusesWhatTheModelCannotHold) {
+    SmallFab s({toolset(1)}, {step(0, 10), step(0, 10)}, {}, 100);
+    NewLot l = newLot();
+    l.process = 2;
+    EXPECT_EQ(s.fab.enterLot(l), 0);
+    l = newLot();
+    l.step = 2;
+    EXPECT_EQ(s.fab.enterLot(l), 0);
+    l = newLot();
+    l.wafers = 0;
+    EXPECT_EQ(s.fab.enterLot(l), 0);
+    l = newLot();
+    l.step = 1;
+    EXPECT_EQ(s.fab.enterLot(l), 1);
+    EXPECT_EQ(s.fab.wip(), 1);
+}
+
+TEST(FabModel, RunSheetReloadReadsTheFileAgain) {
+    corvex_test::TempFolder in;
+    in.write("1.rs", corvex_test::runSheet({{0, "10"}}));
+    Fab fab(options(1000), FabModel{{toolset(1), toolset(1)}, {}, {}}, in.path(), in.path(),
+            Messenger());
+    EXPECT_EQ(fab.loadRunSheet(1), 0);
+    fab.enterLot(newLot());
+    in.write("1.rs", corvex_test::runSheet({{1, "10"}, {0, "10"}}));
+    EXPECT_EQ(fab.loadRunSheet(1), 0);
+    EXPECT_EQ(fab.loadRunSheet(2), -1);
+    in.write("1.rs", "broken");
+    EXPECT_EQ(fab.loadRunSheet(1), -1);
+    fab.simulate(1000);
+    // The lot started on the first sheet and finished on the second: two steps.
+    EXPECT_EQ(fab.lot(1)->finish, 20 * kMinute);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The demo fab
+
+Options demoOptions(int32_t total) {
+    Options o;
+    o.lot_start_file = "lot_sequence.strt";
+    o.output_name = "fabdll";
+    o.total_minutes = total;
+    return o;
+}
+
+TEST(DemoFab, DefaultRunIsPinned) {
+    // A deliberate change of the model or the engine changes these figures; update them then.
+    auto fab = Fab::create(demoOptions(200000), CORVEX_DEMO_DIR, "", Messenger());
+    EXPECT_EQ(fab->simulate(200000), 200000);
+    EXPECT_EQ(fab->outLots(), 2385);
+    EXPECT_EQ(fab->outWafers(), 59565);
+    EXPECT_EQ(fab->wip(), 241);
+}
+
+TEST(DemoFab, LittlesLawHoldsOverALongRun) {
+    const int32_t warmup = 100000, total = 600000, sample = 10;
+    auto fab = Fab::create(demoOptions(total), CORVEX_DEMO_DIR, "", Messenger());
+    fab->simulate(warmup);
+    double wip_minutes = 0;
+    for (int32_t t = warmup; t < total; t += sample) {
+        wip_minutes += static_cast<double>(fab->wip()) * sample;
+        fab->simulate(sample);
+    }
+    const double mean_wip = wip_minutes / (total - warmup);
+    // Every departure in the window, ready or scrapped, with its whole time in the fab.
+    int departures = 0;
+    double time_in_fab = 0;
+    for (int32_t n = 1; n <= fab->lotCount(); ++n) {
+        const Lot* lot = fab->lot(n);
+        if ((lot->state == LotState::Ready || lot->state == LotState::Scrapped) &&
+            lot->finish >= minutesToTicks(warmup)) {
+            ++departures;
+            time_in_fab += static_cast<double>(lot->finish - lot->start) / kTicksPerMinute;
+        }
+    }
+    const double throughput = departures / static_cast<double>(total - warmup);
+    const double cycle_time = time_in_fab / departures;
+    EXPECT_NEAR(mean_wip, throughput * cycle_time, 0.04 * mean_wip)
+        << "WIP " << mean_wip << " throughput " << throughput << " cycle time " << cycle_time;
+    EXPECT_GT(mean_wip, 150);
+}
+
+TEST(DemoFab, MoreMachinesAtTheBottleneckRaiseWafersOut) {
+    auto run = [](int32_t extra) {
+        auto fab = Fab::create(demoOptions(200000), CORVEX_DEMO_DIR, "", Messenger());
+        fab->setMachineCount(8, fab->toolset(8).count + extra); // implant: the longest queue
+        fab->simulate(200000);
+        return fab->outWafers();
+    };
+    EXPECT_GT(run(2), run(0));
+}
+
+} // namespace

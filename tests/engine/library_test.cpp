@@ -1,0 +1,262 @@
+// libCorvex5.so as the front end uses it: loaded by path, 26 entry points, window messages,
+// unloaded and loaded again with fresh state.
+#include "corvex5.h"
+#include "fab_files.h"
+#include "shared_library.h"
+#include "wmsg.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string binFolder() {
+    static const int anchor = 0;
+    return std::filesystem::absolute(platform::folderOfAddress(&anchor)).string();
+}
+
+std::string enginePath() {
+    return binFolder() + "libCorvex5.so";
+}
+
+bool isLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return false;
+    dlclose(handle);
+    return true;
+}
+
+// Defined global symbols of the dynamic symbol table, read from the section headers.
+std::set<std::string> exportedNames(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(file), {}};
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), image.data() + header.e_shoff,
+                sections.size() * sizeof(Elf64_Shdr));
+    std::set<std::string> names;
+    for (const Elf64_Shdr& s : sections) {
+        if (s.sh_type != SHT_DYNSYM)
+            continue;
+        const char* strings = image.data() + sections[s.sh_link].sh_offset;
+        for (std::size_t i = 0; i < s.sh_size / sizeof(Elf64_Sym); ++i) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, image.data() + s.sh_offset + i * sizeof sym, sizeof sym);
+            const int bind = ELF64_ST_BIND(sym.st_info);
+            if (sym.st_shndx != SHN_UNDEF &&
+                (bind == STB_GLOBAL || bind == STB_WEAK || bind == STB_GNU_UNIQUE))
+                names.insert(strings + sym.st_name);
+        }
+    }
+    return names;
+}
+
+struct Messages {
+    std::vector<std::string> status, ready;
+    int yields = 0;
+
+    static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
+        auto* self = static_cast<Messages*>(context);
+        if (msg == CORVEX_MSG_STATUS)
+            self->status.emplace_back(reinterpret_cast<const char*>(lparam));
+        else if (msg == CORVEX_MSG_LOTS_READY)
+            self->ready.emplace_back(reinterpret_cast<const char*>(lparam));
+        else if (msg == CORVEX_MSG_YIELD)
+            ++self->yields;
+        return 0;
+    }
+    bool statusContains(const std::string& part) const {
+        for (const auto& s : status)
+            if (s.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// The engine loaded by path with its entry points bound, as the front end binds them.
+struct Engine {
+    Engine() {
+        EXPECT_TRUE(library.open(enginePath())) << library.error();
+#define CORVEX_BIND(name) name = reinterpret_cast<decltype(&::name)>(library.symbol(#name));
+        CORVEX_ENTRY_POINTS(CORVEX_BIND)
+#undef CORVEX_BIND
+        window = RegisterWindowProc(&Messages::proc, &messages);
+    }
+    ~Engine() {
+        if (library.isOpen() && _Corvex_UndoInit)
+            _Corvex_UndoInit();
+        UnregisterWindowProc(window);
+    }
+
+    int32_t init(const std::string& command, const std::string& in, const std::string& out) {
+        char c[CORVEX_COMMAND_LINE_BUFFER] = {}, i[CORVEX_COMMAND_LINE_BUFFER] = {},
+             o[CORVEX_COMMAND_LINE_BUFFER] = {};
+        command.copy(c, sizeof c - 1);
+        in.copy(i, sizeof i - 1);
+        out.copy(o, sizeof o - 1);
+        const int32_t remote = 0;
+        return _Corvex_Init(&window, c, i, o, &remote);
+    }
+    int32_t sim(int32_t minutes, const std::string& text = "") {
+        char command[CORVEX_COMMAND_TEXT_BUFFER] = {};
+        text.copy(command, sizeof command - 1);
+        return _Corvex_Sim(&minutes, command);
+    }
+
+    platform::SharedLibrary library;
+    Messages messages;
+    uint32_t window = 0;
+#define CORVEX_MEMBER(name) decltype(&::name) name = nullptr;
+    CORVEX_ENTRY_POINTS(CORVEX_MEMBER)
+#undef CORVEX_MEMBER
+};
+
+const std::string kDefault = "-in_strt lot_sequence.strt -out fabdll";
+
+TEST(EngineLibrary, ExportsExactlyTheEntryPoints) {
+    std::set<std::string> expected;
+#define CORVEX_NAME(name) expected.insert(#name);
+    CORVEX_ENTRY_POINTS(CORVEX_NAME)
+#undef CORVEX_NAME
+    EXPECT_EQ(expected.size(), 26u);
+    EXPECT_EQ(exportedNames(enginePath()), expected);
+}
+
+TEST(EngineLibrary, DefaultRunReportsProgressLotsAndFiles) {
+    corvex_test::TempFolder out;
+    Engine e;
+    ASSERT_EQ(e.init(kDefault, binFolder() + "IN", out.path()), 0);
+    EXPECT_EQ(e._Corvex_GetToolsetCount(), 16);
+    int32_t total = 0;
+    for (int i = 0; i < 4; ++i)
+        total += e.sim(50000);
+    EXPECT_EQ(total, 200000);
+    EXPECT_EQ(e.sim(50000), 0);
+
+    std::vector<std::string> progress;
+    for (const auto& s : e.messages.status)
+        if (s.find('=') != std::string::npos)
+            progress.push_back(s);
+    ASSERT_EQ(progress.size(), 100u);
+    EXPECT_EQ(progress[0].substr(0, 14), "Status =   1% ");
+    EXPECT_EQ(progress[99].substr(0, 19), "Status = 100% wip =");
+    EXPECT_EQ(progress[99].back(), ';');
+    EXPECT_TRUE(e.messages.statusContains("End of the simulation time at minute 200000"));
+
+    const int32_t zero = 0, last = e._Corvex_GetOutput(&zero);
+    EXPECT_EQ(static_cast<std::size_t>(last), e.messages.ready.size() - 1);
+    EXPECT_EQ(e.messages.ready.back(), e.messages.ready[e.messages.ready.size() - 1]);
+    EXPECT_EQ(e.messages.ready[0].substr(0, 4), "Lot ");
+
+    EXPECT_EQ(e._Corvex_GetFinalOutput(), 0);
+    EXPECT_EQ(e._Corvex_PrintLotStat(), 0);
+    EXPECT_EQ(e._Corvex_PrintFabStat(), 0);
+    const int32_t product = 2;
+    EXPECT_EQ(e._Corvex_PrintProductStat(&product), 0);
+    for (const char* name : {"fabdll.out", "corvex_0.lstat", "fabdll.fab", "fabdll_prod2.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(out.file(name))) << name;
+        EXPECT_TRUE(e.messages.statusContains(out.file(name))) << name;
+    }
+    EXPECT_GT(e._Corvex_GetOutWafCount(), 0);
+    const int32_t stepper = 4;
+    EXPECT_GT(e._Corvex_GetLastUse(&stepper), 50);
+}
+
+TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
+    corvex_test::TempFolder in, out;
+    std::filesystem::copy(binFolder() + "IN", in.path(), std::filesystem::copy_options::recursive);
+    const std::string good = in.read("mach_dat.mset");
+    std::string bad = good;
+    bad.replace(bad.find("stepper\t6"), 9, "stepper\tsix");
+    in.write("mach_dat.mset", bad);
+
+    Engine e;
+    EXPECT_EQ(e.init(kDefault, in.path(), out.path()), 1);
+    EXPECT_TRUE(e.messages.statusContains(
+        "Initialisation failed: mach_dat.mset line 8 field 2 (machine count): 'six'"));
+    EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);
+    EXPECT_EQ(e.sim(100), -1);
+
+    in.write("mach_dat.mset", good);
+    EXPECT_EQ(e.init(kDefault, in.path(), out.path()), 0);
+    EXPECT_EQ(e._Corvex_GetToolsetCount(), 16);
+
+    std::filesystem::remove(in.file("513.rs"));
+    EXPECT_EQ(e.init(kDefault, in.path(), out.path()), 1);
+    EXPECT_TRUE(e.messages.statusContains("513.rs: no such file"));
+    EXPECT_EQ(e.init("-in_strt missing.strt", in.path(), out.path()), 1);
+
+    // A command line that fills its buffer without a terminating NUL is never read past it.
+    char unterminated[CORVEX_COMMAND_LINE_BUFFER];
+    std::memset(unterminated, 'x', sizeof unterminated);
+    const int32_t remote = 0;
+    EXPECT_EQ(e._Corvex_Init(&e.window, unterminated, "", "", &remote), 1);
+    EXPECT_TRUE(e.messages.statusContains("at most 255 characters"));
+}
+
+TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
+    Engine e;
+    ASSERT_EQ(e.init("-out x", binFolder() + "IN", ""), 0);
+    const int32_t process = 512;
+    EXPECT_EQ(e._Corvex_LoadRunSheet(&process), 0);
+    EXPECT_EQ(e.sim(10, "1 512 1 25 1000 0 0 0.0"), 10);
+    EXPECT_EQ(e._Corvex_GetWip(), 1);
+    EXPECT_EQ(e.sim(10, "1 512 1 25 1000 0"), -1);
+    EXPECT_EQ(e.sim(10, "a lot please"), -1);
+    EXPECT_EQ(e._Corvex_GetWip(), 1);
+    EXPECT_EQ(e.sim(10, ""), 10);
+
+    const int32_t lot = 1, nowhere = 77;
+    EXPECT_EQ(e._Corvex_FindLot(&lot), 0);
+    EXPECT_EQ(e._Corvex_FindLot(&nowhere), 9999);
+    const int32_t toolset = 0, too_many = 0;
+    EXPECT_EQ(e._Corvex_MachineCount(&toolset, &too_many), -2);
+
+    const int32_t product = 1, attribute = 3, wafers = 20, priority = 1, step = 5, start = -50,
+                  file = 0, flow = 25;
+    const uint8_t save = 1;
+    EXPECT_EQ(e._Corvex_LoadLot(&process, &product, &attribute, &wafers, &priority, &step, &start,
+                                &file, &flow, &save),
+              2);
+    const int32_t unknown = 999;
+    EXPECT_EQ(e._Corvex_LoadLot(&unknown, &product, &attribute, &wafers, &priority, &step, &start,
+                                &file, &flow, &save),
+              0);
+}
+
+TEST(EngineLibrary, UnloadsAndReloadsWithFreshState) {
+    const std::string plugin = binFolder() + "libTesmarin.so";
+    int32_t first_wip = 0;
+    {
+        Engine e;
+        ASSERT_EQ(e.init(kDefault + " -d -p1", binFolder() + "IN", ""), 0);
+        EXPECT_TRUE(isLoaded(plugin));
+        e.sim(30000);
+        first_wip = e._Corvex_GetWip();
+        EXPECT_GT(first_wip, 0);
+        e._Corvex_UndoInit();
+        EXPECT_FALSE(isLoaded(plugin));
+        EXPECT_TRUE(e.library.close());
+    }
+    EXPECT_FALSE(isLoaded(enginePath()));
+    Engine again;
+    EXPECT_EQ(again._Corvex_GetWip(), 0);
+    EXPECT_EQ(again._Corvex_GetToolsetCount(), 0);
+    ASSERT_EQ(again.init(kDefault + " -d -p1", binFolder() + "IN", ""), 0);
+    again.sim(30000);
+    EXPECT_EQ(again._Corvex_GetWip(), first_wip);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The engine with the Tesmarin plug-in: it hands over its real queues, and takes the lot the
+// rule puts first.
+#include "fab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corvex;
+
+struct PluginFab {
+    explicit PluginFab(int32_t dispatch_type, int32_t minutes_per_lot) {
+        ToolsetSpec t;
+        t.name = "litho";
+        t.machines = 1;
+        t.dispatch_type = dispatch_type;
+        ToolsetSpec next = t;
+        next.name = "etch";
+        next.dispatch_type = 0;
+        Options o;
+        o.total_minutes = 100000;
+        o.use_plugin = true;
+        const std::vector<StepSpec> steps{{0, minutes_per_lot * kTicksPerMinute, 0, 0},
+                                          {1, kTicksPerMinute, 0, 0}};
+        fab = std::make_unique<Fab>(o, FabModel{{t, next}, {}, {{1, steps}}}, "", "", Messenger());
+        std::string error;
+        loaded = fab->attachPlugin(Fab::engineFolder(), error);
+        EXPECT_TRUE(loaded) << error;
+        fab->setDispatchObserver([this](int32_t toolset, int32_t lot) {
+            if (toolset == 0)
+                taken.push_back(lot);
+        });
+    }
+
+    void enter(std::initializer_list<int32_t> attributes) {
+        for (int32_t a : attributes) {
+            NewLot l;
+            l.process = 1;
+            l.attribute = a;
+            fab->enterLot(l);
+        }
+    }
+
+    std::unique_ptr<Fab> fab;
+    bool loaded = false;
+    std::vector<int32_t> taken;
+};
+
+TEST(PluginDispatch, TypeOneTakesTheLowestAttributeAndTheReportShowsTheRealQueue) {
+    PluginFab p(1, 100);
+    ASSERT_TRUE(p.loaded);
+    p.enter({5, 3, 9, 1, 3});
+    p.fab->simulate(1000);
+    EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 4, 2, 5, 3}));
+    const std::string report = p.fab->pluginReport();
+    EXPECT_NE(report.find("\nPrintout of prio 0 list at 100.\n2   3\n3   9\n4   1\n5   3\n"
+                          "Lot 2 with attribute 3 and waiting time 100 is ready for process in "
+                          "toolset 0.\n\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Lot 4 with attribute 1 and waiting time 100 is ready for process in "
+                          "toolset 0.\n"),
+              std::string::npos);
+}
+
+TEST(PluginDispatch, TypeOnePutsLongWaitersFirst) {
+    PluginFab p(1, 600);
+    ASSERT_TRUE(p.loaded);
+    p.enter({0, 7, 7});
+    p.fab->simulate(1100);
+    p.enter({1}); // lot 4: a better attribute, but lot 3 will have waited 1200 minutes
+    p.fab->simulate(5000);
+    EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+TEST(PluginDispatch, EngineOrderWithoutAPluginRule) {
+    PluginFab p(0, 100);
+    ASSERT_TRUE(p.loaded);
+    p.enter({5, 3, 9, 1});
+    p.fab->simulate(1000);
+    EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_STREQ(p.fab->pluginReport(), "");
+}
+
+TEST(PluginDispatch, TypeTwoPrefersLotsWhoseNextToolsetIsEmpty) {
+    // Toolset 0 (type 2) feeds toolset 1 (step 1) for process 1 and ends process 2 there.
+    ToolsetSpec a;
+    a.name = "a";
+    a.machines = 1;
+    a.dispatch_type = 2;
+    ToolsetSpec b = a;
+    b.name = "b";
+    b.dispatch_type = 0;
+    Options o;
+    o.total_minutes = 10000;
+    o.use_plugin = true;
+    const int64_t m = kTicksPerMinute;
+    Fab fab(o,
+            FabModel{{a, b},
+                     {},
+                     {{1, {{0, 100 * m, 0, 0}, {1, 1000 * m, 0, 0}}}, {2, {{0, 100 * m, 0, 0}}}}},
+            "", "", Messenger());
+    std::string error;
+    ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
+    std::vector<int32_t> taken;
+    fab.setDispatchObserver([&](int32_t toolset, int32_t lot) {
+        if (toolset == 0)
+            taken.push_back(lot);
+    });
+    for (int32_t process : {1, 1, 1, 2}) {
+        NewLot l;
+        l.process = process;
+        fab.enterLot(l);
+    }
+    fab.simulate(10000);
+    // At 100 lots 2 and 3 have a next step, lot 4 ends at this toolset and goes first.
+    EXPECT_EQ(taken, (std::vector<int32_t>{1, 4, 2, 3}));
+}
+
+} // namespace
