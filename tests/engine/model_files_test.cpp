@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "mach.mset line 4 field 3 (dispatch type): missing"},
         BadFile{"CR-only line ends", "h\r1\rh\ra\t1\t0\t0\t0\t\r",
                 "mach.mset line 1: line ends with CR alone"},
-        BadFile{"NUL byte", std::string("h\n1\nh\na\t1\0\t0\t0\t0\t\n", 20),
+        BadFile{"NUL byte", std::string("h\n1\nh\na\t1\0\t0\t0\t0\t\n", 19),
                 "mach.mset line 4: contains a NUL byte"},
         BadFile{"overlong line", "h\n1\nh\n" + std::string(300, 'a') + "\t1\t0\t0\t0\t\n",
                 "mach.mset line 4: longer than 255 characters"}),
