@@ -17,19 +17,21 @@ enum class EventKind : uint16_t {
     MaintenanceDue, // a: toolset, b: machine, token: entry of the maintenance plan
 };
 
+static_assert(sizeof(EventKind) == 2);
+
 struct Event {
     Ticks time = 0;
     uint64_t order = 0;
     EventKind kind = EventKind::ProcessDone;
-    int32_t a = 0;
-    int32_t b = 0;
-    uint32_t token = 0; // must match the owner's current token, or the event is stale
+    uint16_t a = 0;     // a toolset or a release rule
+    uint16_t b = 0;     // a machine
+    uint16_t token = 0; // must match the owner's current token, or the event is stale
 
-    bool before(const Event& o) const {
-        return time < o.time || (time == o.time && order < o.order);
-    }
+    bool before(const Event& o) const { return time != o.time ? time < o.time : order < o.order; }
 };
 
+// A 4-ary heap: half the levels of a binary one, and the four children share a cache line
+// or two, which is what a pop spends its time on.
 class EventList {
 public:
     void reserve(std::size_t n) { heap_.reserve(n); }
@@ -38,12 +40,18 @@ public:
     Ticks nextTime() const { return heap_.empty() ? kNever : heap_.front().time; }
     void clear() { heap_.clear(); }
 
-    void push(Ticks time, EventKind kind, int32_t a, int32_t b, uint32_t token) {
-        Event e{time, next_order_++, kind, a, b, token};
+    void push(Ticks time, EventKind kind, int32_t a, int32_t b, uint16_t token) {
+        Event e;
+        e.time = time;
+        e.order = next_order_++;
+        e.kind = kind;
+        e.a = static_cast<uint16_t>(a);
+        e.b = static_cast<uint16_t>(b);
+        e.token = static_cast<uint16_t>(token);
         std::size_t hole = heap_.size();
         heap_.push_back(e);
         while (hole > 0) {
-            const std::size_t parent = (hole - 1) / 2;
+            const std::size_t parent = (hole - 1) / 4;
             if (!e.before(heap_[parent]))
                 break;
             heap_[hole] = heap_[parent];
@@ -60,15 +68,18 @@ public:
         if (n > 0) {
             std::size_t hole = 0;
             for (;;) {
-                std::size_t child = 2 * hole + 1;
-                if (child >= n)
+                const std::size_t first = 4 * hole + 1;
+                if (first >= n)
                     break;
-                if (child + 1 < n && heap_[child + 1].before(heap_[child]))
-                    ++child;
-                if (!heap_[child].before(last))
+                std::size_t best = first;
+                const std::size_t end = first + 4 < n ? first + 4 : n;
+                for (std::size_t c = first + 1; c < end; ++c)
+                    if (heap_[c].before(heap_[best]))
+                        best = c;
+                if (!heap_[best].before(last))
                     break;
-                heap_[hole] = heap_[child];
-                hole = child;
+                heap_[hole] = heap_[best];
+                hole = best;
             }
             heap_[hole] = last;
         }

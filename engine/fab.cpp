@@ -572,7 +572,7 @@ void Fab::closeBusy(Machine& mc) {
     lots_[static_cast<std::size_t>(mc.lot)].processed += span;
 }
 
-void Fab::onProcessDone(int32_t t, int32_t m, uint32_t token) {
+void Fab::onProcessDone(int32_t t, int32_t m, uint16_t token) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     if (mc.token != token || mc.state != Machine::State::Busy)
         return;
@@ -609,7 +609,7 @@ void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     events_.push(now_ + duration, EventKind::MachineUp, t, m, ++mc.token);
 }
 
-void Fab::onMachineUp(int32_t t, int32_t m, uint32_t token) {
+void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
     if (mc.token != token || mc.state != Machine::State::Down)
@@ -635,7 +635,7 @@ void Fab::scheduleFailure(int32_t t, int32_t m) {
 }
 
 // A breakdown interrupts the lot in process; it resumes after the repair.
-void Fab::onMachineFail(int32_t t, int32_t m, uint32_t token) {
+void Fab::onMachineFail(int32_t t, int32_t m, uint16_t token) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
     if (mc.fail_token != token || mc.state == Machine::State::Retired)
@@ -726,9 +726,11 @@ void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
 }
 
 void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
+    if (maintenance_plan_.size() > 0xFFFF)
+        return;
     maintenance_plan_.push_back(minutes);
     events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m,
-                 static_cast<uint32_t>(maintenance_plan_.size() - 1));
+                 static_cast<uint16_t>(maintenance_plan_.size() - 1));
 }
 
 // ---------------------------------------------------------------------------------------------

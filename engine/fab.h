@@ -76,8 +76,8 @@ struct Machine {
     bool failed = false;   // down for a repair rather than a maintenance
     int32_t lot = -1;      // lot index in process, kept while a breakdown interrupts it
     int32_t setup = -1;    // setup state, for sequence-dependent setups
-    uint32_t token = 0;    // current ProcessDone or MachineUp event
-    uint32_t fail_token = 0;
+    uint16_t token = 0;    // current ProcessDone or MachineUp event; wraps harmlessly
+    uint16_t fail_token = 0;
     Ticks busy_since = 0;
     Ticks busy_until = 0;
     Ticks busy_total = 0; // closed busy periods
@@ -213,9 +213,9 @@ private:
     };
 
     void handle(const Event& e);
-    void onProcessDone(int32_t t, int32_t m, uint32_t token);
-    void onMachineUp(int32_t t, int32_t m, uint32_t token);
-    void onMachineFail(int32_t t, int32_t m, uint32_t token);
+    void onProcessDone(int32_t t, int32_t m, uint16_t token);
+    void onMachineUp(int32_t t, int32_t m, uint16_t token);
+    void onMachineFail(int32_t t, int32_t m, uint16_t token);
     void onRelease(int32_t rule);
     void passMarks();
     void updateNextMark();
@@ -263,7 +263,7 @@ private:
     std::vector<ReleaseRule> rules_;
     std::vector<int32_t> rule_released_;
     std::deque<int32_t> held_;              // rules whose releases wait for the WIP to drop
-    std::vector<int32_t> maintenance_plan_; // minutes of each calendar entry
+    std::vector<int32_t> maintenance_plan_; // minutes of each calendar entry, at most 65536
 
     std::vector<Lot> lots_; // lot number - 1
     lot_table lot_table_;   // the lots in the fab, as the plug-in reads them

@@ -19,7 +19,7 @@ TEST(EventList, PopsInTimeThenSchedulingOrderLikeASortedList) {
     for (int round = 0; round < 20000; ++round) {
         if (reference.empty() || rng.uniform() < 0.55) {
             const Ticks time = static_cast<Ticks>(rng.next() % 50); // many ties
-            const auto tag = static_cast<int32_t>(round);
+            const auto tag = static_cast<uint16_t>(round);
             heap.push(time, EventKind::Release, tag, 0, 0);
             const Event e{time, order++, EventKind::Release, tag, 0, 0};
             reference.insert(
