@@ -291,6 +291,16 @@ TEST(DemoFab, DefaultRunIsPinned) {
     EXPECT_EQ(fab->outLots(), 2385);
     EXPECT_EQ(fab->outWafers(), 59565);
     EXPECT_EQ(fab->wip(), 241);
+
+    Options preset = demoOptions(200000);
+    preset.use_plugin = true;
+    preset.prio_list = 1;
+    auto dispatched = Fab::create(preset, CORVEX_DEMO_DIR, "", Messenger());
+    std::string error;
+    ASSERT_TRUE(dispatched->attachPlugin(Fab::engineFolder(), error)) << error;
+    dispatched->simulate(200000);
+    EXPECT_EQ(dispatched->outLots(), 2380);
+    EXPECT_EQ(dispatched->outWafers(), 59440);
 }
 
 TEST(DemoFab, LittlesLawHoldsOverALongRun) {

@@ -10,12 +10,14 @@
 #include <dlfcn.h>
 #include <elf.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,12 +68,19 @@ std::set<std::string> exportedNames(const std::string& path) {
 struct Messages {
     std::vector<std::string> status, ready;
     int yields = 0;
+    int yields_before_slow_handler = -1;
+    bool slow_first_progress = false; // the window is busy for 60 ms at the first report
 
     static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
         auto* self = static_cast<Messages*>(context);
-        if (msg == CORVEX_MSG_STATUS)
+        if (msg == CORVEX_MSG_STATUS) {
             self->status.emplace_back(reinterpret_cast<const char*>(lparam));
-        else if (msg == CORVEX_MSG_LOTS_READY)
+            if (self->slow_first_progress && self->yields_before_slow_handler < 0 &&
+                self->status.back().find('=') != std::string::npos) {
+                self->yields_before_slow_handler = self->yields;
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+        } else if (msg == CORVEX_MSG_LOTS_READY)
             self->ready.emplace_back(reinterpret_cast<const char*>(lparam));
         else if (msg == CORVEX_MSG_YIELD)
             ++self->yields;
@@ -155,9 +164,13 @@ TEST(EngineLibrary, DefaultRunReportsProgressLotsAndFiles) {
     EXPECT_EQ(progress[99].back(), ';');
     EXPECT_TRUE(e.messages.statusContains("End of the simulation time at minute 200000"));
 
-    const int32_t zero = 0, last = e._Corvex_GetOutput(&zero);
-    EXPECT_EQ(static_cast<std::size_t>(last), e.messages.ready.size() - 1);
-    EXPECT_EQ(e.messages.ready.back(), e.messages.ready[e.messages.ready.size() - 1]);
+    // One lots-ready text per finished lot while simulating, and again one per index.
+    const std::size_t during_run = e.messages.ready.size();
+    const int32_t zero = 0, one = 1;
+    EXPECT_EQ(static_cast<std::size_t>(e._Corvex_GetOutput(&zero)), during_run);
+    EXPECT_EQ(e.messages.ready.back(), e.messages.ready[0]);
+    e._Corvex_GetOutput(&one);
+    EXPECT_EQ(e.messages.ready.back(), e.messages.ready[1]);
     EXPECT_EQ(e.messages.ready[0].substr(0, 4), "Lot ");
 
     EXPECT_EQ(e._Corvex_GetFinalOutput(), 0);
@@ -172,6 +185,15 @@ TEST(EngineLibrary, DefaultRunReportsProgressLotsAndFiles) {
     EXPECT_GT(e._Corvex_GetOutWafCount(), 0);
     const int32_t stepper = 4;
     EXPECT_GT(e._Corvex_GetLastUse(&stepper), 50);
+}
+
+TEST(EngineLibrary, YieldsOnceFiftyMillisecondsHavePassed) {
+    Engine e;
+    e.messages.slow_first_progress = true;
+    ASSERT_EQ(e.init(kDefault, binFolder() + "IN", ""), 0);
+    e.sim(200000);
+    ASSERT_GE(e.messages.yields_before_slow_handler, 0);
+    EXPECT_GT(e.messages.yields, e.messages.yields_before_slow_handler);
 }
 
 TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
