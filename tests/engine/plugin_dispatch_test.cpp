@@ -12,7 +12,7 @@ namespace {
 using namespace corvex;
 
 struct PluginFab {
-    explicit PluginFab(int32_t dispatch_type, int32_t minutes_per_lot) {
+    explicit PluginFab(int32_t dispatch_type, int32_t minutes_per_lot, bool attach = true) {
         ToolsetSpec t;
         t.name = "litho";
         t.machines = 1;
@@ -27,8 +27,8 @@ struct PluginFab {
                                           {1, kTicksPerMinute, 0, 0}};
         fab = std::make_unique<Fab>(o, FabModel{{t, next}, {}, {{1, steps}}}, "", "", Messenger());
         std::string error;
-        loaded = fab->attachPlugin(Fab::engineFolder(), error);
-        EXPECT_TRUE(loaded) << error;
+        loaded = attach && fab->attachPlugin(Fab::engineFolder(), error);
+        EXPECT_EQ(loaded, attach) << error;
         fab->setDispatchObserver([this](int32_t toolset, int32_t lot) {
             if (toolset == 0)
                 taken.push_back(lot);
@@ -83,6 +83,20 @@ TEST(PluginDispatch, EngineOrderWithoutAPluginRule) {
     p.fab->simulate(1000);
     EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_STREQ(p.fab->pluginReport(), "");
+}
+
+TEST(PluginDispatch, WithoutThePluginARuleToolsetKeepsEngineOrder) {
+    PluginFab p(1, 100, false);
+    p.enter({5, 3, 9, 1});
+    p.fab->simulate(1000);
+    EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+TEST(PluginDispatch, AMissingPluginIsReported) {
+    PluginFab p(1, 100, false);
+    std::string error;
+    EXPECT_FALSE(p.fab->attachPlugin("/nonexistent/", error));
+    EXPECT_NE(error.find("Could not load the dispatch plug-in"), std::string::npos) << error;
 }
 
 TEST(PluginDispatch, TypeTwoPrefersLotsWhoseNextToolsetIsEmpty) {
