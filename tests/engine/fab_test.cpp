@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -331,14 +332,18 @@ TEST(DemoFab, LittlesLawHoldsOverALongRun) {
     EXPECT_GT(mean_wip, 150);
 }
 
-TEST(DemoFab, MoreMachinesAtTheBottleneckRaiseWafersOut) {
-    auto run = [](int32_t extra) {
+TEST(DemoFab, AMachineMoreAtTheBottleneckRaisesWafersOut) {
+    auto run = [](int32_t toolset, int32_t extra) {
         auto fab = Fab::create(demoOptions(200000), CORVEX_DEMO_DIR, "", Messenger());
-        fab->setMachineCount(8, fab->toolset(8).count + extra); // implant: the longest queue
+        fab->setMachineCount(toolset, fab->toolset(toolset).count + extra);
         fab->simulate(200000);
         return fab->outWafers();
     };
-    EXPECT_GT(run(2), run(0));
+    const int32_t base = run(4, 0);
+    const int32_t stepper = run(4, 1) - base; // the bottleneck
+    const int32_t tester = run(15, 1) - base; // plenty of capacity already
+    EXPECT_GT(stepper, 500);
+    EXPECT_GT(stepper, 5 * std::max(tester, 1)) << stepper << " " << tester;
 }
 
 } // namespace
