@@ -1,0 +1,150 @@
+// Brindale driving the reference engine, which dispatches through the plug-in, on a copy of
+// the demo fab in a program folder of the test's own.
+#include "IntCont/int_control.h"
+#include "dialogs.h"
+#include "main_window/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CollectingDialogs : platform::Dialogs {
+    platform::DialogButton message(platform::DialogKind, const QString&, const QString& text,
+                                   const QList<platform::DialogButton>& buttons) override {
+        texts << text;
+        return buttons.isEmpty() ? platform::DialogButton::Ok : buttons.front();
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList texts;
+};
+
+bool copyFile(const QString& from, const QString& to) {
+    return QFile::copy(from, to);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        const QString bin = QStringLiteral(BRINDALE_BIN_DIR);
+        for (const char* library : {"libCorvex5.so", "libTesmarin.so"})
+            ASSERT_TRUE(copyFile(bin + library, folder.filePath(library))) << library;
+        const QDir demo(bin + "IN");
+        ASSERT_TRUE(QDir(folder.path()).mkpath("IN"));
+        ASSERT_TRUE(QDir(folder.path()).mkpath("OUT"));
+        for (const QString& file : demo.entryList(QDir::Files))
+            ASSERT_TRUE(copyFile(demo.filePath(file), folder.filePath("IN/" + file)));
+        windows = std::make_unique<BrindaleWindows>(folder.path(), dialogs);
+        form().terminateApplication = [] {};
+    }
+
+    TForm1& form() { return *windows->Form1; }
+    QString outFile(const QString& name) const { return folder.filePath("OUT/" + name); }
+    QStringList statusList() const {
+        QStringList items;
+        for (int i = 0; i < form_()->ComboBox1->count(); ++i)
+            items << form_()->ComboBox1->itemText(i);
+        return items;
+    }
+    const TForm1* form_() const { return windows->Form1.get(); }
+
+    QTemporaryDir folder;
+    CollectingDialogs dialogs;
+    std::unique_ptr<BrindaleWindows> windows;
+};
+
+TEST_F(EndToEnd, InitializeMonitoredSimulateFinalOutputAndReset) {
+    form().Edit1->setText("-in_strt lot_sequence.strt -out e2e -t 60000 -use 6000 -d -p1");
+    form().CheckPlot->setChecked(true);
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    EXPECT_EQ(form().TotSimTimeEdit->text(), "60000");
+    EXPECT_EQ(form().runState().statistics.threshold(), 10);
+    EXPECT_EQ(form().runState().outputName, "e2e");
+    EXPECT_GT(form().runState().toolsetCount, 1);
+    EXPECT_TRUE(form().SimuButton->isEnabled());
+
+    // Two monitored intervals that together reach the end of the total time.
+    form().Edit2->setText("30000");
+    form().SimuButton->click();
+    EXPECT_EQ(form().ElTimeEdit->text(), "30000");
+    form().SimuButton->click();
+    EXPECT_EQ(form().ElTimeEdit->text(), "60000");
+    EXPECT_EQ(form().ProgressBar1->value(), 100);
+    EXPECT_TRUE(form().statusPanelText(0).startsWith(" Status: 100"))
+        << form().statusPanelText(0).toStdString();
+
+    // Progress reports past the warm-up fed the statistics with the engine's own WIP.
+    const auto& stats = form().runState().statistics;
+    EXPECT_GT(stats.sum(), 0);
+    EXPECT_GT(stats.mean(), 0.0);
+    EXPECT_GT(form().runState().currentWip, 0);
+    EXPECT_GT(form().ComboBox2->count(), 0) << "no lots-ready messages";
+    EXPECT_FALSE(form().ComboBox1->currentText().isEmpty());
+    for (int i = 0; i < form().runState().toolsetCount; ++i)
+        EXPECT_GE(form().runState().bufferLevels[static_cast<std::size_t>(i)], 0);
+
+    form().FinalButton->click();
+    form().LotStatusButton->click();
+    form().FabStatusButton->click();
+    for (const char* name : {"e2e.out", "corvex_0.lstat", "e2e.fab"}) {
+        QFile file(outFile(name));
+        EXPECT_TRUE(file.exists()) << name;
+        EXPECT_GT(file.size(), 0) << name;
+    }
+    EXPECT_FALSE(form().SimuButton->isEnabled());
+
+    form().ResetButton->click();
+    EXPECT_FALSE(form().runState().initialised);
+    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_TRUE(form().ComboBox1->currentText().endsWith(" Reset"));
+    EXPECT_EQ(form().ElTimeEdit->text(), "0");
+    EXPECT_EQ(form().ComboBox2->count(), 0);
+
+    // The engine was really released: a new Initialize starts a fresh fab at time 0.
+    form().Edit1->setText("-in_strt lot_sequence.strt -out e2e -t 5000");
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised);
+    form().Edit2->setText("5000");
+    form().SimuButton->click();
+    EXPECT_EQ(form().ElTimeEdit->text(), "5000");
+    form().ResetButton->click();
+}
+
+TEST_F(EndToEnd, EngineRefusalOfABrokenModelEndsInReset) {
+    QFile broken(folder.filePath("IN/mach_dat.mset"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("heading\nnot a number\nheading\n");
+    broken.close();
+    form().InitButton->click();
+    EXPECT_FALSE(form().runState().initialised);
+    EXPECT_EQ(form().engine(), nullptr);
+    const QStringList items = statusList();
+    ASSERT_GE(items.size(), 3);
+    // The engine's own reason comes first, naming the file; the front end's texts follow.
+    EXPECT_TRUE(items.front().contains("mach_dat.mset")) << items.join('\n').toStdString();
+    EXPECT_TRUE(items.contains("Initalization failed!"));
+    EXPECT_EQ(items.back(), "Reset");
+    EXPECT_TRUE(form().InitButton->isEnabled());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
