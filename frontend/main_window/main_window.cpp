@@ -594,12 +594,16 @@ void TForm1::addElapsed(int32_t minutes) {
 
 bool TForm1::simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command) {
     const run::StepPlan plan = run::splitInterval(state_.simulationInterval);
+    // The new lot rides with the first call only: an engine enters one lot per command text,
+    // and the user entered one lot.
+    const char* text = command.data();
     for (int32_t step = 0; step < plan.steps; ++step) {
         const int32_t length = plan.length;
         int32_t wip = 0;
         {
             EngineCall call(*this);
-            const int32_t advanced = api_._Corvex_Sim(&length, command.data());
+            const int32_t advanced = api_._Corvex_Sim(&length, text);
+            text = "";
             if (advanced == -1)
                 return false;
             addElapsed(advanced);
@@ -616,7 +620,7 @@ bool TForm1::simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER
     if (plan.remainder > 0) {
         const int32_t remainder = plan.remainder;
         EngineCall call(*this);
-        const int32_t advanced = api_._Corvex_Sim(&remainder, command.data());
+        const int32_t advanced = api_._Corvex_Sim(&remainder, text);
         if (advanced == -1)
             return false;
         addElapsed(advanced);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,10 +76,15 @@ TEST_F(EndToEnd, InitializeMonitoredSimulateFinalOutputAndReset) {
     EXPECT_GT(form().runState().toolsetCount, 1);
     EXPECT_TRUE(form().SimuButton->isEnabled());
 
-    // Two monitored intervals that together reach the end of the total time.
+    // Two monitored intervals that together reach the end of the total time; a lot entered
+    // on the control panel goes in once, not once per step.
+    windows->Int_control->NewLotButton->click();
+    ASSERT_FALSE(form().runState().pendingLotCommand.empty());
     form().Edit2->setText("30000");
     form().SimuButton->click();
     EXPECT_EQ(form().ElTimeEdit->text(), "30000");
+    EXPECT_EQ(statusList().filter(QRegularExpression("^Lot \\d+ entered")).size(), 1)
+        << statusList().join('\n').toStdString();
     form().SimuButton->click();
     EXPECT_EQ(form().ElTimeEdit->text(), "60000");
     EXPECT_EQ(form().ProgressBar1->value(), 100);

@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, MonitoredIntervalIsSplitIntoStepCalls) {
     }
 }
 
-TEST_F(MainWindowTest, PendingLotCommandGoesWithEveryStepAndIsClearedAfter) {
+TEST_F(MainWindowTest, PendingLotCommandGoesWithTheFirstCallOnlyAndIsClearedAfter) {
     const std::string command = "1 512 1 25 1000 0 0 0.0";
     start();
     for (const QString& interval : {QString("50000"), QString("12345")}) {
@@ -333,9 +333,10 @@ TEST_F(MainWindowTest, PendingLotCommandGoesWithEveryStepAndIsClearedAfter) {
         form().Edit2->setText(interval);
         form().SimuButton->click();
         const auto sims = callsOf("_Corvex_Sim");
-        ASSERT_FALSE(sims.empty());
-        for (const FakeCall& call : sims)
-            EXPECT_EQ(call.texts.at(0), command);
+        ASSERT_GT(sims.size(), 1u);
+        EXPECT_EQ(sims.front().texts.at(0), command);
+        for (std::size_t i = 1; i < sims.size(); ++i)
+            EXPECT_EQ(sims[i].texts.at(0), "") << "call " << i;
         EXPECT_TRUE(form().runState().pendingLotCommand.empty());
 
         fake->clear();
