@@ -53,6 +53,11 @@ struct BadFile {
     std::string expected; // start of the error text
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadFile& file, std::ostream* out) {
+    *out << file.what;
+}
+
 class MachineSetRefuses : public testing::TestWithParam<BadFile> {};
 
 TEST_P(MachineSetRefuses, WithFileLineAndField) {
