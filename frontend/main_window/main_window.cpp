@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -501,7 +502,7 @@ void TForm1::InitButtonClick() {
 
     const int32_t total = readFlags();
     if (!state_.batchMode && !state_.specialtiesOpen)
-        windows_.intControl->show();
+        showControlPanel();
     activateWindow();
     setFocus();
 
@@ -522,6 +523,21 @@ void TForm1::InitButtonClick() {
         windows_.bufPlot->InitGauges(state_.toolsetCount);
         windows_.wipPlot->InitPlot(total);
     }
+}
+
+void TForm1::showControlPanel() {
+    // The first time, the panel opens beside the main window instead of over it.
+    if (!controlPanelPlaced_) {
+        QPoint place = frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.setX(std::max(room.left(),
+                                std::min(place.x(), room.right() - windows_.intControl->width())));
+        }
+        windows_.intControl->move(place);
+        controlPanelPlaced_ = true;
+    }
+    windows_.intControl->show();
 }
 
 int32_t TForm1::readFlags() {

@@ -188,6 +188,7 @@ private:
     void showHelp(int context);
     bool refuseWhileBusy(const QString& what);
     int32_t readFlags(); // returns the total simulation time
+    void showControlPanel();
     void releaseEngine();
     bool saveSettings();
     void showError(const QString& text);
@@ -204,6 +205,7 @@ private:
     platform::SharedLibrary library_;
     EngineApi api_;
     bool bound_ = false;
+    bool controlPanelPlaced_ = false;
     int engineDepth_ = 0;
     uint32_t windowHandle_ = 0;
     int terminationRequests_ = 0;
