@@ -34,7 +34,8 @@ FabModel scaledDemo(int copies) {
     FabModel model;
     for (int k = 0; k < copies; ++k) {
         for (ToolsetSpec t : toolsets) {
-            t.name += "_" + std::to_string(k);
+            t.name += '_'; // appended in two parts: GCC 12 -O3 misreads "_" + string as overlap
+            t.name += std::to_string(k);
             model.toolsets.push_back(t);
         }
         for (int32_t process : {512, 513, 514}) {
