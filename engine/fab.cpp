@@ -275,28 +275,26 @@ void Fab::passMarks() {
     updateNextMark();
 }
 
-void Fab::takeWarmSnapshot() {
-    out_lots_ = 0;
-    out_wafers_ = 0;
+// Busy and capacity time of every toolset and machine now: the start of a usage window.
+void Fab::markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machine::*machine_busy) {
     for (Toolset& ts : toolsets_) {
-        ts.warm_capacity = ts.capacityUpTo(now_);
-        ts.warm_busy = 0;
+        ts.*capacity = ts.capacityUpTo(now_);
+        ts.*busy = 0;
         for (Machine& m : ts.machines) {
-            m.warm_busy = m.busyUpTo(now_);
-            ts.warm_busy += m.warm_busy;
+            m.*machine_busy = m.busyUpTo(now_);
+            ts.*busy += m.*machine_busy;
         }
     }
 }
 
+void Fab::takeWarmSnapshot() {
+    out_lots_ = 0;
+    out_wafers_ = 0;
+    markUsage(&Toolset::warm_busy, &Toolset::warm_capacity, &Machine::warm_busy);
+}
+
 void Fab::takeRecentSnapshot() {
-    for (Toolset& ts : toolsets_) {
-        ts.recent_capacity = ts.capacityUpTo(now_);
-        ts.recent_busy = 0;
-        for (Machine& m : ts.machines) {
-            m.recent_busy = m.busyUpTo(now_);
-            ts.recent_busy += m.recent_busy;
-        }
-    }
+    markUsage(&Toolset::recent_busy, &Toolset::recent_capacity, &Machine::recent_busy);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,14 +474,8 @@ void Fab::retire(int32_t index, LotState state) {
             ++out_lots_;
             out_wafers_ += lot.wafers;
         }
-        if (messenger_.listening()) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
-                          lot.number, lot.product, ticksToMinutes(lot.finish),
-                          ticksToMinutes(lot.finish - lot.start));
-            messenger_.lotReady(text);
-        }
+        if (messenger_.listening())
+            sendLotReady(lot);
     }
     releaseHeld();
 }
@@ -751,7 +743,10 @@ int32_t Fab::bufferSize(int32_t t) const {
 void Fab::reportOutput(int32_t index) const {
     if (index < 0 || index >= outputCount())
         return;
-    const Lot& lot = lots_[static_cast<std::size_t>(finished_[static_cast<std::size_t>(index)])];
+    sendLotReady(lots_[static_cast<std::size_t>(finished_[static_cast<std::size_t>(index)])]);
+}
+
+void Fab::sendLotReady(const Lot& lot) const {
     char text[160];
     std::snprintf(text, sizeof text,
                   "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",

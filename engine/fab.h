@@ -242,8 +242,10 @@ private:
     static void clearIdle(Toolset& ts, int32_t m);
     static int32_t takeIdle(Toolset& ts);
 
+    void markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machine::*machine_busy);
     void takeWarmSnapshot();
     void takeRecentSnapshot();
+    void sendLotReady(const Lot& lot) const;
     void setRoute(int32_t process, const std::vector<StepSpec>& steps);
     int32_t routeOf(int32_t process) const;
     bool writeReport(const std::string& file_name, const std::string& content);
