@@ -295,6 +295,7 @@ void Fab::takeWarmSnapshot() {
 
 void Fab::takeRecentSnapshot() {
     markUsage(&Toolset::recent_busy, &Toolset::recent_capacity, &Machine::recent_busy);
+    recent_since_ = now_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -776,9 +777,7 @@ int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    // The window of the last simulate call: from the snapshot to now.
-    const Ticks window = ts.count > 0 ? (ts.capacityUpTo(now_) - ts.recent_capacity) / ts.count : 0;
-    return percentOf(mc.busyUpTo(now_) - mc.recent_busy, window);
+    return percentOf(mc.busyUpTo(now_) - mc.recent_busy, now_ - recent_since_);
 }
 
 int32_t Fab::findLot(int32_t number) const {

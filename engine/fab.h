@@ -275,6 +275,7 @@ private:
 
     EventList events_;
     Ticks now_ = 0;
+    Ticks recent_since_ = 0; // start of the last simulate call
     int64_t elapsed_ = 0;
     Ticks total_ = 0;
     Ticks warmup_ = 0;

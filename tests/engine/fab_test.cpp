@@ -81,6 +81,20 @@ TEST(FabModel, SingleMachineGivesExactCompletionTimesAndUtilisation) {
     EXPECT_EQ(s.fab.simulate(100), 0); // the run is over
 }
 
+TEST(FabModel, RecentUsageCoversTheLastCallOnly) {
+    SmallFab s({toolset(1)}, {step(0, 20)}, {rule(0, 10, 1)}, 1000);
+    s.fab.simulate(100); // busy 0..20
+    EXPECT_EQ(s.fab.recentUse(0), 20);
+    EXPECT_EQ(s.fab.recentMachineUse(0, 0), 20);
+    // A machine added after the call changes neither the window nor the machine's share.
+    ASSERT_EQ(s.fab.setMachineCount(0, 2), 0);
+    EXPECT_EQ(s.fab.recentMachineUse(0, 0), 20);
+    s.fab.simulate(100); // idle
+    EXPECT_EQ(s.fab.recentUse(0), 0);
+    EXPECT_EQ(s.fab.recentMachineUse(0, 0), 0);
+    EXPECT_EQ(s.fab.lastUse(0), 7); // 20 of 100 + 200 machine minutes
+}
+
 TEST(FabModel, WarmUpExcludesEarlyOutputAndUsage) {
     Options o = options(100);
     o.warmup_minutes = 30;
