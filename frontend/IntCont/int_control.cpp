@@ -1,5 +1,6 @@
 #include "int_control.h"
 
+#include "busy_scope.h"
 #include "help_window.h"
 
 #include <QCoreApplication>
@@ -320,6 +321,7 @@ void TInt_control::BuffSizeButtonClick() {
     const auto v = read(Operation::BuffSize, {Buf_in});
     if (!v)
         return;
+    const BusyScope busy(engineDepth_);
     const int32_t size = engine_->_Corvex_GetBufferSize(&(*v)[0]);
     Buffer_out->setText(QString::number(size));
 }
@@ -327,8 +329,10 @@ void TInt_control::BuffSizeButtonClick() {
 void TInt_control::WipSetButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::WipSet, {WIP_in}))
+    if (const auto v = read(Operation::WipSet, {WIP_in})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_ChangeWip(&(*v)[0]);
+    }
 }
 
 void TInt_control::FindLotButtonClick() {
@@ -337,6 +341,7 @@ void TInt_control::FindLotButtonClick() {
     const auto v = read(Operation::FindLot, {Lot_in});
     if (!v)
         return;
+    const BusyScope busy(engineDepth_);
     const int32_t toolset = engine_->_Corvex_FindLot(&(*v)[0]);
     Lot_Out->setText(QString::fromStdString(intcont::findLotText(toolset)));
 }
@@ -344,22 +349,28 @@ void TInt_control::FindLotButtonClick() {
 void TInt_control::ChangePrioButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::ChangePrio, {PrioLotInEdit, PrioInEdit}))
+    if (const auto v = read(Operation::ChangePrio, {PrioLotInEdit, PrioInEdit})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_ChangePrio(&(*v)[0], &(*v)[1]);
+    }
 }
 
 void TInt_control::StoreLotButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::StoreLot, {StoreLotEdit}))
+    if (const auto v = read(Operation::StoreLot, {StoreLotEdit})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_StoreLot(&(*v)[0]);
+    }
 }
 
 void TInt_control::RetLotButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::RetLot, {RetLotEdit}))
+    if (const auto v = read(Operation::RetLot, {RetLotEdit})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_RetrieveLot(&(*v)[0]);
+    }
 }
 
 void TInt_control::AveUseButtonClick() {
@@ -368,6 +379,7 @@ void TInt_control::AveUseButtonClick() {
     const auto v = read(Operation::AveUse, {AveToolEdit});
     if (!v)
         return;
+    const BusyScope busy(engineDepth_);
     const int32_t usage = engine_->_Corvex_GetRecentBufAve(&(*v)[0]);
     AveOutEdit->setText(QString::number(usage));
 }
@@ -378,6 +390,7 @@ void TInt_control::IndUseButtonClick() {
     const auto v = read(Operation::IndUse, {IndToolEdit, IndMacEdit});
     if (!v)
         return;
+    const BusyScope busy(engineDepth_);
     const int32_t usage = engine_->_Corvex_GetRecentBufInd(&(*v)[0], &(*v)[1]);
     IndOutEdit->setText(QString::number(usage));
 }
@@ -385,22 +398,28 @@ void TInt_control::IndUseButtonClick() {
 void TInt_control::SetMaintButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::SetMaint, {MaintToolEdit, MaintMachEdit, MaintTimeEdit}))
+    if (const auto v = read(Operation::SetMaint, {MaintToolEdit, MaintMachEdit, MaintTimeEdit})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_SetMaintenance(&(*v)[0], &(*v)[1], &(*v)[2]);
+    }
 }
 
 void TInt_control::GetProdButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::GetProd, {ProdInEdit}))
+    if (const auto v = read(Operation::GetProd, {ProdInEdit})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_PrintProductStat(&(*v)[0]);
+    }
 }
 
 void TInt_control::SetStopButtonClick() {
     if (!engine_)
         return;
-    if (const auto v = read(Operation::SetStop, {ModeEdit, StopLotEdit, StopStepEdit}))
+    if (const auto v = read(Operation::SetStop, {ModeEdit, StopLotEdit, StopStepEdit})) {
+        const BusyScope busy(engineDepth_);
         engine_->_Corvex_SetStop(&(*v)[0], &(*v)[1], &(*v)[2]);
+    }
 }
 
 void TInt_control::AddMachButtonClick() {
@@ -409,7 +428,12 @@ void TInt_control::AddMachButtonClick() {
     const auto v = read(Operation::AddMach, {mach_no, no_tools});
     if (!v)
         return;
-    if (engine_->_Corvex_MachineCount(&(*v)[0], &(*v)[1]) == intcont::kNotAvailable)
+    int32_t result = 0;
+    {
+        const BusyScope busy(engineDepth_);
+        result = engine_->_Corvex_MachineCount(&(*v)[0], &(*v)[1]);
+    }
+    if (result == intcont::kNotAvailable)
         dialogs_.message(platform::DialogKind::Warning, QStringLiteral("Warning"),
                          QString::fromLatin1(intcont::kFunctionNotAvailable),
                          {platform::DialogButton::Ok});

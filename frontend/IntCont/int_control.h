@@ -56,6 +56,9 @@ public:
     // The "Get" hint of the buffer group appears once the panel has first been enabled for a
     // run.
     bool buffSizeHintShown() const { return buffSizeHintShown_; }
+    // True while an operation waits for its engine call; the main window must not release the
+    // engine from a handler nested in it.
+    bool engineBusy() const { return engineDepth_ > 0; }
     void showHelp();
 
     static constexpr int kHelpContext = 13;
@@ -172,5 +175,6 @@ private:
     platform::Dialogs& dialogs_;
     const EngineApi* engine_ = nullptr;
     bool buffSizeHintShown_ = false;
+    int engineDepth_ = 0;
     platform::HelpWindow* help_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "PlotWip/wip_plot.h"
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
+#include "busy_scope.h"
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
@@ -128,15 +129,9 @@ int32_t saturatedAdd(int32_t a, int32_t b) {
 
 // Marks the engine busy for the length of one call, so that nothing nested in it (through the
 // yield message) starts a second Initialize or releases the library under the running call.
-class TForm1::EngineCall {
+class TForm1::EngineCall : public BusyScope {
 public:
-    explicit EngineCall(TForm1& form) : form_(form) { ++form_.engineDepth_; }
-    ~EngineCall() { --form_.engineDepth_; }
-    EngineCall(const EngineCall&) = delete;
-    EngineCall& operator=(const EngineCall&) = delete;
-
-private:
-    TForm1& form_;
+    explicit EngineCall(TForm1& form) : BusyScope(form.engineDepth_) {}
 };
 
 TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
@@ -360,6 +355,10 @@ void TForm1::attachWindows(const Windows& windows) {
 
 QWidget* TForm1::control(run::Control which) const {
     return controls_[static_cast<std::size_t>(which)];
+}
+
+bool TForm1::engineBusy() const {
+    return engineDepth_ > 0 || (windows_.intControl && windows_.intControl->engineBusy());
 }
 
 const EngineApi* TForm1::engine() const {

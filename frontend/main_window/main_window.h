@@ -117,7 +117,8 @@ public:
     const SharedRunState& runState() const { return state_; }
     // The bound engine, or nullptr when none is loaded.
     const EngineApi* engine() const;
-    bool engineBusy() const { return engineDepth_ > 0; }
+    // True while an engine call of this window or of the control panel is in progress.
+    bool engineBusy() const;
     uint32_t windowHandle() const { return windowHandle_; }
     QString statusPanelText(int panel) const;
     QString settingsFile() const;

@@ -7,16 +7,20 @@
 #include "Ueber/about_box.h"
 #include "wmsg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -64,6 +68,121 @@ TEST_F(MainWindowTest, SettingsFileGivesTheBoxesAtCreation) {
     start();
     EXPECT_EQ(form().BatchEdit->text(), "jobs.bat");
     EXPECT_EQ(form().Edit1->text(), "-t 100 -out x");
+}
+
+// Every control of the window's layout table: name, caption, place in the client area and
+// hint. Positions of controls inside a group are taken in the client area, as the table gives
+// them.
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTablePutsThem) {
+    struct Case {
+        const char* name;
+        QString caption; // button or group caption, label or edit text
+        QRect geometry;  // width 0: only the position is fixed
+        QString hint;
+    };
+    const Case cases[] = {
+        {"Label11", "Batch file", {24, 16, 0, 0}, ""},
+        {"nbutton", "n", {72, 16, 17, 25}, "Load new batch file"},
+        {"pbutton", "p", {96, 16, 17, 25}, "Load preset batch file"},
+        {"rbutton", "r", {120, 16, 17, 25}, "Load recent batch file"},
+        {"BatchEdit", "brindale.bat", {144, 16, 241, 21}, "Batch file for Batch simulation"},
+        {"EditButton", "Edit", {408, 16, 49, 25}, "Edit batch file"},
+        {"Label1", "Command line", {24, 48, 0, 0}, ""},
+        {"pcbutton", "p", {96, 48, 17, 25}, "Load preset command line"},
+        {"rcbutton", "r", {120, 48, 17, 25}, "Load recent command line"},
+        {"Edit1",
+         "-in_strt lot_sequence.strt -out fabdll",
+         {144, 48, 313, 21},
+         "Enter command line parameters for Interactive simulation"},
+        {"Label2", "Simulation interval", {24, 80, 0, 0}, ""},
+        {"Edit2",
+         "50000",
+         {128, 80, 49, 21},
+         "Advance simulation for minutes given. Maximum is -t xxxx or 200.000."},
+        {"Label19", "Elapsed time", {192, 80, 0, 0}, ""},
+        {"ElTimeEdit", "0", {256, 80, 57, 21}, "Simulation time acumulated so far"},
+        {"Label18", "Total sim. time", {328, 80, 0, 0}, ""},
+        {"TotSimTimeEdit",
+         "0",
+         {400, 80, 57, 21},
+         "Total simulation time, preset to 200.000 or given by -t parameter"},
+        {"ComboBox2", "", {24, 120, 433, 21}, "Lots ready"},
+        {"ComboBox1", "", {24, 152, 433, 21}, "Simulation status output"},
+        {"GroupBox5",
+         "Batch simulation",
+         {16, 200, 97, 81},
+         "Start batch simulation reading batch file"},
+        {"Label12", "Job No.", {32, 248, 0, 0}, ""},
+        {"BatchButton", "Run Batch", {32, 216, 65, 25}, ""},
+        {"BatchJobDisp", "", {72, 248, 25, 21}, "Batch job running currently"},
+        {"GroupBox4",
+         "Interactive simulation",
+         {128, 200, 297, 81},
+         "Start interactive simulation"},
+        {"InitButton", "Initialize", {136, 216, 65, 25}, ""},
+        {"InitDataButton", "Load lots", {208, 216, 65, 25}, ""},
+        {"SimuButton", "Simulate", {280, 216, 65, 25}, ""},
+        {"SimSpecButton", "Sim Special", {352, 216, 65, 25}, ""},
+        {"ResetButton", "Reset", {136, 248, 65, 25}, "Reset simulator, data get lost"},
+        {"LotStatusButton", "Lot status", {208, 248, 65, 25}, ""},
+        {"FabStatusButton", "Fab status", {280, 248, 65, 25}, "Get factory status"},
+        {"FinalButton", "Final Output", {352, 248, 65, 25}, ""},
+        {"EndButton", "End", {440, 208, 33, 65}, ""},
+        {"GroupBox14",
+         "Remote",
+         {16, 288, 57, 41},
+         "Suppress message boxes from Corvex Interactive"},
+        {"Remote_c", "Remote_c", {40, 304, 17, 17}, ""},
+        {"PlotBox", "Monitor", {88, 288, 49, 41}, "Plot lots in buffer during simulation"},
+        {"CheckPlot", "", {104, 304, 17, 17}, ""},
+        {"ProgressBar1", "", {144, 304, 321, 16}, ""},
+    };
+    start();
+    const QWidget* client = form().centralWidget();
+    EXPECT_EQ(client->size(), QSize(488, 342));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* widget = client->findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr);
+        const QPoint place = widget->parentWidget()->mapTo(client, widget->pos());
+        EXPECT_EQ(place, c.geometry.topLeft());
+        if (c.geometry.width() > 0) {
+            EXPECT_EQ(widget->size(), c.geometry.size());
+        }
+        QString caption;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            caption = button->text();
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            caption = group->title();
+        else if (const auto* label = qobject_cast<const QLabel*>(widget))
+            caption = label->text();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+            caption = edit->text();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            caption = combo->currentText();
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(widget->toolTip(), c.hint);
+        // A label's own text is what a screen reader reads.
+        if (!qobject_cast<const QLabel*>(widget)) {
+            EXPECT_FALSE(widget->accessibleName().isEmpty());
+        }
+    }
+    EXPECT_TRUE(form().BatchJobDisp->isReadOnly());
+    EXPECT_TRUE(form().Memo1->isHidden());
+    EXPECT_EQ(form().Memo1->geometry(), QRect(80, 96, 41, 25));
+    EXPECT_EQ(form().ProgressBar1->minimum(), 0);
+    EXPECT_EQ(form().ProgressBar1->maximum(), 100);
+    EXPECT_EQ(form().StatusBar1->height(), 19);
+    EXPECT_EQ(form().pos(), QPoint(106, 96));
+    for (int panel = 0; panel < 2; ++panel)
+        EXPECT_EQ(form().statusPanelText(panel), "");
+
+    // With BRINDALE_SCREENSHOT_DIR set, keep a picture of the window to look at.
+    form().show();
+    const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(form().grab().save(shots + "/main_window.png"));
+    }
 }
 
 // --- The state table, for every control of the main window and the control panel -----------
@@ -429,6 +548,31 @@ TEST_F(MainWindowTest, MenuInitializeAndRunBatchDoNothingWhileTheEngineIsBusy) {
     EXPECT_TRUE(callsOf("_Corvex_UndoInit").empty());
     EXPECT_TRUE(form().runState().initialised);
     EXPECT_TRUE(form().SimuButton->isEnabled());
+}
+
+// A control-panel query that yields: the Reset and menu Initialize pressed meanwhile must not
+// unload or re-initialise the engine the query is still running in.
+TEST_F(MainWindowTest, NothingReleasesTheEngineDuringAControlPanelCall) {
+    start();
+    initialize();
+    form().SimuButton->click();
+    fake->setResult("_Corvex_FindLot", 9998);
+    fake->script("_Corvex_FindLot", 1,
+                 {{{CORVEX_MSG_YIELD, {}}},
+                  [&] {
+                      EXPECT_TRUE(form().engineBusy());
+                      form().ResetButton->click();
+                      form().Initialize1->trigger();
+                  },
+                  {}});
+    panel().FindLotButton->click();
+    EXPECT_FALSE(form().engineBusy());
+    EXPECT_TRUE(callsOf("_Corvex_UndoInit").empty());
+    EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
+    EXPECT_NE(form().engine(), nullptr);
+    EXPECT_EQ(panel().Lot_Out->text(), "rdy");
+    form().ResetButton->click();
+    EXPECT_EQ(callsOf("_Corvex_UndoInit").size(), 1u);
 }
 
 // --- Outputs and Reset ----------------------------------------------------------------------
