@@ -315,6 +315,8 @@ int32_t Fab::enterLot(const NewLot& spec) {
             "process " + std::to_string(spec.process) + " has no step " + std::to_string(spec.step);
     else if (spec.flow_factor_x10 < 0)
         refusal = "the flow factor must not be negative";
+    else if (spec.start > now_) // its cycle time would come out negative
+        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
     else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
         refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
     if (!refusal.empty()) {

@@ -266,6 +266,9 @@ TEST(FabModel, EnterLotRefusesWhatTheModelCannotHold) {
     l.wafers = 0;
     EXPECT_EQ(s.fab.enterLot(l), 0);
     l = newLot();
+    l.start = kMinute; // not yet started
+    EXPECT_EQ(s.fab.enterLot(l), 0);
+    l = newLot();
     l.step = 1;
     EXPECT_EQ(s.fab.enterLot(l), 1);
     EXPECT_EQ(s.fab.wip(), 1);
