@@ -1,6 +1,7 @@
 // The engine with the Tesmarin plug-in: it hands over its real queues, and takes the lot the
 // rule puts first.
 #include "fab.h"
+#include "fab_files.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,45 @@ TEST(PluginDispatch, TypeTwoPrefersLotsWhoseNextToolsetIsEmpty) {
     fab.simulate(10000);
     // At 100 lots 2 and 3 have a next step, lot 4 ends at this toolset and goes first.
     EXPECT_EQ(taken, (std::vector<int32_t>{1, 4, 2, 3}));
+}
+
+TEST(PluginDispatch, ALoadedRunSheetReachesThePlugin) {
+    // Toolset 0 (type 2) feeds toolset 1 for process 1 and toolset 2 for process 2, whose run
+    // sheet is loaded after the plug-in: only the plug-in's fresh copy knows where it goes next.
+    ToolsetSpec a;
+    a.name = "a";
+    a.machines = 1;
+    a.dispatch_type = 2;
+    ToolsetSpec b = a;
+    b.name = "b";
+    b.dispatch_type = 0;
+    ToolsetSpec c = b;
+    c.name = "c";
+    Options o;
+    o.total_minutes = 10000;
+    o.use_plugin = true;
+    const int64_t m = kTicksPerMinute;
+    corvex_test::TempFolder in;
+    in.write("2.rs", corvex_test::runSheet({{0, "100"}, {2, "1000"}}));
+    Fab fab(o, FabModel{{a, b, c}, {}, {{1, {{0, 100 * m, 0, 0}, {1, 1000 * m, 0, 0}}}}}, in.path(),
+            in.path(), Messenger());
+    std::string error;
+    ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
+    ASSERT_EQ(fab.loadRunSheet(2), 0);
+    std::vector<int32_t> taken;
+    fab.setDispatchObserver([&](int32_t toolset, int32_t lot) {
+        if (toolset == 0)
+            taken.push_back(lot);
+    });
+    for (const auto& [process, step] : {std::pair{1, 0}, {1, 0}, {2, 0}, {1, 1}, {1, 1}}) {
+        NewLot l;
+        l.process = process;
+        l.step = step;
+        fab.enterLot(l);
+    }
+    fab.simulate(10000);
+    // At 100 toolset 1 has lots waiting and toolset 2 none: lot 3 goes before lot 2.
+    EXPECT_EQ(taken, (std::vector<int32_t>{1, 3, 2}));
 }
 
 } // namespace
