@@ -100,78 +100,74 @@ TEST(PluginDispatch, AMissingPluginIsReported) {
     EXPECT_NE(error.find("Could not load the dispatch plug-in"), std::string::npos) << error;
 }
 
-TEST(PluginDispatch, TypeTwoPrefersLotsWhoseNextToolsetIsEmpty) {
-    // Toolset 0 (type 2) feeds toolset 1 (step 1) for process 1 and ends process 2 there.
-    ToolsetSpec a;
-    a.name = "a";
-    a.machines = 1;
-    a.dispatch_type = 2;
-    ToolsetSpec b = a;
-    b.name = "b";
-    b.dispatch_type = 0;
-    Options o;
-    o.total_minutes = 10000;
-    o.use_plugin = true;
-    const int64_t m = kTicksPerMinute;
-    Fab fab(o,
-            FabModel{{a, b},
-                     {},
-                     {{1, {{0, 100 * m, 0, 0}, {1, 1000 * m, 0, 0}}}, {2, {{0, 100 * m, 0, 0}}}}},
-            "", "", Messenger());
-    std::string error;
-    ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
-    std::vector<int32_t> taken;
-    fab.setDispatchObserver([&](int32_t toolset, int32_t lot) {
-        if (toolset == 0)
-            taken.push_back(lot);
-    });
-    for (int32_t process : {1, 1, 1, 2}) {
-        NewLot l;
-        l.process = process;
-        fab.enterLot(l);
+// One-machine toolsets: toolset 0 orders its queue by dispatch type 2, the others keep engine
+// order; the lots that toolset 0 takes are recorded.
+struct TypeTwoFab {
+    TypeTwoFab(int32_t toolsets, std::vector<std::pair<int32_t, std::vector<StepSpec>>> routes,
+               const std::string& folder = "") {
+        std::vector<ToolsetSpec> specs;
+        for (int32_t t = 0; t < toolsets; ++t) {
+            ToolsetSpec spec;
+            spec.name = std::string(1, static_cast<char>('a' + t));
+            spec.machines = 1;
+            spec.dispatch_type = t == 0 ? 2 : 0;
+            specs.push_back(spec);
+        }
+        Options o;
+        o.total_minutes = 10000;
+        o.use_plugin = true;
+        fab = std::make_unique<Fab>(o, FabModel{specs, {}, std::move(routes)}, folder, folder,
+                                    Messenger());
+        std::string error;
+        loaded = fab->attachPlugin(Fab::engineFolder(), error);
+        EXPECT_TRUE(loaded) << error;
+        fab->setDispatchObserver([this](int32_t toolset, int32_t lot) {
+            if (toolset == 0)
+                taken.push_back(lot);
+        });
     }
-    fab.simulate(10000);
-    // At 100 lots 2 and 3 have a next step, lot 4 ends at this toolset and goes first.
-    EXPECT_EQ(taken, (std::vector<int32_t>{1, 4, 2, 3}));
-}
-
-TEST(PluginDispatch, ALoadedRunSheetReachesThePlugin) {
-    // Toolset 0 (type 2) feeds toolset 1 for process 1 and toolset 2 for process 2, whose run
-    // sheet is loaded after the plug-in: only the plug-in's fresh copy knows where it goes next.
-    ToolsetSpec a;
-    a.name = "a";
-    a.machines = 1;
-    a.dispatch_type = 2;
-    ToolsetSpec b = a;
-    b.name = "b";
-    b.dispatch_type = 0;
-    ToolsetSpec c = b;
-    c.name = "c";
-    Options o;
-    o.total_minutes = 10000;
-    o.use_plugin = true;
-    const int64_t m = kTicksPerMinute;
-    corvex_test::TempFolder in;
-    in.write("2.rs", corvex_test::runSheet({{0, "100"}, {2, "1000"}}));
-    Fab fab(o, FabModel{{a, b, c}, {}, {{1, {{0, 100 * m, 0, 0}, {1, 1000 * m, 0, 0}}}}}, in.path(),
-            in.path(), Messenger());
-    std::string error;
-    ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
-    ASSERT_EQ(fab.loadRunSheet(2), 0);
-    std::vector<int32_t> taken;
-    fab.setDispatchObserver([&](int32_t toolset, int32_t lot) {
-        if (toolset == 0)
-            taken.push_back(lot);
-    });
-    for (const auto& [process, step] : {std::pair{1, 0}, {1, 0}, {2, 0}, {1, 1}, {1, 1}}) {
+    void enter(int32_t process, int32_t step = 0) {
         NewLot l;
         l.process = process;
         l.step = step;
-        fab.enterLot(l);
+        fab->enterLot(l);
     }
-    fab.simulate(10000);
+
+    std::unique_ptr<Fab> fab;
+    bool loaded = false;
+    std::vector<int32_t> taken;
+};
+
+constexpr int64_t kMinute = kTicksPerMinute;
+
+TEST(PluginDispatch, TypeTwoPrefersLotsWhoseNextToolsetIsEmpty) {
+    // Toolset 0 feeds toolset 1 (step 1) for process 1 and ends process 2 there.
+    TypeTwoFab p(2, {{1, {{0, 100 * kMinute, 0, 0}, {1, 1000 * kMinute, 0, 0}}},
+                     {2, {{0, 100 * kMinute, 0, 0}}}});
+    ASSERT_TRUE(p.loaded);
+    for (int32_t process : {1, 1, 1, 2})
+        p.enter(process);
+    p.fab->simulate(10000);
+    // At 100 lots 2 and 3 have a next step, lot 4 ends at this toolset and goes first.
+    EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 4, 2, 3}));
+}
+
+TEST(PluginDispatch, ALoadedRunSheetReachesThePlugin) {
+    // Toolset 0 feeds toolset 1 for process 1 and toolset 2 for process 2, whose run sheet is
+    // loaded after the plug-in: only the plug-in's fresh copy knows where it goes next.
+    corvex_test::TempFolder in;
+    in.write("2.rs", corvex_test::runSheet({{0, "100"}, {2, "1000"}}));
+    TypeTwoFab p(3, {{1, {{0, 100 * kMinute, 0, 0}, {1, 1000 * kMinute, 0, 0}}}}, in.path());
+    ASSERT_TRUE(p.loaded);
+    ASSERT_EQ(p.fab->loadRunSheet(2), 0);
+    p.enter(1);
+    p.enter(1);
+    p.enter(2);
+    p.enter(1, 1);
+    p.enter(1, 1);
+    p.fab->simulate(10000);
     // At 100 toolset 1 has lots waiting and toolset 2 none: lot 3 goes before lot 2.
-    EXPECT_EQ(taken, (std::vector<int32_t>{1, 3, 2}));
+    EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 3, 2}));
 }
 
 } // namespace
