@@ -1,4 +1,5 @@
 #include "IntCont/int_control.h"
+#include "recording_dialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -17,23 +18,6 @@ using platform::DialogButton;
 using platform::DialogKind;
 
 namespace {
-
-struct RecordingDialogs : platform::Dialogs {
-    struct Shown {
-        DialogKind kind;
-        QString caption;
-        QString text;
-        QList<DialogButton> buttons;
-    };
-    DialogButton message(DialogKind kind, const QString& caption, const QString& text,
-                         const QList<DialogButton>& buttons) override {
-        shown.push_back({kind, caption, text, buttons});
-        return buttons.isEmpty() ? DialogButton::Ok : buttons.front();
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-
-    std::vector<Shown> shown;
-};
 
 // The engine: every entry point the panel may call records its name and the values behind
 // its arguments, and returns the scripted result.

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "IntCont/int_control.h"
-#include "dialogs.h"
 #include "fake_engine.h"
 #include "main_window/main_window.h"
+#include "recording_dialogs.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -16,35 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-
-struct RecordingDialogs : platform::Dialogs {
-    struct Shown {
-        platform::DialogKind kind;
-        QString caption;
-        QString text;
-        QList<platform::DialogButton> buttons;
-    };
-    platform::DialogButton message(platform::DialogKind kind, const QString& caption,
-                                   const QString& text,
-                                   const QList<platform::DialogButton>& buttons) override {
-        shown.push_back({kind, caption, text, buttons});
-        return buttons.isEmpty() ? platform::DialogButton::Ok : buttons.front();
-    }
-    QString openFile(const QString& title, const QString& folder, const QString&) override {
-        openFileRequests.push_back({title, folder});
-        return openFileAnswer;
-    }
-    QStringList texts() const {
-        QStringList result;
-        for (const Shown& s : shown)
-            result << s.text;
-        return result;
-    }
-
-    std::vector<Shown> shown;
-    std::vector<std::pair<QString, QString>> openFileRequests;
-    QString openFileAnswer;
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:
