@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -777,6 +778,11 @@ void TForm1::EndButtonClick() {
 
 void TForm1::End1Click() {
     requestTermination();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    requestTermination();
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::InitDataButtonClick() {

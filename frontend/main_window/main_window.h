@@ -19,6 +19,7 @@
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -179,6 +180,10 @@ public:
 
     // A run button of this window or of the control panel.
     QWidget* control(run::Control which) const;
+
+protected:
+    // Closing the main window ends the program as End does, also while other windows are open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();

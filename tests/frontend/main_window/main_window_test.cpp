@@ -828,6 +828,16 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
     EXPECT_EQ(terminations, 2);
 }
 
+// The control panel is a window of its own; the program must still end with its main window.
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWithThePanelOpen) {
+    start();
+    initialize();
+    form().show();
+    ASSERT_TRUE(panel().isVisible());
+    form().close();
+    EXPECT_EQ(terminations, 1);
+}
+
 TEST_F(MainWindowTest, RunBatchIsNotAvailableYet) {
     start();
     form().BatchButton->click();
