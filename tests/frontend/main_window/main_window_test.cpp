@@ -323,6 +323,29 @@ TEST_F(MainWindowTest, CommandLineOf255CharactersProceedsAnd256IsRefused) {
     EXPECT_TRUE(form().InitButton->isEnabled());
 }
 
+TEST_F(MainWindowTest, FolderOf255CharactersProceedsAnd256IsRefused) {
+    start();
+    SharedRunState& state = form().runState();
+    state.batchMode = true; // the batch run sets the folders
+    state.inputDirectory = QString(255, 'i');
+    state.outputDirectory = QString(255, 'o');
+    initialize();
+    EXPECT_EQ(callsOf("_Corvex_Init").at(0).texts.at(2), std::string(255, 'o'));
+    form().ResetButton->click();
+
+    fake->clear();
+    state.outputDirectory = QString(256, 'o');
+    form().InitButton->click();
+    EXPECT_TRUE(fake->calls().empty());
+    EXPECT_EQ(form().engine(), nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Error in Brindale");
+    EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Error);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "In- or Out-file path longer than 255 characters, cannot initialize!");
+    EXPECT_TRUE(form().InitButton->isEnabled());
+}
+
 TEST_F(MainWindowTest, RefusedMenuInitializeKeepsTheRunningEngine) {
     start();
     initialize();
