@@ -903,6 +903,11 @@ TEST_F(MainWindowTest, AboutBox) {
     EXPECT_EQ(about.ProductName->text(), "Corvex Interactive");
     EXPECT_TRUE(about.ProductName->font().bold());
     EXPECT_EQ(about.Version->text(), "Corvex Interactive   Version 3.0");
+    for (const QLabel* label : {about.ProductName, about.Version})
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+    if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(about.grab().save(shots + "/about_box.png"));
+    }
     about.OKButton->click();
     EXPECT_FALSE(about.isVisible());
 }
