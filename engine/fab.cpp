@@ -200,7 +200,10 @@ int32_t Fab::simulate(int32_t minutes) {
     const Ticks target = minutesToTicks(target_minutes);
     stop_met_ = false;
     simulating_ = true;
-    uint32_t countdown = 4096;
+    // A clock read costs a few events' time; with the plug-in an event can take tens of
+    // microseconds, so a few thousand events between reads would overrun the yield interval.
+    constexpr uint32_t kEventsPerClockCheck = 256;
+    uint32_t countdown = kEventsPerClockCheck;
     for (;;) {
         const Ticks next = events_.nextTime();
         if (next_mark_ <= std::min(next, target)) {
@@ -217,7 +220,7 @@ int32_t Fab::simulate(int32_t minutes) {
         if (stop_met_)
             break;
         if (--countdown == 0) {
-            countdown = 4096;
+            countdown = kEventsPerClockCheck;
             messenger_.yieldIfDue();
         }
     }
