@@ -11,9 +11,18 @@ namespace {
 
 std::unique_ptr<corvex::Fab> g_fab;
 corvex::Messenger g_messenger; // for texts sent while no model is built
+// Set while _Corvex_Sim runs: a window handler called from inside it (the yield message lets
+// the front end handle input) must not destroy or restart the model under the running loop.
+bool g_simulating = false;
 
 const corvex::Messenger& messenger() {
     return g_fab ? g_fab->messenger() : g_messenger;
+}
+
+bool refusedWhileSimulating(const char* what) {
+    if (g_simulating)
+        messenger().status(std::string(what) + " refused: a simulation call is still running");
+    return g_simulating;
 }
 
 template <class F> int32_t guarded(int32_t fallback, F&& body) noexcept {
@@ -44,9 +53,11 @@ extern "C" {
 
 int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const char* input_dir,
                      const char* output_dir, const int32_t* /*remote: we never open windows*/) {
-    g_fab.reset();
-    g_messenger = corvex::Messenger(window != nullptr ? *window : 0);
     return guarded(1, [&]() -> int32_t {
+        if (refusedWhileSimulating("Initialisation"))
+            return 1;
+        g_fab.reset();
+        g_messenger = corvex::Messenger(window != nullptr ? *window : 0);
         if (!boundedText(command_line, CORVEX_COMMAND_LINE_BUFFER) ||
             !boundedText(input_dir, CORVEX_COMMAND_LINE_BUFFER) ||
             !boundedText(output_dir, CORVEX_COMMAND_LINE_BUFFER)) {
@@ -89,6 +100,8 @@ int32_t _Corvex_Sim(const int32_t* minutes, const char* command) {
             g_messenger.status("Corvex5 is not initialised");
             return -1;
         }
+        if (refusedWhileSimulating("A nested simulation call"))
+            return -1;
         if (command != nullptr && !boundedText(command, CORVEX_COMMAND_TEXT_BUFFER)) {
             g_fab->messenger().status("Command text longer than 100 characters");
             return -1;
@@ -105,6 +118,10 @@ int32_t _Corvex_Sim(const int32_t* minutes, const char* command) {
             if (const int32_t number = g_fab->enterLot(lot); number > 0)
                 g_fab->messenger().status("Lot " + std::to_string(number) + " entered");
         }
+        g_simulating = true;
+        struct Done {
+            ~Done() { g_simulating = false; }
+        } done;
         return g_fab->simulate(value(minutes));
     });
 }
@@ -144,7 +161,8 @@ int32_t _Corvex_PrintFabStat(void) {
 
 int32_t _Corvex_UndoInit(void) {
     return guarded(0, [] {
-        g_fab.reset();
+        if (!refusedWhileSimulating("Undoing the initialisation"))
+            g_fab.reset();
         return 0;
     });
 }

@@ -1,4 +1,4 @@
-// The pending events: a binary min-heap keyed by (time, insertion number), so events at the
+// The pending events: a min-heap keyed by (time, insertion number), so events at the
 // same tick run in the order they were scheduled and every run repeats exactly.
 #pragma once
 

@@ -14,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,12 +71,15 @@ struct Messages {
     std::vector<std::string> status, ready;
     int yields = 0;
     int yields_before_slow_handler = -1;
-    bool slow_first_progress = false; // the window is busy for 60 ms at the first report
+    bool slow_first_progress = false;        // the window is busy for 60 ms at the first report
+    std::function<void()> on_first_progress; // what a handler does inside the engine's call
 
     static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
         auto* self = static_cast<Messages*>(context);
         if (msg == CORVEX_MSG_STATUS) {
             self->status.emplace_back(reinterpret_cast<const char*>(lparam));
+            if (self->on_first_progress && self->status.back().find('=') != std::string::npos)
+                std::exchange(self->on_first_progress, nullptr)();
             if (self->slow_first_progress && self->yields_before_slow_handler < 0 &&
                 self->status.back().find('=') != std::string::npos) {
                 self->yields_before_slow_handler = self->yields;
@@ -194,6 +199,24 @@ TEST(EngineLibrary, YieldsOnceFiftyMillisecondsHavePassed) {
     e.sim(200000);
     ASSERT_GE(e.messages.yields_before_slow_handler, 0);
     EXPECT_GT(e.messages.yields, e.messages.yields_before_slow_handler);
+}
+
+TEST(EngineLibrary, AHandlerCannotPullTheModelFromUnderARunningCall) {
+    Engine e;
+    ASSERT_EQ(e.init(kDefault, binFolder() + "IN", ""), 0);
+    int32_t nested_sim = 0, nested_init = 0;
+    e.messages.on_first_progress = [&] {
+        e._Corvex_UndoInit();
+        nested_sim = e.sim(100);
+        nested_init = e.init(kDefault, binFolder() + "IN", "");
+    };
+    EXPECT_EQ(e.sim(200000), 200000);
+    EXPECT_EQ(nested_sim, -1);
+    EXPECT_EQ(nested_init, 1);
+    EXPECT_TRUE(e.messages.statusContains("refused: a simulation call is still running"));
+    EXPECT_GT(e._Corvex_GetWip(), 0);
+    e._Corvex_UndoInit();
+    EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);
 }
 
 TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
