@@ -10,6 +10,7 @@
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
+#include "int_control_logic.h"
 #include "shell.h"
 #include "wmsg.h"
 
@@ -51,6 +52,8 @@ constexpr int kLongestText = 255;
 const char* const kHelpContextProperty = "helpContext";
 
 // The buffers the engine reads: fixed size, always terminated.
+static_assert(intcont::kMaxLotCommand + 1 == CORVEX_COMMAND_TEXT_BUFFER);
+
 template <std::size_t N> std::array<char, N> textBuffer(const QByteArray& text) {
     std::array<char, N> buffer{};
     std::copy_n(text.constData(), std::min<std::size_t>(text.size(), N - 1), buffer.begin());
@@ -578,10 +581,9 @@ void TForm1::SimuButtonClick() {
             QString::fromStdString(convert::notAnIntegerMessage(Edit2->text().toStdString())));
         return;
     }
-    if (!run::fitsCommandText(state_.pendingLotCommand)) {
-        showError(QStringLiteral("The new lot command is longer than %1 characters; enter the "
-                                 "lot again with shorter fields.")
-                      .arg(run::kMaxCommandText));
+    if (!intcont::fitsCommandText(state_.pendingLotCommand)) {
+        showError(QString::fromLocal8Bit(
+            intcont::lotCommandTooLongMessage(state_.pendingLotCommand.size())));
         return;
     }
 
@@ -934,11 +936,8 @@ void TForm1::YieldMessage() {
 }
 
 bool TForm1::setPendingLotCommand(const std::string& command) {
-    if (!run::fitsCommandText(command)) {
-        showError(QStringLiteral("The new lot command has %1 characters, but at most %2 fit. "
-                                 "The lot was not entered; shorten its fields.")
-                      .arg(command.size())
-                      .arg(run::kMaxCommandText));
+    if (!intcont::fitsCommandText(command)) {
+        showError(QString::fromLocal8Bit(intcont::lotCommandTooLongMessage(command.size())));
         return false;
     }
     state_.pendingLotCommand = command;

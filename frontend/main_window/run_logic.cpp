@@ -96,10 +96,6 @@ void WipStatistics::report(int32_t percent, int32_t wip) {
         spread_ = squaredDeviationSum_ / n / (n - 1);
 }
 
-bool fitsCommandText(std::string_view command) {
-    return command.size() <= kMaxCommandText;
-}
-
 int32_t monitoredToolsets(int32_t reported) {
     return std::clamp(reported, 0, kMaxToolsets);
 }

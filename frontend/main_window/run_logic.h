@@ -1,6 +1,6 @@
 // The arithmetic of an interactive run, kept apart from the windows: how a monitored interval
-// is split into engine calls, how a status text is read, the WIP statistics, and the limits of
-// the fixed buffers handed to the engine.
+// is split into engine calls, how a status text is read, the WIP statistics, and the size of
+// the buffer-levels table.
 #pragma once
 
 #include <cstdint>
@@ -58,11 +58,6 @@ private:
     double squaredDeviationSum_ = 0;
     double spread_ = 0;
 };
-
-// The command text of a simulate call lives in a 101-byte buffer: 100 characters and the
-// terminator. A longer pending lot command is refused, never cut.
-constexpr std::size_t kMaxCommandText = 100;
-bool fitsCommandText(std::string_view command);
 
 // The buffer-levels table holds 256 toolsets.
 constexpr int32_t kMaxToolsets = 256;

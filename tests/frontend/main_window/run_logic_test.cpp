@@ -128,9 +128,7 @@ TEST(WipStatistics, SumSaturatesInsteadOfOverflowing) {
     EXPECT_EQ(stats.sum(), 2147483647);
 }
 
-TEST(Limits, CommandTextAndToolsets) {
-    EXPECT_TRUE(run::fitsCommandText(std::string(100, 'x')));
-    EXPECT_FALSE(run::fitsCommandText(std::string(101, 'x')));
+TEST(Limits, Toolsets) {
     EXPECT_EQ(run::monitoredToolsets(16), 16);
     EXPECT_EQ(run::monitoredToolsets(256), 256);
     EXPECT_EQ(run::monitoredToolsets(300), 256);
