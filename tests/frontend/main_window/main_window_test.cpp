@@ -185,6 +185,17 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTablePutsThem) {
     }
 }
 
+TEST_F(MainWindowTest, ProgramStartDeletesConsoleLogInTheWorkingFolder) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    QFile log(folder.filePath("console.log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    start();
+    EXPECT_FALSE(QFile::exists(folder.filePath("console.log")));
+    QDir::setCurrent(before);
+}
+
 // --- The state table, for every control of the main window and the control panel -----------
 
 class StateTable : public MainWindowTest {
@@ -649,6 +660,19 @@ TEST_F(MainWindowTest, ResetTwiceAppendsToTheStatusTextAndWritesTheSettings) {
     EXPECT_EQ(settings.value("CommandLine/Line").toString(),
               "-in_strt lot_sequence.strt -out fabdll");
     EXPECT_EQ(form().TotSimTimeEdit->text(), "0");
+}
+
+TEST_F(MainWindowTest, SettingsFileThatCannotBeWrittenIsReportedAfterTheReset) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Brindale.ini")); // a folder cannot be written as a file
+    start();
+    initialize();
+    form().ResetButton->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Error);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("Brindale.ini"));
+    EXPECT_FALSE(form().runState().initialised);
+    EXPECT_TRUE(form().InitButton->isEnabled());
+    EXPECT_EQ(form().ElTimeEdit->text(), "0");
 }
 
 TEST_F(MainWindowTest, FinalOutputKeepsSimulateOffUntilReset) {
