@@ -176,6 +176,16 @@ TEST(FabModel, StopPointsReturnAtTheirMoment) {
         EXPECT_EQ(s.fab.simulate(1000), c.returns_at) << "mode " << c.mode;
         EXPECT_EQ(s.fab.elapsedMinutes() + s.fab.simulate(1000), 1000) << "cleared after use";
     }
+    for (bool clear : {false, true}) {
+        SmallFab s({toolset(1), toolset(1)}, {step(0, 10), step(1, 10), step(0, 10)},
+                   {rule(0, 5, 4)}, 1000);
+        s.fab.setStop(3, 0, 2);
+        s.fab.setStop(1, 3, 1); // replaces the buffer stop at 15
+        s.fab.setStop(4, 0, 0); // unknown: refused, the lot stop stays
+        if (clear)
+            s.fab.setStop(0, 0, 0);
+        EXPECT_EQ(s.fab.simulate(1000), clear ? 1000 : 30);
+    }
 }
 
 TEST(FabModel, ScrapTakesLotsOutOfTheFab) {
