@@ -497,7 +497,7 @@ void TForm1::InitButtonClick() {
         windows_.intControl->Buffer_out->setReadOnly(false);
         apply(run::initializeSwitches());
         state_.initialised = true;
-    } catch (const std::exception&) {
+    } catch (...) { // whatever an engine throws, the window goes on as after a success
         dialogs_.message(platform::DialogKind::Error, QStringLiteral("Error"),
                          QStringLiteral("Error during initialization of simulator."),
                          {platform::DialogButton::Ok});

@@ -26,6 +26,8 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -397,6 +399,29 @@ TEST_F(MainWindowTest, EngineRefusalResetsAndSaysSo) {
     form().runState().batchMode = true;
     form().InitButton->click();
     EXPECT_EQ(terminations, 1); // a refusal in batch mode ends the program
+}
+
+// An exception from the engine's initialisation is reported, and Initialize goes on with the
+// flags, the control panel and the toolset count, whatever was thrown.
+TEST_F(MainWindowTest, ExceptionDuringInitializationIsReportedAndInitializeGoesOn) {
+    const std::function<void()> throwers[] = {[] { throw std::runtime_error("engine"); },
+                                              [] { throw 42; }};
+    start();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        dialogs.shown.clear();
+        fake->clear();
+        fake->script("_Corvex_Init", 1, {{}, throwers[i], {}});
+        form().Edit1->setText("-t 5000");
+        form().InitButton->click();
+        ASSERT_EQ(dialogs.texts(), QStringList{"Error during initialization of simulator."});
+        EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Error);
+        EXPECT_EQ(form().TotSimTimeEdit->text(), "5000");
+        EXPECT_TRUE(panel().isVisible());
+        EXPECT_EQ(callsOf("_Corvex_GetToolsetCount").size(), 1u);
+        EXPECT_FALSE(form().engineBusy());
+        form().ResetButtonClick();
+    }
 }
 
 TEST_F(MainWindowTest, MissingEntryPointsAreNamedAndNeverCalled) {
