@@ -898,6 +898,12 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
     EXPECT_EQ(terminations, 1);
     form().End1->trigger();
     EXPECT_EQ(terminations, 2);
+    // Also from inside a field and a status box, where the typing focus usually is.
+    for (QLineEdit* field : {form().Edit1, form().ComboBox1->lineEdit()}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+    }
+    EXPECT_EQ(terminations, 4);
 }
 
 // The control panel is a window of its own; the program must still end with its main window.
