@@ -24,7 +24,8 @@ public:
     void progress(int percent, int wip) const;
     void lotReady(std::string_view text) const;
     void yieldNow();
-    // Sends the yield message when 50 ms of wall time have passed since the last one.
+    // Sends the yield message once kYieldEvery has passed since the last one; the margin below
+    // 50 ms covers the events run between two looks at the clock.
     void yieldIfDue() {
         if (window_ != 0 && std::chrono::steady_clock::now() - last_yield_ >= kYieldEvery)
             yieldNow();
