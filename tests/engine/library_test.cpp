@@ -252,8 +252,9 @@ TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
 }
 
 TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
+    corvex_test::TempFolder out;
     Engine e;
-    ASSERT_EQ(e.init("-out x", binFolder() + "IN", ""), 0);
+    ASSERT_EQ(e.init("-out x", binFolder() + "IN", out.path()), 0);
     const int32_t process = 512;
     EXPECT_EQ(e._Corvex_LoadRunSheet(&process), 0);
     EXPECT_EQ(e.sim(10, "1 512 1 25 1000 0 0 0.0"), 10);
@@ -269,12 +270,20 @@ TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
     const int32_t toolset = 0, too_many = 0;
     EXPECT_EQ(e._Corvex_MachineCount(&toolset, &too_many), -2);
 
-    const int32_t product = 1, attribute = 3, wafers = 20, priority = 1, step = 5, start = -50,
+    const int32_t product = 7, attribute = 3, wafers = 20, priority = 2, step = 5, start = -50,
                   file = 0, flow = 25;
     const uint8_t save = 1;
     EXPECT_EQ(e._Corvex_LoadLot(&process, &product, &attribute, &wafers, &priority, &step, &start,
                                 &file, &flow, &save),
               2);
+    // Every value where the lot-status file puts it; its start is 70 minutes before minute 20.
+    ASSERT_EQ(e._Corvex_PrintLotStat(), 0);
+    const std::string status = out.read("corvex_0.lstat");
+    const std::size_t line = status.find("\n2\t");
+    ASSERT_NE(line, std::string::npos) << status;
+    const std::string fields = "2\t-70\t2\t512\t7\t20\t3\t5\t";
+    EXPECT_EQ(status.substr(line + 1, fields.size()), fields);
+    EXPECT_NE(status.find("\t2.5\t\n", line), std::string::npos);
     const int32_t unknown = 999;
     EXPECT_EQ(e._Corvex_LoadLot(&unknown, &product, &attribute, &wafers, &priority, &step, &start,
                                 &file, &flow, &save),
