@@ -39,21 +39,21 @@ bool isPlainFileName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
+} // namespace
+
+std::vector<std::string_view> splitWords(std::string_view text, std::string_view blanks) {
     std::vector<std::string_view> out;
     while (!text.empty()) {
-        const auto start = text.find_first_not_of(' ');
+        const auto start = text.find_first_not_of(blanks);
         if (start == std::string_view::npos)
             break;
         text.remove_prefix(start);
-        const auto end = text.find(' ');
+        const auto end = text.find_first_of(blanks);
         out.push_back(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end);
     }
     return out;
 }
-
-} // namespace
 
 ParsedCommandLine parseCommandLine(std::string_view text) {
     ParsedCommandLine result;
@@ -97,7 +97,7 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
                                    std::to_string(o.seed));
     }
 
-    const auto list = words(text);
+    const auto list = splitWords(text, " ");
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string_view w = list[i];
         if (isValueFlag(w)) {

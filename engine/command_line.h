@@ -29,6 +29,9 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(std::string_view text);
 
+// The words of a text, separated by runs of the characters in blanks.
+std::vector<std::string_view> splitWords(std::string_view text, std::string_view blanks);
+
 // The front end's flag reader: nullopt when the flag is not followed directly by a blank
 // anywhere in the text; otherwise the word after it (empty when only blanks follow).
 std::optional<std::string> readFlagValue(std::string_view text, std::string_view flag);

@@ -58,16 +58,7 @@ std::string minutesText(Ticks t) {
 } // namespace
 
 bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot) {
-    std::vector<std::string_view> words;
-    while (!text.empty()) {
-        const auto start = text.find_first_not_of(" \t");
-        if (start == std::string_view::npos)
-            break;
-        text.remove_prefix(start);
-        const auto end = text.find_first_of(" \t");
-        words.push_back(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    }
+    const std::vector<std::string_view> words = splitWords(text, " \t");
     has_lot = false;
     if (words.empty())
         return true;
