@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -171,6 +172,12 @@ TEST(Reports, FinalFabAndProductFilesAreWritten) {
     EXPECT_EQ(fab_status.substr(fab_status.find('\n') + 1, 3), "16\n");
     const std::string product = out.read("fabdll_prod3.txt");
     EXPECT_NE(product.find("\tready\t"), std::string::npos);
+
+    // A report that cannot be written leaves the previous one whole.
+    std::filesystem::create_directory(out.file("fabdll.fab.part"));
+    fab->simulate(1000);
+    EXPECT_FALSE(fab->writeFabStatus());
+    EXPECT_EQ(out.read("fabdll.fab"), fab_status);
 
     corvex_test::TempFolder unused;
     auto nowhere =
