@@ -947,6 +947,32 @@ TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
     EXPECT_EQ(browser->source().fragment(), "context-100");
 }
 
+TEST_F(MainWindowTest, F1OpensTheTopicOfTheFieldWithTheFocus) {
+    start();
+    QFile html(folder.filePath("CORVEXSTART.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<p>help</p>");
+    html.close();
+    form().show();
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    const std::pair<QWidget*, QString> cases[] = {
+        {form().BatchEdit, "context-2"}, {form().Edit1, "context-7"}, {form().Edit2, "context-4"}};
+    for (const auto& [field, topic] : cases) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F1);
+        QTextBrowser* browser = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HelpWindow")
+                browser = w->findChild<QTextBrowser*>("HelpBrowser");
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->source().fragment(), topic);
+        form().activateWindow();
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(MainWindowTest, AboutBox) {
     start();
     form().About1->trigger();
