@@ -609,8 +609,8 @@ TEST_F(MainWindowTest, MenuInitializeAndRunBatchDoNothingWhileTheEngineIsBusy) {
     EXPECT_TRUE(form().SimuButton->isEnabled());
 }
 
-// A control-panel query that yields: the Reset and menu Initialize pressed meanwhile must not
-// unload or re-initialise the engine the query is still running in.
+// A control-panel query that yields: the Reset, menu Initialize and Simulate pressed meanwhile
+// must not unload, re-initialise or advance the engine the query is still running in.
 TEST_F(MainWindowTest, NothingReleasesTheEngineDuringAControlPanelCall) {
     start();
     initialize();
@@ -622,12 +622,14 @@ TEST_F(MainWindowTest, NothingReleasesTheEngineDuringAControlPanelCall) {
                       EXPECT_TRUE(form().engineBusy());
                       form().ResetButton->click();
                       form().Initialize1->trigger();
+                      form().SimuButton->click();
                   },
                   {}});
     panel().FindLotButton->click();
     EXPECT_FALSE(form().engineBusy());
     EXPECT_TRUE(callsOf("_Corvex_UndoInit").empty());
     EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
+    EXPECT_EQ(callsOf("_Corvex_Sim").size(), 1u); // the one before the query
     EXPECT_NE(form().engine(), nullptr);
     EXPECT_EQ(panel().Lot_Out->text(), "rdy");
     form().ResetButton->click();
