@@ -109,13 +109,13 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
 
     toolsets_.reserve(model.toolsets.size());
     machine_table_.resize(model.toolsets.size());
-    for (const ToolsetSpec& spec : model.toolsets) {
+    for (const ToolsetSpec& file_entry : model.toolsets) {
         Toolset& ts = toolsets_.emplace_back();
-        ts.name = spec.name;
-        ts.dispatch_type = spec.dispatch_type;
-        ts.fails = spec.mean_time_between_failures > 0;
-        ts.time_to_failure = Distribution::exponential(spec.mean_time_between_failures);
-        ts.time_to_repair = Distribution::exponential(spec.mean_time_to_repair);
+        ts.name = file_entry.name;
+        ts.dispatch_type = file_entry.dispatch_type;
+        ts.fails = file_entry.mean_time_between_failures > 0;
+        ts.time_to_failure = Distribution::exponential(file_entry.mean_time_between_failures);
+        ts.time_to_repair = Distribution::exponential(file_entry.mean_time_to_repair);
     }
     for (std::size_t t = 0; t < model.toolsets.size(); ++t)
         setMachineCount(static_cast<int32_t>(t), model.toolsets[t].machines);
@@ -295,21 +295,21 @@ void Fab::takeRecentSnapshot() {
 // ---------------------------------------------------------------------------------------------
 // Lots
 
-int32_t Fab::enterLot(const NewLot& spec) {
-    const int32_t route = routeOf(spec.process);
+int32_t Fab::enterLot(const NewLot& request) {
+    const int32_t route = routeOf(request.process);
     std::string refusal;
     if (route < 0)
-        refusal = "no run sheet is loaded for process " + std::to_string(spec.process);
-    else if (spec.wafers < 1 || spec.wafers > kMaxWafers)
+        refusal = "no run sheet is loaded for process " + std::to_string(request.process);
+    else if (request.wafers < 1 || request.wafers > kMaxWafers)
         refusal = "the wafer count must be 1 to " + std::to_string(kMaxWafers);
-    else if (spec.step < 0 ||
-             spec.step >=
+    else if (request.step < 0 ||
+             request.step >=
                  static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
-        refusal =
-            "process " + std::to_string(spec.process) + " has no step " + std::to_string(spec.step);
-    else if (spec.flow_factor_x10 < 0)
+        refusal = "process " + std::to_string(request.process) + " has no step " +
+                  std::to_string(request.step);
+    else if (request.flow_factor_x10 < 0)
         refusal = "the flow factor must not be negative";
-    else if (spec.start > now_) // its cycle time would come out negative
+    else if (request.start > now_) // its cycle time would come out negative
         refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
     else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
         refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
@@ -317,23 +317,23 @@ int32_t Fab::enterLot(const NewLot& spec) {
         messenger_.status("Lot not entered: " + refusal);
         return 0;
     }
-    return createLot(spec, route);
+    return createLot(request, route);
 }
 
-int32_t Fab::createLot(const NewLot& spec, int32_t route) {
+int32_t Fab::createLot(const NewLot& request, int32_t route) {
     const auto index = static_cast<int32_t>(lots_.size());
     Lot lot;
     lot.number = index + 1;
-    lot.process = spec.process;
+    lot.process = request.process;
     lot.route = route;
-    lot.product = spec.product;
-    lot.wafers = spec.wafers;
-    lot.priority = spec.priority;
-    lot.attribute = spec.attribute;
-    lot.step = spec.step;
-    lot.flow_factor_x10 = spec.flow_factor_x10;
-    lot.save = spec.save;
-    lot.start = spec.start;
+    lot.product = request.product;
+    lot.wafers = request.wafers;
+    lot.priority = request.priority;
+    lot.attribute = request.attribute;
+    lot.step = request.step;
+    lot.flow_factor_x10 = request.flow_factor_x10;
+    lot.save = request.save;
+    lot.start = request.start;
     lot.rng = RandomStream(options_.seed, 1, static_cast<uint64_t>(lot.number));
     if (spare_.empty())
         parked_.emplace_back();
@@ -378,15 +378,15 @@ void Fab::releaseFromRule(int32_t r) {
         lot_limit_reported_ = true;
         return;
     }
-    NewLot spec;
-    spec.process = rule.process;
-    spec.product = rule.product;
-    spec.wafers = rule.wafers;
-    spec.priority = rule.priority;
-    spec.attribute = rule.attribute;
-    spec.flow_factor_x10 = rule.flow_factor_x10;
-    spec.start = now_;
-    createLot(spec, routeOf(rule.process));
+    NewLot release;
+    release.process = rule.process;
+    release.product = rule.product;
+    release.wafers = rule.wafers;
+    release.priority = rule.priority;
+    release.attribute = rule.attribute;
+    release.flow_factor_x10 = rule.flow_factor_x10;
+    release.start = now_;
+    createLot(release, routeOf(rule.process));
 }
 
 void Fab::releaseHeld() {

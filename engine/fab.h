@@ -220,7 +220,7 @@ private:
     void passMarks();
     void updateNextMark();
 
-    int32_t createLot(const NewLot& spec, int32_t route);
+    int32_t createLot(const NewLot& request, int32_t route);
     void releaseFromRule(int32_t rule);
     void releaseHeld();
     void arrive(int32_t lot);

@@ -107,11 +107,11 @@ struct TypeTwoFab {
                const std::string& folder = "") {
         std::vector<ToolsetSpec> specs;
         for (int32_t t = 0; t < toolsets; ++t) {
-            ToolsetSpec spec;
-            spec.name = std::string(1, static_cast<char>('a' + t));
-            spec.machines = 1;
-            spec.dispatch_type = t == 0 ? 2 : 0;
-            specs.push_back(spec);
+            ToolsetSpec toolset;
+            toolset.name = std::string(1, static_cast<char>('a' + t));
+            toolset.machines = 1;
+            toolset.dispatch_type = t == 0 ? 2 : 0;
+            specs.push_back(toolset);
         }
         Options o;
         o.total_minutes = 10000;

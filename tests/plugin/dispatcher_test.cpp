@@ -126,10 +126,10 @@ TEST_F(DispatcherTest, DispatchTypeOneOrders) {
         fab.lots.clear();
         dispatcher.updateClock(c.clock);
         lot_queue queue;
-        for (const LotSpec& spec : c.lots) {
-            if (spec.in_table)
-                fab.addLot(spec.id, spec.attribute, spec.entry_time);
-            queue.push_back(lot(spec.id));
+        for (const LotSpec& entry : c.lots) {
+            if (entry.in_table)
+                fab.addLot(entry.id, entry.attribute, entry.entry_time);
+            queue.push_back(lot(entry.id));
         }
         EXPECT_EQ(sort(queue, 1), 2);
         EXPECT_EQ(ids(queue), c.expected);
