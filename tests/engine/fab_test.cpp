@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -360,6 +363,27 @@ TEST(DemoFab, DefaultRunIsPinned) {
     dispatched->simulate(200000);
     EXPECT_EQ(dispatched->outLots(), 2380);
     EXPECT_EQ(dispatched->outWafers(), 59440);
+}
+
+// The lot-status file of a fixed-seed demo run, byte for byte. A deliberate change of the
+// model, the engine or the file format changes it; then write the new file with
+// CORVEX_UPDATE_GOLDEN=1 and review the difference.
+TEST(DemoFab, LotStatusSnapshotMatchesTheStoredOne) {
+    const std::string golden = std::string(CORVEX_GOLDEN_DIR) + "/demo_fab_30000.lstat";
+    corvex_test::TempFolder out;
+    auto fab = Fab::create(demoOptions(200000), CORVEX_DEMO_DIR, out.path(), Messenger());
+    fab->simulate(30000);
+    ASSERT_TRUE(fab->writeLotStatus());
+    const std::string written = out.read("corvex_0.lstat");
+    ASSERT_FALSE(written.empty());
+    if (std::getenv("CORVEX_UPDATE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << written;
+        GTEST_SKIP() << "stored " << golden;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << golden;
+    const std::string stored{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(written == stored) << "the lot-status snapshot differs from " << golden;
 }
 
 TEST(DemoFab, LittlesLawHoldsOverALongRun) {
