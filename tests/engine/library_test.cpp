@@ -2,13 +2,13 @@
 // unloaded and loaded again with fresh state.
 #include "corvex5.h"
 #include "fab_files.h"
+#include "loaded_library.h"
 #include "shared_library.h"
 #include "wmsg.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <elf.h>
 
 #include <chrono>
 #include <cstring>
@@ -31,40 +31,6 @@ std::string binFolder() {
 
 std::string enginePath() {
     return binFolder() + "libCorvex5.so";
-}
-
-bool isLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return false;
-    dlclose(handle);
-    return true;
-}
-
-// Defined global symbols of the dynamic symbol table, read from the section headers.
-std::set<std::string> exportedNames(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string image{std::istreambuf_iterator<char>(file), {}};
-    Elf64_Ehdr header;
-    std::memcpy(&header, image.data(), sizeof header);
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), image.data() + header.e_shoff,
-                sections.size() * sizeof(Elf64_Shdr));
-    std::set<std::string> names;
-    for (const Elf64_Shdr& s : sections) {
-        if (s.sh_type != SHT_DYNSYM)
-            continue;
-        const char* strings = image.data() + sections[s.sh_link].sh_offset;
-        for (std::size_t i = 0; i < s.sh_size / sizeof(Elf64_Sym); ++i) {
-            Elf64_Sym sym;
-            std::memcpy(&sym, image.data() + s.sh_offset + i * sizeof sym, sizeof sym);
-            const int bind = ELF64_ST_BIND(sym.st_info);
-            if (sym.st_shndx != SHN_UNDEF &&
-                (bind == STB_GLOBAL || bind == STB_WEAK || bind == STB_GNU_UNIQUE))
-                names.insert(strings + sym.st_name);
-        }
-    }
-    return names;
 }
 
 struct Messages {
@@ -145,7 +111,8 @@ TEST(EngineLibrary, ExportsExactlyTheEntryPoints) {
     CORVEX_ENTRY_POINTS(CORVEX_NAME)
 #undef CORVEX_NAME
     EXPECT_EQ(expected.size(), 26u);
-    EXPECT_EQ(exportedNames(enginePath()), expected);
+    const std::vector<std::string> symbols = test_support::definedDynamicSymbols(enginePath());
+    EXPECT_EQ(std::set<std::string>(symbols.begin(), symbols.end()), expected);
 }
 
 TEST(EngineLibrary, DefaultRunReportsProgressLotsAndFiles) {
@@ -296,15 +263,15 @@ TEST(EngineLibrary, UnloadsAndReloadsWithFreshState) {
     {
         Engine e;
         ASSERT_EQ(e.init(kDefault + " -d -p1", binFolder() + "IN", ""), 0);
-        EXPECT_TRUE(isLoaded(plugin));
+        EXPECT_TRUE(test_support::isLoaded(plugin));
         e.sim(30000);
         first_wip = e._Corvex_GetWip();
         EXPECT_GT(first_wip, 0);
         e._Corvex_UndoInit();
-        EXPECT_FALSE(isLoaded(plugin));
+        EXPECT_FALSE(test_support::isLoaded(plugin));
         EXPECT_TRUE(e.library.close());
     }
-    EXPECT_FALSE(isLoaded(enginePath()));
+    EXPECT_FALSE(test_support::isLoaded(enginePath()));
     Engine again;
     EXPECT_EQ(again._Corvex_GetWip(), 0);
     EXPECT_EQ(again._Corvex_GetToolsetCount(), 0);

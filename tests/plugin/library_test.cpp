@@ -1,13 +1,13 @@
 // The plug-in as an engine uses it: loaded by path from the program's folder, entry points
 // looked up by name.
 #include "fab.h"
+#include "loaded_library.h"
 #include "shared_library.h"
 #include "tesmarin.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <elf.h>
 
 #include <cstring>
 #include <filesystem>
@@ -60,45 +60,8 @@ struct Plugin {
     tesmarin_get_debug_info_fn debugInfo = nullptr;
 };
 
-bool isLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return false;
-    dlclose(handle);
-    return true;
-}
-
-// Names of the defined global and weak symbols in the file's dynamic symbol table, read from
-// its section headers as `nm -D --defined-only` does.
-std::vector<std::string> definedDynamicSymbols(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string image{std::istreambuf_iterator<char>(file), {}};
-    Elf64_Ehdr header;
-    if (image.size() < sizeof header)
-        return {"<not an ELF file>"};
-    std::memcpy(&header, image.data(), sizeof header);
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), image.data() + header.e_shoff,
-                sizeof(Elf64_Shdr) * sections.size());
-    std::vector<std::string> names;
-    for (const Elf64_Shdr& section : sections) {
-        if (section.sh_type != SHT_DYNSYM)
-            continue;
-        const char* strings = image.data() + sections.at(section.sh_link).sh_offset;
-        for (std::size_t i = 0; i < section.sh_size / sizeof(Elf64_Sym); ++i) {
-            Elf64_Sym symbol;
-            std::memcpy(&symbol, image.data() + section.sh_offset + i * sizeof symbol,
-                        sizeof symbol);
-            if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_BIND(symbol.st_info) == STB_LOCAL)
-                continue;
-            names.emplace_back(strings + symbol.st_name);
-        }
-    }
-    return names;
-}
-
 TEST(Library, ExportsTheSixEntryPointsAndNothingElse) {
-    const std::vector<std::string> symbols = definedDynamicSymbols(libraryPath());
+    const std::vector<std::string> symbols = test_support::definedDynamicSymbols(libraryPath());
     const std::set<std::string> found(symbols.begin(), symbols.end());
     EXPECT_EQ(found, (std::set<std::string>{"_ApiInitMach", "_ApiInitQueues", "_GetDebugInfo",
                                             "_Sort_Queue", "_UpdateClock", "_Update_Rs"}));
@@ -167,7 +130,8 @@ TEST(Library, UnloadsAndComesBackWithFreshState) {
         ASSERT_EQ(plugin.sort(0, 1, 0, queue, lot_table{}), 2);
         ASSERT_NE(std::string(plugin.debugInfo()).find("list at 4242."), std::string::npos);
         ASSERT_TRUE(plugin.library.close()) << plugin.library.error();
-        EXPECT_FALSE(isLoaded(path)) << "the library stayed in memory after its last dlclose";
+        EXPECT_FALSE(test_support::isLoaded(path))
+            << "the library stayed in memory after its last dlclose";
     }
     Plugin plugin;
     ASSERT_TRUE(plugin.complete());
