@@ -2,7 +2,7 @@
 // initialised model. Shown modally by the main window's "Load lots" button.
 #pragma once
 
-#include "engine_api.h"
+#include "engine_connection.h"
 
 #include <QDialog>
 
@@ -10,9 +10,9 @@ class TLoadData : public QDialog {
 public:
     explicit TLoadData(QWidget* parent = nullptr);
 
-    // The engine the window calls; nullptr while none is bound.
-    void setEngine(const EngineApi* engine) { engine_ = engine; }
+    // The connection the window calls through.
+    void setConnection(EngineConnection* connection) { connection_ = connection; }
 
 private:
-    const EngineApi* engine_ = nullptr;
+    EngineConnection* connection_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "int_control.h"
 
-#include "busy_scope.h"
 #include "help_window.h"
 
 #include <QCoreApplication>
@@ -270,8 +269,12 @@ void TInt_control::createControls() {
     AddMachGroup->hide();
 }
 
-void TInt_control::setEngine(const EngineApi* engine) {
-    engine_ = engine;
+void TInt_control::setConnection(EngineConnection* connection) {
+    connection_ = connection;
+}
+
+bool TInt_control::connected() const {
+    return connection_ != nullptr && connection_->loaded();
 }
 
 bool TInt_control::eventFilter(QObject* watched, QEvent* event) {
@@ -316,122 +319,122 @@ TInt_control::read(Operation operation, std::initializer_list<const QLineEdit*> 
 // engine, then makes its single call.
 
 void TInt_control::BuffSizeButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     const auto v = read(Operation::BuffSize, {Buf_in});
     if (!v)
         return;
-    const BusyScope busy(engineDepth_);
-    const int32_t size = engine_->_Corvex_GetBufferSize(&(*v)[0]);
+    const EngineConnection::Call call(*connection_);
+    const int32_t size = connection_->api()._Corvex_GetBufferSize(&(*v)[0]);
     Buffer_out->setText(QString::number(size));
 }
 
 void TInt_control::WipSetButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::WipSet, {WIP_in})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_ChangeWip(&(*v)[0]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_ChangeWip(&(*v)[0]);
     }
 }
 
 void TInt_control::FindLotButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     const auto v = read(Operation::FindLot, {Lot_in});
     if (!v)
         return;
-    const BusyScope busy(engineDepth_);
-    const int32_t toolset = engine_->_Corvex_FindLot(&(*v)[0]);
+    const EngineConnection::Call call(*connection_);
+    const int32_t toolset = connection_->api()._Corvex_FindLot(&(*v)[0]);
     Lot_Out->setText(QString::fromStdString(intcont::findLotText(toolset)));
 }
 
 void TInt_control::ChangePrioButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::ChangePrio, {PrioLotInEdit, PrioInEdit})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_ChangePrio(&(*v)[0], &(*v)[1]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_ChangePrio(&(*v)[0], &(*v)[1]);
     }
 }
 
 void TInt_control::StoreLotButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::StoreLot, {StoreLotEdit})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_StoreLot(&(*v)[0]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_StoreLot(&(*v)[0]);
     }
 }
 
 void TInt_control::RetLotButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::RetLot, {RetLotEdit})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_RetrieveLot(&(*v)[0]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_RetrieveLot(&(*v)[0]);
     }
 }
 
 void TInt_control::AveUseButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     const auto v = read(Operation::AveUse, {AveToolEdit});
     if (!v)
         return;
-    const BusyScope busy(engineDepth_);
-    const int32_t usage = engine_->_Corvex_GetRecentBufAve(&(*v)[0]);
+    const EngineConnection::Call call(*connection_);
+    const int32_t usage = connection_->api()._Corvex_GetRecentBufAve(&(*v)[0]);
     AveOutEdit->setText(QString::number(usage));
 }
 
 void TInt_control::IndUseButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     const auto v = read(Operation::IndUse, {IndToolEdit, IndMacEdit});
     if (!v)
         return;
-    const BusyScope busy(engineDepth_);
-    const int32_t usage = engine_->_Corvex_GetRecentBufInd(&(*v)[0], &(*v)[1]);
+    const EngineConnection::Call call(*connection_);
+    const int32_t usage = connection_->api()._Corvex_GetRecentBufInd(&(*v)[0], &(*v)[1]);
     IndOutEdit->setText(QString::number(usage));
 }
 
 void TInt_control::SetMaintButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::SetMaint, {MaintToolEdit, MaintMachEdit, MaintTimeEdit})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_SetMaintenance(&(*v)[0], &(*v)[1], &(*v)[2]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_SetMaintenance(&(*v)[0], &(*v)[1], &(*v)[2]);
     }
 }
 
 void TInt_control::GetProdButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::GetProd, {ProdInEdit})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_PrintProductStat(&(*v)[0]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_PrintProductStat(&(*v)[0]);
     }
 }
 
 void TInt_control::SetStopButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     if (const auto v = read(Operation::SetStop, {ModeEdit, StopLotEdit, StopStepEdit})) {
-        const BusyScope busy(engineDepth_);
-        engine_->_Corvex_SetStop(&(*v)[0], &(*v)[1], &(*v)[2]);
+        const EngineConnection::Call call(*connection_);
+        connection_->api()._Corvex_SetStop(&(*v)[0], &(*v)[1], &(*v)[2]);
     }
 }
 
 void TInt_control::AddMachButtonClick() {
-    if (!engine_)
+    if (!connected())
         return;
     const auto v = read(Operation::AddMach, {mach_no, no_tools});
     if (!v)
         return;
     int32_t result = 0;
     {
-        const BusyScope busy(engineDepth_);
-        result = engine_->_Corvex_MachineCount(&(*v)[0], &(*v)[1]);
+        const EngineConnection::Call call(*connection_);
+        result = connection_->api()._Corvex_MachineCount(&(*v)[0], &(*v)[1]);
     }
     if (result == intcont::kNotAvailable)
         dialogs_.message(platform::DialogKind::Warning, QStringLiteral("Warning"),

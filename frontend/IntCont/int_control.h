@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dialogs.h"
-#include "engine_api.h"
+#include "engine_connection.h"
 #include "int_control_logic.h"
 
 #include <QWidget>
@@ -29,9 +29,9 @@ public:
     explicit TInt_control(platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TInt_control() override;
 
-    // nullptr while no engine is bound: the operations then do nothing.
-    void setEngine(const EngineApi* engine);
-    const EngineApi* engine() const { return engine_; }
+    // The connection the operations call through; while it is missing or holds no engine the
+    // operations do nothing.
+    void setConnection(EngineConnection* connection);
 
     // Receives the new-lot command that NewLotButtonClick built; the main window keeps it as
     // its pending lot command.
@@ -56,9 +56,6 @@ public:
     // The "Get" hint of the buffer group appears once the panel has first been enabled for a
     // run.
     bool buffSizeHintShown() const { return buffSizeHintShown_; }
-    // True while an operation waits for its engine call; the main window must not release the
-    // engine from a handler nested in it.
-    bool engineBusy() const { return engineDepth_ > 0; }
     void showHelp();
 
     static constexpr int kHelpContext = 13;
@@ -166,6 +163,7 @@ protected:
 
 private:
     void createControls();
+    bool connected() const;
     // The fields' integer values in argument order, or nullopt after telling the user which
     // field did not convert.
     std::optional<std::vector<int32_t>> read(intcont::Operation operation,
@@ -173,8 +171,7 @@ private:
     void relabel(QLabel* label, QLineEdit* edit, const QString& text);
 
     platform::Dialogs& dialogs_;
-    const EngineApi* engine_ = nullptr;
+    EngineConnection* connection_ = nullptr;
     bool buffSizeHintShown_ = false;
-    int engineDepth_ = 0;
     platform::HelpWindow* help_ = nullptr;
 };

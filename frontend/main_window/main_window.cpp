@@ -6,7 +6,6 @@
 #include "PlotWip/wip_plot.h"
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
-#include "busy_scope.h"
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
@@ -133,10 +132,6 @@ int32_t saturatedAdd(int32_t a, int32_t b) {
 
 // Marks the engine busy for the length of one call, so that nothing nested in it (through the
 // yield message) starts a second Initialize or releases the library under the running call.
-class TForm1::EngineCall : public BusyScope {
-public:
-    explicit EngineCall(TForm1& form) : BusyScope(form.engineDepth_) {}
-};
 
 TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs) {
@@ -347,6 +342,8 @@ void TForm1::attachWindows(const Windows& windows) {
             windows_.intControl->findChild<QWidget*>(QString::fromLatin1(run::controlName(which)));
         Q_ASSERT(controls_[i] != nullptr);
     }
+    windows_.intControl->setConnection(&engine_);
+    windows_.loadData->setConnection(&engine_);
     windows_.intControl->onNewLotCommand = [this](const std::string& command) {
         setPendingLotCommand(command);
     };
@@ -361,12 +358,35 @@ QWidget* TForm1::control(run::Control which) const {
     return controls_[static_cast<std::size_t>(which)];
 }
 
-bool TForm1::engineBusy() const {
-    return engineDepth_ > 0 || (windows_.intControl && windows_.intControl->engineBusy());
+QLineEdit* TForm1::field(RunField which) const {
+    switch (which) {
+    case RunField::CommandLine:
+        return Edit1;
+    case RunField::Interval:
+        return Edit2;
+    case RunField::TotalTime:
+        return TotSimTimeEdit;
+    case RunField::ElapsedTime:
+        return ElTimeEdit;
+    case RunField::BatchFile:
+        return BatchEdit;
+    case RunField::BatchJobNumber:
+        return BatchJobDisp;
+    }
+    return nullptr;
 }
 
-const EngineApi* TForm1::engine() const {
-    return bound_ ? &api_ : nullptr;
+QString TForm1::fieldText(RunField which) const {
+    return field(which)->text();
+}
+
+void TForm1::setFieldText(RunField which, const QString& text) {
+    field(which)->setText(text);
+}
+
+void TForm1::setControlEnabled(run::Control which, bool enabled) {
+    if (QWidget* w = control(which))
+        w->setEnabled(enabled);
 }
 
 QString TForm1::statusPanelText(int panel) const {
@@ -378,10 +398,8 @@ QString TForm1::settingsFile() const {
 }
 
 void TForm1::apply(std::span<const run::Switch> switches) {
-    for (const run::Switch& s : switches) {
-        if (QWidget* w = control(s.control))
-            w->setEnabled(s.enabled);
-    }
+    for (const run::Switch& s : switches)
+        setControlEnabled(s.control, s.enabled);
 }
 
 void TForm1::showError(const QString& text) {
@@ -390,7 +408,7 @@ void TForm1::showError(const QString& text) {
 }
 
 bool TForm1::refuseWhileBusy(const QString& what) {
-    if (!engineBusy())
+    if (!engine_.busy())
         return false;
     ComboBox1->setEditText(what + QStringLiteral(" is not possible while the simulator is busy."));
     return true;
@@ -455,8 +473,7 @@ void TForm1::InitButtonClick() {
     const auto outputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(outputDirectory);
 
     // An engine that lacks an entry point is never called at all.
-    EngineApi api;
-    const std::vector<std::string> missing = bindEngine(library, api);
+    const std::vector<std::string> missing = engine_.bind(std::move(library));
     if (!missing.empty()) {
         QStringList names;
         for (const std::string& name : missing)
@@ -468,11 +485,6 @@ void TForm1::InitButtonClick() {
                          {platform::DialogButton::Ok});
         return;
     }
-    library_ = std::move(library);
-    api_ = api;
-    bound_ = true;
-    windows_.intControl->setEngine(&api_);
-    windows_.loadData->setEngine(&api_);
 
     const int32_t remote = Remote_c->isChecked() ? 1 : 0;
     const uint32_t window = windowHandle_;
@@ -481,9 +493,9 @@ void TForm1::InitButtonClick() {
         ComboBox1->clearEditText();
         int32_t result = 0;
         {
-            EngineCall call(*this);
-            result = api_._Corvex_Init(&window, commandBuffer.data(), inputBuffer.data(),
-                                       outputBuffer.data(), &remote);
+            EngineConnection::Call call(engine_);
+            result = engine_.api()._Corvex_Init(&window, commandBuffer.data(), inputBuffer.data(),
+                                                outputBuffer.data(), &remote);
         }
         if (result != 0) {
             if (state_.batchMode)
@@ -506,13 +518,15 @@ void TForm1::InitButtonClick() {
     const int32_t total = readFlags();
     if (!state_.batchMode && !state_.specialtiesOpen)
         showControlPanel();
-    activateWindow();
-    setFocus();
+    else {
+        activateWindow();
+        setFocus();
+    }
 
     int32_t toolsets = 0;
     {
-        EngineCall call(*this);
-        toolsets = api_._Corvex_GetToolsetCount();
+        EngineConnection::Call call(engine_);
+        toolsets = engine_.api()._Corvex_GetToolsetCount();
     }
     state_.toolsetCount = run::monitoredToolsets(toolsets);
     if (toolsets > run::kMaxToolsets)
@@ -541,6 +555,8 @@ void TForm1::showControlPanel() {
         controlPanelPlaced_ = true;
     }
     windows_.intControl->show();
+    activateWindow();
+    setFocus();
 }
 
 int32_t TForm1::readFlags() {
@@ -572,7 +588,7 @@ int32_t TForm1::readFlags() {
 // --- Simulate -------------------------------------------------------------------------------
 
 void TForm1::SimuButtonClick() {
-    if (engine() == nullptr || refuseWhileBusy(QStringLiteral("Simulate")))
+    if (!engine_.loaded() || refuseWhileBusy(QStringLiteral("Simulate")))
         return;
     // Checked before anything is disabled, so that a typing error leaves the window usable.
     const std::optional<int32_t> interval = convert::toInt32(Edit2->text().toStdString());
@@ -613,32 +629,34 @@ void TForm1::addElapsed(int32_t minutes) {
 bool TForm1::simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command) {
     const run::StepPlan plan = run::splitInterval(state_.simulationInterval);
     // The new lot rides with the first call only: an engine enters one lot per command text,
-    // and the user entered one lot.
+    // and the user entered one lot. Every call gets a whole buffer.
+    const std::array<char, CORVEX_COMMAND_TEXT_BUFFER> noCommand{};
     const char* text = command.data();
     for (int32_t step = 0; step < plan.steps; ++step) {
         const int32_t length = plan.length;
         int32_t wip = 0;
         {
-            EngineCall call(*this);
-            const int32_t advanced = api_._Corvex_Sim(&length, text);
-            text = "";
+            EngineConnection::Call call(engine_);
+            const int32_t advanced = engine_.api()._Corvex_Sim(&length, text);
+            text = noCommand.data();
             if (advanced == -1)
                 return false;
             addElapsed(advanced);
-            wip = api_._Corvex_GetWip();
+            wip = engine_.api()._Corvex_GetWip();
         }
         windows_.wipPlot->SetWip(state_.elapsedTime, wip);
         {
-            EngineCall call(*this);
+            EngineConnection::Call call(engine_);
             for (int32_t i = 0; i < state_.toolsetCount; ++i)
-                state_.bufferLevels[static_cast<std::size_t>(i)] = api_._Corvex_GetBufferSize(&i);
+                state_.bufferLevels[static_cast<std::size_t>(i)] =
+                    engine_.api()._Corvex_GetBufferSize(&i);
         }
         windows_.bufPlot->SetGauges(state_.bufferLevels);
     }
     if (plan.remainder > 0) {
         const int32_t remainder = plan.remainder;
-        EngineCall call(*this);
-        const int32_t advanced = api_._Corvex_Sim(&remainder, text);
+        EngineConnection::Call call(engine_);
+        const int32_t advanced = engine_.api()._Corvex_Sim(&remainder, text);
         if (advanced == -1)
             return false;
         addElapsed(advanced);
@@ -650,8 +668,8 @@ bool TForm1::simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER
 bool TForm1::simulateUnmonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command) {
     int32_t advanced = 0;
     {
-        EngineCall call(*this);
-        advanced = api_._Corvex_Sim(&state_.simulationInterval, command.data());
+        EngineConnection::Call call(engine_);
+        advanced = engine_.api()._Corvex_Sim(&state_.simulationInterval, command.data());
     }
     if (advanced == -1)
         return false;
@@ -665,20 +683,20 @@ bool TForm1::simulateUnmonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFF
 
 void TForm1::FinalClick() {
     apply(run::finalOutputSwitches());
-    if (engine() == nullptr)
+    if (!engine_.loaded())
         return;
-    EngineCall call(*this);
-    api_._Corvex_GetFinalOutput();
+    EngineConnection::Call call(engine_);
+    engine_.api()._Corvex_GetFinalOutput();
 }
 
 void TForm1::Get_OutputButtonClick() {
-    if (engine() == nullptr)
+    if (!engine_.loaded())
         return;
     const int32_t first = 0;
     int32_t lots = 0;
     {
-        EngineCall call(*this);
-        lots = api_._Corvex_GetOutput(&first);
+        EngineConnection::Call call(engine_);
+        lots = engine_.api()._Corvex_GetOutput(&first);
     }
     if (lots <= 0) {
         ComboBox2->setEditText(QStringLiteral("no output"));
@@ -688,45 +706,40 @@ void TForm1::Get_OutputButtonClick() {
     ComboBox2->repaint();
     for (int32_t index = 1; index < lots; ++index) {
         {
-            EngineCall call(*this);
-            api_._Corvex_GetOutput(&index);
+            EngineConnection::Call call(engine_);
+            engine_.api()._Corvex_GetOutput(&index);
         }
         ComboBox2->repaint();
     }
 }
 
 void TForm1::LotStatusButtonClick() {
-    if (engine() == nullptr)
+    if (!engine_.loaded())
         return;
-    EngineCall call(*this);
-    api_._Corvex_PrintLotStat();
+    EngineConnection::Call call(engine_);
+    engine_.api()._Corvex_PrintLotStat();
 }
 
 void TForm1::FabStatusButtonClick() {
-    if (engine() == nullptr)
+    if (!engine_.loaded())
         return;
-    EngineCall call(*this);
-    api_._Corvex_PrintFabStat();
+    EngineConnection::Call call(engine_);
+    engine_.api()._Corvex_PrintFabStat();
 }
 
 void TForm1::releaseEngine() {
-    bound_ = false;
-    api_ = EngineApi{};
-    if (windows_.intControl)
-        windows_.intControl->setEngine(nullptr);
-    if (windows_.loadData)
-        windows_.loadData->setEngine(nullptr);
-    if (library_.isOpen() && !library_.close())
+    std::string error;
+    if (!engine_.release(error))
         dialogs_.message(platform::DialogKind::Plain, QStringLiteral("Brindale"),
-                         QString::fromStdString(library_.error()), {platform::DialogButton::Ok});
+                         QString::fromStdString(error), {platform::DialogButton::Ok});
 }
 
 void TForm1::ResetButtonClick() {
     if (refuseWhileBusy(QStringLiteral("Reset")))
         return;
-    if (engine() != nullptr) {
-        EngineCall call(*this);
-        api_._Corvex_UndoInit();
+    if (engine_.loaded()) {
+        EngineConnection::Call call(engine_);
+        engine_.api()._Corvex_UndoInit();
     }
     windows_.intControl->close();
     ProgressBar1->setValue(0);

@@ -3,11 +3,8 @@
 #pragma once
 
 #include "dialogs.h"
-#include "engine_api.h"
 #include "help_window.h"
-#include "run_logic.h"
-#include "run_states.h"
-#include "shared_library.h"
+#include "run_operations.h"
 
 #include <QMainWindow>
 
@@ -37,31 +34,7 @@ class TLoadData;
 class TSimSpec;
 class TWipPlot;
 
-// The run state that the main window keeps for the whole program and shares with the other
-// windows.
-struct SharedRunState {
-    bool initialised = false;
-    bool batchMode = false;
-    bool specialtiesOpen = false;
-    QString inputDirectory;
-    QString outputDirectory;
-    QString machineSetFile;
-    QString outputName;
-    int32_t warmUpTime = 0;
-    run::WipStatistics statistics;
-    int32_t elapsedTime = 0;
-    int32_t simulationInterval = 0;
-    std::string pendingLotCommand;
-    int32_t toolsetCount = 0;
-    std::array<int32_t, run::kMaxToolsets> bufferLevels{};
-    int32_t lastSimulateResult = 0;
-    bool bottleneckRun = false;
-    int32_t currentWip = 0;
-    int32_t progressPercent = 0;
-    QString executableFolder; // with a trailing separator
-};
-
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public RunOperations {
 public:
     // `folder` is the folder the engine library, the settings file, the help file and the
     // model's IN and OUT folders are taken from: the program's own folder.
@@ -114,12 +87,19 @@ public:
     // the engine's command text.
     bool setPendingLotCommand(const std::string& command);
 
-    SharedRunState& runState() { return state_; }
+    // Run operations for the other windows.
+    EngineConnection& engine() override { return engine_; }
+    SharedRunState& runState() override { return state_; }
     const SharedRunState& runState() const { return state_; }
-    // The bound engine, or nullptr when none is loaded.
-    const EngineApi* engine() const;
-    // True while an engine call of this window or of the control panel is in progress.
-    bool engineBusy() const;
+    void initialize() override { InitButtonClick(); }
+    void simulate() override { SimuButtonClick(); }
+    void finalOutput() override { FinalClick(); }
+    void reset() override { ResetButtonClick(); }
+    QString fieldText(RunField field) const override;
+    void setFieldText(RunField field, const QString& text) override;
+    void setControlEnabled(run::Control control, bool enabled) override;
+    void repaintMainWindow() override { repaint(); }
+    void showControlPanel() override;
     uint32_t windowHandle() const { return windowHandle_; }
     QString statusPanelText(int panel) const;
     QString settingsFile() const;
@@ -194,25 +174,20 @@ private:
     void showHelp(int context);
     bool refuseWhileBusy(const QString& what);
     int32_t readFlags(); // returns the total simulation time
-    void showControlPanel();
     void releaseEngine();
     bool saveSettings();
     void showError(const QString& text);
+    QLineEdit* field(RunField which) const;
     bool simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);
     bool simulateUnmonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);
     void addElapsed(int32_t minutes);
 
     static intptr_t windowProc(void* context, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 
-    class EngineCall;
-
     platform::Dialogs& dialogs_;
     SharedRunState state_;
-    platform::SharedLibrary library_;
-    EngineApi api_;
-    bool bound_ = false;
+    EngineConnection engine_;
     bool controlPanelPlaced_ = false;
-    int engineDepth_ = 0;
     uint32_t windowHandle_ = 0;
     int terminationRequests_ = 0;
     QString helpFile_;

@@ -113,7 +113,7 @@ TEST_F(EndToEnd, InitializeMonitoredSimulateFinalOutputAndReset) {
 
     form().ResetButton->click();
     EXPECT_FALSE(form().runState().initialised);
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
     EXPECT_TRUE(form().ComboBox1->currentText().endsWith(" Reset"));
     EXPECT_EQ(form().ElTimeEdit->text(), "0");
     EXPECT_EQ(form().ComboBox2->count(), 0);
@@ -135,7 +135,7 @@ TEST_F(EndToEnd, EngineRefusalOfABrokenModelEndsInReset) {
     broken.close();
     form().InitButton->click();
     EXPECT_FALSE(form().runState().initialised);
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
     const QStringList items = statusList();
     ASSERT_GE(items.size(), 3);
     // The engine's own reason comes first, naming the file; the front end's texts follow.

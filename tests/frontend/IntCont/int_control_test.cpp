@@ -62,7 +62,8 @@ protected:
     void SetUp() override {
         g_calls.clear();
         g_result = 0;
-        panel.setEngine(&engine);
+        connection.attach(recordingEngine());
+        panel.setConnection(&connection);
     }
     QLineEdit* edit(Edit member) { return panel.*member; }
     void press(Button member) {
@@ -72,7 +73,7 @@ protected:
     }
 
     RecordingDialogs dialogs;
-    EngineApi engine = recordingEngine();
+    EngineConnection connection;
     TInt_control panel{dialogs};
 };
 
@@ -266,7 +267,7 @@ TEST_F(IntControlTest, MachineCountNotAvailableIsAWarning) {
 }
 
 TEST_F(IntControlTest, WithoutAnEngineOperationsDoNothing) {
-    panel.setEngine(nullptr);
+    panel.setConnection(nullptr);
     panel.Buf_in->setText("x");
     for (QPushButton* button : panel.findChildren<QPushButton*>()) {
         if (button == panel.NewLotButton || button == panel.Get_OutputButton)

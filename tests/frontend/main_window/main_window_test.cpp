@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, InitializeHandsTheEngineItsWindowTextsAndRemoteFlag) {
     EXPECT_EQ(state.machineSetFile, base + "IN/m.mset");
     EXPECT_EQ(state.outputName, "fab");
     EXPECT_EQ(state.toolsetCount, 3);
-    EXPECT_NE(form().engine(), nullptr);
+    EXPECT_TRUE(form().engine().loaded());
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, CommandLineOf255CharactersProceedsAnd256IsRefused) {
     form().Edit1->setText(QString(256, 'x'));
     form().InitButton->click();
     EXPECT_TRUE(fake->calls().empty());
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Error in Brindale");
     EXPECT_EQ(dialogs.shown[0].text,
@@ -350,7 +350,7 @@ TEST_F(MainWindowTest, FolderOf255CharactersProceedsAnd256IsRefused) {
     state.outputDirectory = QString(256, 'o');
     form().InitButton->click();
     EXPECT_TRUE(fake->calls().empty());
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Error in Brindale");
     EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Error);
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, RefusedMenuInitializeKeepsTheRunningEngine) {
     form().Edit1->setText(QString(256, 'x'));
     form().Initialize1->trigger();
     EXPECT_EQ(dialogs.shown.size(), 1u);
-    ASSERT_NE(form().engine(), nullptr);
+    ASSERT_TRUE(form().engine().loaded());
     form().SimuButton->click();
     EXPECT_EQ(callsOf("_Corvex_Sim").size(), 1u);
     EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
@@ -393,7 +393,7 @@ TEST_F(MainWindowTest, EngineRefusalResetsAndSaysSo) {
     EXPECT_EQ(form().ComboBox1->itemText(1), "Reset");
     EXPECT_EQ(callsOf("_Corvex_UndoInit").size(), 1u);
     EXPECT_TRUE(callsOf("_Corvex_GetToolsetCount").empty());
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
     EXPECT_EQ(terminations, 0);
 
     form().runState().batchMode = true;
@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, ExceptionDuringInitializationIsReportedAndInitializeGoesO
         EXPECT_EQ(form().TotSimTimeEdit->text(), "5000");
         EXPECT_TRUE(panel().isVisible());
         EXPECT_EQ(callsOf("_Corvex_GetToolsetCount").size(), 1u);
-        EXPECT_FALSE(form().engineBusy());
+        EXPECT_FALSE(form().engine().busy());
         form().ResetButtonClick();
     }
 }
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, MissingEntryPointsAreNamedAndNeverCalled) {
     EXPECT_TRUE(dialogs.shown[0].text.contains("_Corvex_SetStop, _Corvex_GetLastUse"))
         << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(fake->calls().empty());
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
     EXPECT_FALSE(form().runState().initialised);
     EXPECT_TRUE(form().InitButton->isEnabled());
     EXPECT_FALSE(form().SimuButton->isEnabled());
@@ -575,7 +575,7 @@ TEST_F(MainWindowTest, EngineErrorInTheMiddleOfAMonitoredIntervalResets) {
     EXPECT_FALSE(form().SimuButton->isEnabled());
     EXPECT_FALSE(panel().NewLotButton->isEnabled());
     EXPECT_TRUE(form().runState().pendingLotCommand.empty());
-    EXPECT_EQ(form().engine(), nullptr);
+    EXPECT_FALSE(form().engine().loaded());
 }
 
 TEST_F(MainWindowTest, NonNumericIntervalIsRefusedBeforeAnythingIsDisabled) {
@@ -619,18 +619,18 @@ TEST_F(MainWindowTest, NothingReleasesTheEngineDuringAControlPanelCall) {
     fake->script("_Corvex_FindLot", 1,
                  {{{CORVEX_MSG_YIELD, {}}},
                   [&] {
-                      EXPECT_TRUE(form().engineBusy());
+                      EXPECT_TRUE(form().engine().busy());
                       form().ResetButton->click();
                       form().Initialize1->trigger();
                       form().SimuButton->click();
                   },
                   {}});
     panel().FindLotButton->click();
-    EXPECT_FALSE(form().engineBusy());
+    EXPECT_FALSE(form().engine().busy());
     EXPECT_TRUE(callsOf("_Corvex_UndoInit").empty());
     EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
     EXPECT_EQ(callsOf("_Corvex_Sim").size(), 1u); // the one before the query
-    EXPECT_NE(form().engine(), nullptr);
+    EXPECT_TRUE(form().engine().loaded());
     EXPECT_EQ(panel().Lot_Out->text(), "rdy");
     form().ResetButton->click();
     EXPECT_EQ(callsOf("_Corvex_UndoInit").size(), 1u);
