@@ -1,9 +1,8 @@
 // Which run buttons of the main window and of the control panel each run operation switches,
-// in the order it switches them, and the enabled state every control has in each state of a
-// run. The windows apply the switch lists; the state table is what a user sees.
+// in the order it switches them. The windows apply the switch lists; the states a user sees
+// follow from them.
 #pragma once
 
-#include <optional>
 #include <span>
 
 namespace run {
@@ -62,11 +61,5 @@ std::span<const Switch> finalOutputSwitches();
 std::span<const Switch> resetSwitches();
 // Enabled at program start.
 bool initiallyEnabled(Control control);
-
-enum class RunState { Idle, Initialised, Simulating, Simulated, FinalOutputGiven };
-
-// Enabled state of the control in the state; nullopt where the state keeps what the control
-// had before (the control panel's usage and machine buttons).
-std::optional<bool> expectedEnabled(RunState state, Control control);
 
 } // namespace run

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "expected_run_states.h"
+
 #include "InitData/load_data.h"
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
@@ -32,7 +34,7 @@
 namespace {
 
 using run::Control;
-using run::RunState;
+using expected::RunState;
 
 void sendStatus(const TForm1& form, const char* text) {
     SendMessageA(form.windowHandle(), CORVEX_MSG_STATUS, 0, reinterpret_cast<intptr_t>(text));
@@ -215,7 +217,7 @@ protected:
             const QWidget* widget = form().control(which);
             ASSERT_NE(widget, nullptr);
             EXPECT_EQ(widget->objectName(), run::controlName(which));
-            EXPECT_EQ(widget->isEnabled(), run::expectedEnabled(state, which).value_or(before[i]));
+            EXPECT_EQ(widget->isEnabled(), expected::enabled(state, which).value_or(before[i]));
         }
         for (QAction* entry :
              {form().RunBatch1, form().Initialize1, form().End1, form().About1, form().Help1})

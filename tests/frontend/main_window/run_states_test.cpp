@@ -1,4 +1,4 @@
-#include "run_states.h"
+#include "expected_run_states.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace {
 
 using run::Control;
-using run::RunState;
+using expected::RunState;
 
 // Replays the switch lists of the run operations and checks every control against the state
 // table after each one: the lists and the table are two transcriptions that must agree.
@@ -28,7 +28,7 @@ protected:
         for (int i = 0; i < run::kControlCount; ++i) {
             const auto control = static_cast<Control>(i);
             SCOPED_TRACE(run::controlName(control));
-            const std::optional<bool> expected = run::expectedEnabled(state, control);
+            const std::optional<bool> expected = expected::enabled(state, control);
             EXPECT_EQ(enabled[i], expected.value_or(before[i]));
         }
     }
