@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -416,20 +415,17 @@ bool TForm1::refuseWhileBusy(const QString& what) {
 
 void TForm1::FormCreate() {
     QFile::remove(QDir::current().filePath(QStringLiteral("console.log")));
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    const auto readSection = [&](const QString& section, const QString& key) {
-        settings.beginGroup(section);
+    const platform::ProfileFile settings = readSettings();
+    const auto readSection = [&](const char* section, const char* key) {
         QStringList lines;
-        for (const QString& name : settings.childKeys())
-            lines << name + QLatin1Char('=') + settings.value(name).toString();
+        for (const std::string& line : settings.sectionLines(section))
+            lines << QString::fromLocal8Bit(line);
         Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-        const QString value = settings.value(key).toString();
-        settings.endGroup();
-        return value;
+        return QString::fromLocal8Bit(settings.value(section, key).value_or(std::string()));
     };
-    const QString batchFile = readSection(QStringLiteral("BatchFile"), QStringLiteral("File"));
+    const QString batchFile = readSection("BatchFile", "File");
     BatchEdit->setText(batchFile.isEmpty() ? kDefaultBatchFile : batchFile);
-    const QString line = readSection(QStringLiteral("CommandLine"), QStringLiteral("Line"));
+    const QString line = readSection("CommandLine", "Line");
     Edit1->setText(line.isEmpty() ? kDefaultCommandLine : line);
 }
 
@@ -762,8 +758,10 @@ void TForm1::ResetButtonClick() {
     TotSimTimeEdit->setText(QStringLiteral("0"));
 
     // A settings file that cannot be written is reported, and the reset is still completed.
-    if (!saveSettings())
-        showError(QStringLiteral("The settings file %1 could not be written.").arg(settingsFile()));
+    std::string error;
+    if (!saveSettings(error))
+        showError(QStringLiteral("The settings file %1 could not be written: %2.")
+                      .arg(settingsFile(), QString::fromLocal8Bit(error)));
     state_.currentWip = 0;
     if (CheckPlot->isChecked()) {
         windows_.bufPlot->ResetGauges();
@@ -771,12 +769,15 @@ void TForm1::ResetButtonClick() {
     }
 }
 
-bool TForm1::saveSettings() {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("BatchFile/File"), BatchEdit->text());
-    settings.setValue(QStringLiteral("CommandLine/Line"), Edit1->text());
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+platform::ProfileFile TForm1::readSettings() const {
+    return platform::ProfileFile::load(QFile::encodeName(settingsFile()).toStdString());
+}
+
+bool TForm1::saveSettings(std::string& error) {
+    platform::ProfileFile settings = readSettings();
+    settings.setValue("BatchFile", "File", BatchEdit->text().toLocal8Bit().toStdString());
+    settings.setValue("CommandLine", "Line", Edit1->text().toLocal8Bit().toStdString());
+    return settings.save(QFile::encodeName(settingsFile()).toStdString(), error);
 }
 
 // --- Other windows, End, batch --------------------------------------------------------------
@@ -853,8 +854,8 @@ void TForm1::pbuttonClick() {
 }
 
 void TForm1::rbuttonClick() {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    BatchEdit->setText(settings.value(QStringLiteral("BatchFile/File")).toString());
+    BatchEdit->setText(
+        QString::fromLocal8Bit(readSettings().value("BatchFile", "File").value_or(std::string())));
 }
 
 void TForm1::pcbuttonClick() {
@@ -862,8 +863,8 @@ void TForm1::pcbuttonClick() {
 }
 
 void TForm1::rcbuttonClick() {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    Edit1->setText(settings.value(QStringLiteral("CommandLine/Line")).toString());
+    Edit1->setText(QString::fromLocal8Bit(
+        readSettings().value("CommandLine", "Line").value_or(std::string())));
 }
 
 void TForm1::EditButtonClick() {

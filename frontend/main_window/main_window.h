@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "help_window.h"
+#include "profile_file.h"
 #include "run_operations.h"
 
 #include <QMainWindow>
@@ -175,7 +176,8 @@ private:
     bool refuseWhileBusy(const QString& what);
     int32_t readFlags(); // returns the total simulation time
     void releaseEngine();
-    bool saveSettings();
+    platform::ProfileFile readSettings() const;
+    bool saveSettings(std::string& error);
     void showError(const QString& text);
     QLineEdit* field(RunField which) const;
     bool simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);

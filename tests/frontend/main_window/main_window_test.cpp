@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -33,8 +32,8 @@
 
 namespace {
 
-using run::Control;
 using expected::RunState;
+using run::Control;
 
 void sendStatus(const TForm1& form, const char* text) {
     SendMessageA(form.windowHandle(), CORVEX_MSG_STATUS, 0, reinterpret_cast<intptr_t>(text));
@@ -63,15 +62,29 @@ TEST_F(MainWindowTest, ProgramStartShowsOnlyTheMainWindowWithItsDefaults) {
     EXPECT_EQ(form().helpFile(), folder.filePath("CORVEXSTART.HLP"));
 }
 
-TEST_F(MainWindowTest, SettingsFileGivesTheBoxesAtCreation) {
+// A hand-edited settings file: values with commas, backslashes and quotes come back as typed,
+// and a Reset keeps the file's other lines.
+TEST_F(MainWindowTest, HandEditedSettingsFileRoundTrips) {
+    const QByteArray text =
+        "; written by hand\r\n[BatchFile]\r\nFile=C:\\runs\\new\\brindale.bat\r\n"
+        "[CommandLine]\r\nLine=-in_strt a.strt -out x,y -t 5000 \"q\"\r\n"
+        "[Mine]\r\nKey=kept\r\n";
     {
-        QSettings settings(folder.filePath("Brindale.ini"), QSettings::IniFormat);
-        settings.setValue("BatchFile/File", "jobs.bat");
-        settings.setValue("CommandLine/Line", "-t 100 -out x");
+        QFile file(folder.filePath("Brindale.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
     }
     start();
-    EXPECT_EQ(form().BatchEdit->text(), "jobs.bat");
-    EXPECT_EQ(form().Edit1->text(), "-t 100 -out x");
+    EXPECT_EQ(form().BatchEdit->text(), "C:\\runs\\new\\brindale.bat");
+    EXPECT_EQ(form().Edit1->text(), "-in_strt a.strt -out x,y -t 5000 \"q\"");
+    EXPECT_EQ(form().Memo1->toPlainText(), "Line=-in_strt a.strt -out x,y -t 5000 \"q\"");
+    form().BatchEdit->clear();
+    form().rbutton->click();
+    EXPECT_EQ(form().BatchEdit->text(), "C:\\runs\\new\\brindale.bat");
+    form().ResetButtonClick();
+    QFile file(folder.filePath("Brindale.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
 }
 
 // Every control of the window's layout table: name, caption, place in the client area and
@@ -684,10 +697,10 @@ TEST_F(MainWindowTest, ResetTwiceAppendsToTheStatusTextAndWritesTheSettings) {
     form().ResetButtonClick();
     EXPECT_EQ(form().ComboBox1->currentText(), " Reset");
 
-    QSettings settings(form().settingsFile(), QSettings::IniFormat);
-    EXPECT_EQ(settings.value("BatchFile/File").toString(), "mine.bat");
-    EXPECT_EQ(settings.value("CommandLine/Line").toString(),
-              "-in_strt lot_sequence.strt -out fabdll");
+    QFile settings(form().settingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), "[BatchFile]\nFile=mine.bat\n"
+                                  "[CommandLine]\nLine=-in_strt lot_sequence.strt -out fabdll\n");
     EXPECT_EQ(form().TotSimTimeEdit->text(), "0");
 }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-using run::Control;
 using expected::RunState;
+using run::Control;
 
 // Replays the switch lists of the run operations and checks every control against the state
 // table after each one: the lists and the table are two transcriptions that must agree.

@@ -1,0 +1,160 @@
+#include "profile_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool sameText(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The section's name when the line heads one.
+std::optional<std::string_view> sectionName(std::string_view line) {
+    line = trimmed(line);
+    if (line.size() < 2 || line.front() != '[')
+        return std::nullopt;
+    const std::size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return trimmed(line.substr(1, close - 1));
+}
+
+bool isKeyLine(std::string_view line, std::string_view key) {
+    const std::size_t equals = line.find('=');
+    return equals != std::string_view::npos && sameText(trimmed(line.substr(0, equals)), key);
+}
+
+} // namespace
+
+ProfileFile ProfileFile::load(const std::string& path) {
+    ProfileFile file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return file;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            file.crlf_ = true;
+        }
+        file.lines_.push_back(line);
+    }
+    return file;
+}
+
+std::optional<std::string> ProfileFile::value(std::string_view section,
+                                              std::string_view key) const {
+    bool inSection = false;
+    for (const std::string& line : lines_) {
+        if (const auto name = sectionName(line)) {
+            inSection = sameText(*name, section);
+        } else if (inSection && isKeyLine(line, key)) {
+            return line.substr(line.find('=') + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ProfileFile::sectionLines(std::string_view section) const {
+    std::vector<std::string> found;
+    bool inSection = false;
+    for (const std::string& line : lines_) {
+        if (const auto name = sectionName(line))
+            inSection = sameText(*name, section);
+        else if (inSection && line.find('=') != std::string::npos)
+            found.push_back(line);
+    }
+    return found;
+}
+
+void ProfileFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    std::string entry = std::string(key) + '=' + std::string(value);
+    std::optional<std::size_t> sectionEnd; // where a new key of the section goes
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (const auto name = sectionName(lines_[i])) {
+            if (inSection)
+                break;
+            inSection = sameText(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+        } else if (inSection) {
+            if (isKeyLine(lines_[i], key)) {
+                lines_[i] = std::move(entry);
+                return;
+            }
+            if (!trimmed(lines_[i]).empty())
+                sectionEnd = i + 1;
+        }
+    }
+    if (sectionEnd) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), std::move(entry));
+        return;
+    }
+    lines_.push_back('[' + std::string(section) + ']');
+    lines_.push_back(std::move(entry));
+}
+
+bool ProfileFile::save(const std::string& path, std::string& error) const {
+    std::string text;
+    for (const std::string& line : lines_)
+        text += line + (crlf_ ? "\r\n" : "\n");
+    const std::string temporary = path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The replacement gets the old file's permissions, or those a new file would have.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const int writeErrno = written == text.size() ? 0 : (errno ? errno : EIO);
+    const bool closed = ::close(fd) == 0;
+    if (writeErrno != 0 || !closed || std::rename(name.data(), path.c_str()) != 0) {
+        error = std::strerror(writeErrno != 0 ? writeErrno : errno);
+        ::unlink(name.data());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
