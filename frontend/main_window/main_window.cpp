@@ -877,11 +877,13 @@ void TForm1::EditButtonClick() {
             return;
         BatchEdit->setText(path);
     }
-    if (QFile::encodeName(path).size() >= kLongestText) {
+    // The editor is given the absolute path, so that is the text whose length counts.
+    const QString argument = platform::textEditorArguments(path).constFirst();
+    if (QFile::encodeName(argument).size() >= kLongestText) {
         ComboBox1->setEditText(QStringLiteral("Input string is too long. Cannot open batch file"));
         return;
     }
-    startEditor(path);
+    startEditor(argument);
 }
 
 // --- Engine messages ------------------------------------------------------------------------

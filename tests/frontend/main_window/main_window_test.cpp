@@ -883,28 +883,35 @@ TEST_F(MainWindowTest, EditOpensTheBatchFileOrAsksForOne) {
     EXPECT_EQ(form().BatchEdit->text(), "nowhere.bat");
 }
 
+// The length that counts is that of the path the editor is given: the absolute one, also when
+// the box holds a path relative to the working folder.
 TEST_F(MainWindowTest, EditRefusesAPathOf255Characters) {
     start();
-    for (int length : {254, 255}) {
-        SCOPED_TRACE(length);
-        const QString base = QDir(folder.path()).absolutePath() + "/";
-        QString path = base + QString(length - base.size() - 4, 'b') + ".bat";
-        ASSERT_EQ(path.size(), length);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.close();
-        editorPaths.clear();
-        form().ComboBox1->setEditText("");
-        form().BatchEdit->setText(path);
-        form().EditButton->click();
-        if (length == 254) {
-            EXPECT_EQ(editorPaths, QStringList{path});
-        } else {
-            EXPECT_TRUE(editorPaths.isEmpty());
-            EXPECT_EQ(form().ComboBox1->currentText(),
-                      "Input string is too long. Cannot open batch file");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (const bool relative : {false, true}) {
+        for (int length : {254, 255}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(relative).arg(length).toStdString());
+            const QString base = QDir(folder.path()).absolutePath() + "/";
+            QString path = base + QString(length - base.size() - 4, relative ? 'r' : 'b') + ".bat";
+            ASSERT_EQ(path.size(), length);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            editorPaths.clear();
+            form().ComboBox1->setEditText("");
+            form().BatchEdit->setText(relative ? path.mid(base.size()) : path);
+            form().EditButton->click();
+            if (length == 254) {
+                EXPECT_EQ(editorPaths, QStringList{path});
+            } else {
+                EXPECT_TRUE(editorPaths.isEmpty());
+                EXPECT_EQ(form().ComboBox1->currentText(),
+                          "Input string is too long. Cannot open batch file");
+            }
         }
     }
+    QDir::setCurrent(before);
 }
 
 TEST_F(MainWindowTest, EscapePressesEnd) {
