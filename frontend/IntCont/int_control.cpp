@@ -1,5 +1,6 @@
 #include "int_control.h"
 
+#include "form_font.h"
 #include "help_window.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ namespace {
 using intcont::Operation;
 
 const QString kAppCaption = QStringLiteral("Brindale");
-const QString kHelpFile = QStringLiteral("CORVEXSTART.hlp");
+const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
 
 // Texts cross to the engine as 8-bit text, the same encoding the main window uses.
 std::string engineText(const QString& text) {
@@ -82,11 +83,11 @@ QPushButton* makeButton(QGroupBox* group, const char* name, const QString& capti
 
 } // namespace
 
-TInt_control::TInt_control(platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs) {
+TInt_control::TInt_control(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), helpFile_(QDir(folder).filePath(kHelpFile)) {
     setObjectName(QStringLiteral("Int_control"));
     setWindowTitle(QStringLiteral("Corvex Interactive Control"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(formFont(8));
     resize(489, 444);
     setProperty("helpContext", kHelpContext);
     createControls();
@@ -292,8 +293,7 @@ void TInt_control::showHelp() {
         help_ = new platform::HelpWindow(dialogs_, this);
         help_->setWindowFlag(Qt::Window);
     }
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(kHelpFile);
-    help_->showContext(file, kHelpContext);
+    help_->showContext(helpFile_, kHelpContext);
 }
 
 std::optional<std::vector<int32_t>>

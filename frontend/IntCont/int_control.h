@@ -26,7 +26,8 @@ class HelpWindow;
 
 class TInt_control : public QWidget {
 public:
-    explicit TInt_control(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    // `folder` is the program's folder, where the help file is.
+    TInt_control(const QString& folder, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TInt_control() override;
 
     // The connection the operations call through; while it is missing or holds no engine the
@@ -53,9 +54,6 @@ public:
     void NewLotButtonClick();
     void ModeEditChange();
 
-    // The "Get" hint of the buffer group appears once the panel has first been enabled for a
-    // run.
-    bool buffSizeHintShown() const { return buffSizeHintShown_; }
     void showHelp();
 
     static constexpr int kHelpContext = 13;
@@ -171,6 +169,7 @@ private:
     void relabel(QLabel* label, QLineEdit* edit, const QString& text);
 
     platform::Dialogs& dialogs_;
+    QString helpFile_;
     EngineConnection* connection_ = nullptr;
     bool buffSizeHintShown_ = false;
     platform::HelpWindow* help_ = nullptr;

@@ -1,6 +1,6 @@
 #include "about_box.h"
 
-#include "main_window/form_font.h"
+#include "form_font.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -967,7 +967,7 @@ BrindaleWindows::BrindaleWindows(const QString& folder, platform::Dialogs& dialo
     AboutBox = std::make_unique<TAboutBox>();
     LoadData = std::make_unique<TLoadData>();
     SimSpec = std::make_unique<TSimSpec>();
-    Int_control = std::make_unique<TInt_control>(dialogs);
+    Int_control = std::make_unique<TInt_control>(folder, dialogs);
     BufPlot = std::make_unique<TBufPlot>();
     WipPlot = std::make_unique<TWipPlot>();
     Form1->attachWindows({AboutBox.get(), LoadData.get(), SimSpec.get(), Int_control.get(),

@@ -1,13 +1,18 @@
 #include "IntCont/int_control.h"
 #include "recording_dialogs.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -72,9 +77,10 @@ protected:
         button->click();
     }
 
+    QTemporaryDir folder; // the program's folder
     RecordingDialogs dialogs;
     EngineConnection connection;
-    TInt_control panel{dialogs};
+    TInt_control panel{folder.path(), dialogs};
 };
 
 // --- Operations -----------------------------------------------------------------------------
@@ -574,26 +580,47 @@ TEST_F(IntControlTest, CaptionsHintsAndAccessibleNames) {
         EXPECT_FALSE(e->accessibleName().isEmpty()) << e->objectName().toStdString();
 }
 
+// The "Get" hint of the buffer group stays hidden until a run first enables the button.
 TEST_F(IntControlTest, BufferHintAppearsOnceARunEnablesTheButton) {
-    EXPECT_FALSE(panel.buffSizeHintShown());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto hover = [&] {
+        QToolTip::hideText();
+        const QPoint inside = panel.BuffSizeButton->rect().center();
+        QHelpEvent event(QEvent::ToolTip, inside, panel.BuffSizeButton->mapToGlobal(inside));
+        QApplication::sendEvent(panel.BuffSizeButton, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    panel.BuffSizeButton->setEnabled(false);
+    EXPECT_EQ(hover(), "");
     panel.BuffSizeButton->setEnabled(true);
     panel.BuffSizeButton->setEnabled(false);
-    EXPECT_TRUE(panel.buffSizeHintShown());
+    EXPECT_EQ(hover(), panel.BuffSizeButton->toolTip());
+    EXPECT_FALSE(panel.BuffSizeButton->toolTip().isEmpty());
+    QToolTip::hideText();
 }
 
+// The help file is the one in the program's folder, whatever folder the process started in.
 TEST_F(IntControlTest, F1OpensTheHelpAtThePanelsTopic) {
     panel.show();
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
     QTest::keyClick(panel.Buf_in, Qt::Key_F1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text.count(folder.filePath("CORVEXSTART.html")), 1);
+
+    QFile html(folder.filePath("CORVEXSTART.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<h1 id=\"context-13\">Control panel</h1>");
+    html.close();
+    dialogs.shown.clear();
+    QTest::keyClick(panel.Buf_in, Qt::Key_F1);
+    EXPECT_TRUE(dialogs.shown.empty());
     const auto* browser = panel.findChild<QTextBrowser*>("HelpBrowser");
     ASSERT_NE(browser, nullptr);
-    if (dialogs.shown.empty()) {
-        EXPECT_TRUE(browser->window()->isVisible());
-        EXPECT_EQ(browser->source().fragment(), "context-13");
-    } else { // the help file is not beside the test program
-        EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
-    }
+    EXPECT_TRUE(browser->window()->isVisible());
+    EXPECT_EQ(browser->source().toLocalFile(), folder.filePath("CORVEXSTART.html"));
+    EXPECT_EQ(browser->source().fragment(), "context-13");
 }
 
 // Renders the panel; with BRINDALE_SCREENSHOT_DIR set, keeps the picture there to look at.

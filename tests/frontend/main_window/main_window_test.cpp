@@ -59,6 +59,7 @@ TEST_F(MainWindowTest, ProgramStartShowsOnlyTheMainWindowWithItsDefaults) {
     EXPECT_EQ(form().Edit1->accessibleName(), "Command line");
     EXPECT_EQ(form().CheckPlot->accessibleName(), "Monitor");
     EXPECT_EQ(form().SimuButton->accessibleName(), "Simulate");
+    EXPECT_EQ(panel().font(), form().font()); // one face, with the same fallbacks
     EXPECT_EQ(form().helpFile(), folder.filePath("CORVEXSTART.HLP"));
 }
 
@@ -557,7 +558,6 @@ TEST_F(MainWindowTest, PendingLotCommandGoesWithTheFirstCallOnlyAndIsClearedAfte
 TEST_F(MainWindowTest, NewLotCommandFromThePanelBecomesPending) {
     start();
     initialize();
-    EXPECT_TRUE(panel().buffSizeHintShown());
     panel().NewLotButton->click();
     EXPECT_EQ(form().runState().pendingLotCommand, "1 512 1 25 1000 0 0 0.0");
     EXPECT_FALSE(panel().NewLotButton->isEnabled());
