@@ -4,11 +4,15 @@
 // flag, or a NUL-terminated 8-bit text in a fixed buffer (256 bytes for the command line and
 // the folders, 101 bytes for the command text of _Corvex_Sim). The engine only reads through
 // these addresses and keeps none of them after the call returns. Every result is a 32-bit
-// signed integer; where the front end relies on none, the engine returns 0.
+// signed integer, given for each entry point below. Any entry point called before a successful
+// _Corvex_Init (or after _Corvex_UndoInit) changes nothing and gives the result noted as "no
+// model".
 //
 // All calls come from one thread, one at a time. While a call runs, the engine sends the
 // messages below to the window handle it was given by _Corvex_Init (see platform/wmsg.h);
-// a message's text stays valid until SendMessageA returns.
+// a message's text stays valid until SendMessageA returns. A window handler may call back in;
+// an initialisation, release or simulation asked for from inside a running _Corvex_Sim is
+// refused with a status text.
 #pragma once
 
 #include <stdint.h>
@@ -24,44 +28,91 @@
 extern "C" {
 #endif
 
-// 0 = ready; anything else = refused, after a status message saying why.
+// Reads the command line and the model files of input_dir and builds the fab at time 0; reports
+// go to output_dir; remote 1 = open no window (this engine never does). 0 = ready; 1 = refused
+// (unreadable command line or model file, texts that do not end within their buffers, or
+// called from inside _Corvex_Sim), after a status message saying why. A model already there
+// is released first.
 int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const char* input_dir,
                      const char* output_dir, const int32_t* remote);
-// Enters the lot of a new-lot command text (if any), then advances by up to *minutes.
-// Returns the minutes advanced, -1 when the command text cannot be read.
+// Enters the lot of a new-lot command text (if any; an empty text enters none), then advances
+// by up to *minutes, not past the total time nor a stop point. The minutes advanced (0 at the
+// end of the total time); -1 with a status text when there is no model, when called from
+// inside a running _Corvex_Sim, when the command text does not end within 101 bytes or cannot
+// be read. A readable lot the model cannot hold is refused with a status text and the call
+// still advances.
 int32_t _Corvex_Sim(const int32_t* minutes, const char* command);
+// The number of toolsets T of the model; 0 with no model.
 int32_t _Corvex_GetToolsetCount(void);
+// The lots in the fab (released, not finished or scrapped); 0 with no model.
 int32_t _Corvex_GetWip(void);
+// The lots waiting in the three queues of toolset 0..T-1; 0 for any other toolset or no model.
 int32_t _Corvex_GetBufferSize(const int32_t* toolset);
-// Index 0: the number of finished lots; every index 0..n-1 sends one lots-ready message.
+// The number n of lots finished so far (0 with no model); an index 0..n-1 also sends one
+// lots-ready message describing that lot, any other index sends none.
 int32_t _Corvex_GetOutput(const int32_t* index);
+// Writes the final output NAME.out. 0 = written, announced by a status text; -1 = no model or
+// the file could not be written (the status text says why; an earlier file stays whole).
 int32_t _Corvex_GetFinalOutput(void);
+// Writes the lot-status file corvex_N.lstat (N counts up per model). 0 / -1 as for
+// _Corvex_GetFinalOutput.
 int32_t _Corvex_PrintLotStat(void);
+// Writes the fab report NAME.fab. 0 / -1 as for _Corvex_GetFinalOutput.
 int32_t _Corvex_PrintFabStat(void);
+// Releases the model and the plug-in; a later _Corvex_Init starts afresh. Always 0; called from
+// inside a running _Corvex_Sim it releases nothing, with a status text.
 int32_t _Corvex_UndoInit(void);
+// Sets the WIP limit for releases from the lot-start file (0 holds every release back).
+// Always 0.
 int32_t _Corvex_ChangeWip(const int32_t* wip);
-// -2 = toolset or count not available.
+// Sets toolset 0..T-1 to 1..999 machines; busy machines leave when they finish. 0 = set; -2 =
+// toolset or count not available, or no model.
 int32_t _Corvex_MachineCount(const int32_t* toolset, const int32_t* count);
-// Toolset of the lot; 9990 stored, 9997 scrapped, 9998 ready, 9999 unknown.
+// The toolset where the lot waits or is processed; 9990 stored, 9997 scrapped, 9998 ready,
+// 9999 unknown lot or no model.
 int32_t _Corvex_FindLot(const int32_t* lot);
+// Gives a lot a new priority; it moves to the queue of its new slot. Always 0; an unknown lot
+// or priority is refused with a status text.
 int32_t _Corvex_ChangePrio(const int32_t* lot, const int32_t* priority);
+// Takes a waiting lot out of its queue into the central store. Always 0; a lot that is not
+// waiting is refused with a status text.
 int32_t _Corvex_StoreLot(const int32_t* lot);
+// Puts a stored lot back at the end of its queue. Always 0; a lot not stored is refused with a
+// status text.
 int32_t _Corvex_RetrieveLot(const int32_t* lot);
+// Percent of toolset 0..T-1's machine time spent processing during the last _Corvex_Sim call;
+// 0 for any other toolset or no model.
 int32_t _Corvex_GetRecentBufAve(const int32_t* toolset);
+// The same for one machine of the toolset; 0 for a toolset or machine outside the model.
 int32_t _Corvex_GetRecentBufInd(const int32_t* toolset, const int32_t* machine);
+// Takes the machine down for *time minutes once it is free. Always 0; a toolset, machine or
+// time outside the model is refused with a status text.
 int32_t _Corvex_SetMaintenance(const int32_t* toolset, const int32_t* machine, const int32_t* time);
+// Writes NAME_prodP.txt, the lots of product P. 0 / -1 as for _Corvex_GetFinalOutput.
 int32_t _Corvex_PrintProductStat(const int32_t* product);
+// One stop point, replacing the previous one: mode 1 lot a reaches step b; 2 any lot of
+// process a reaches step b; 3 the buffer of toolset a reaches b lots; 0 clears. The
+// _Corvex_Sim that meets it returns then, and the point is cleared. Always 0; another mode is
+// refused with a status text.
 int32_t _Corvex_SetStop(const int32_t* mode, const int32_t* lot_process_or_toolset,
                         const int32_t* step_or_size);
-// -1 = failure.
+// Reads the run sheet P.rs of the input folder again, for lots to come and lots in the fab.
+// 0 = loaded; -1 = no model, or the file is missing or unreadable (status text says why).
 int32_t _Corvex_LoadRunSheet(const int32_t* process);
-// The new lot's number; below 1 = failure.
+// Enters a lot at the given step with the given start time (minutes, not after now) and flow
+// factor in tenths; save 1 lists it in the final output. The new lot's number (1 or more);
+// 0 = refused (no model, no run sheet for the process, or a value out of range; status text
+// says why). status_file is not read.
 int32_t _Corvex_LoadLot(const int32_t* process, const int32_t* product, const int32_t* attribute,
                         const int32_t* wafers, const int32_t* priority, const int32_t* step,
                         const int32_t* start_time, const int32_t* status_file,
                         const int32_t* flow_factor_x10, const uint8_t* save);
+// Wafers finished after the warm-up time; 0 with no model.
 int32_t _Corvex_GetOutWafCount(void);
+// Percent of toolset 0..T-1's machine time spent processing since the warm-up time; 0 before
+// it, for any other toolset, or with no model.
 int32_t _Corvex_GetLastUse(const int32_t* toolset);
+// Lots finished after the warm-up time; 0 with no model.
 int32_t _Corvex_GetOutLotCount(void);
 
 #ifdef __cplusplus

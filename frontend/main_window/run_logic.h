@@ -11,7 +11,8 @@
 namespace run {
 
 // A monitored interval: `steps` calls of `length` minutes, then one call of `remainder`
-// minutes when it is above 0. At most 1000 steps, so the WIP chart gets at most 1000 points.
+// minutes when it is above 0. Up to 2000 steps (intervals of up to 100 000 minutes go in steps
+// of 50), so the WIP chart gets at most 2000 points per interval.
 struct StepPlan {
     int32_t steps;
     int32_t length;
