@@ -302,6 +302,18 @@ TEST_F(MainWindowTest, InitializeHandsTheEngineItsWindowTextsAndRemoteFlag) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(MainWindowTest, InitializeClearsTheStatusListAndPassesRemoteOffAsZero) {
+    start();
+    form().ComboBox1->addItem("old");
+    form().ComboBox1->setEditText("old text");
+    initialize();
+    EXPECT_EQ(form().ComboBox1->count(), 0);
+    EXPECT_EQ(form().ComboBox1->currentText(), "");
+    const auto init = callsOf("_Corvex_Init");
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].ints.at(1), 0);
+}
+
 TEST_F(MainWindowTest, ThresholdAndFlagMessagesFromTheCommandLine) {
     struct Case {
         const char* line;
@@ -313,6 +325,7 @@ TEST_F(MainWindowTest, ThresholdAndFlagMessagesFromTheCommandLine) {
         {"-use 20000", 10, "200000", {}},
         {"-out x", 0, "200000", {}},
         {"-t 0 -use 50", 100, "0", {}}, // no division by zero
+        {"-t -5 -use 50", 100, "-5", {}},
         {"-t abc -use 1000", 0, "200000", {"Could not initialize parameter to -t flag."}},
         {"-out  ", 0, "200000", {"Could not initialize parameter to -out flag."}},
     };
@@ -593,6 +606,62 @@ TEST_F(MainWindowTest, EngineErrorInTheMiddleOfAMonitoredIntervalResets) {
     EXPECT_FALSE(form().engine().loaded());
 }
 
+// The error exit: whichever call of the interval answers -1, the run is reset.
+TEST_F(MainWindowTest, EngineErrorOfAnUnmonitoredOrARemainderCallResets) {
+    struct Case {
+        bool monitored;
+        const char* interval;
+        int failingCall;
+    };
+    const Case cases[] = {{false, "50000", 1}, {true, "12345", 247}}; // 246 steps, remainder
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingCall);
+        initialize(c.monitored);
+        fake->clear();
+        fake->script("_Corvex_Sim", c.failingCall, {{}, {}, -1});
+        form().Edit2->setText(c.interval);
+        form().SimuButton->click();
+        EXPECT_EQ(callsOf("_Corvex_Sim").size(), static_cast<std::size_t>(c.failingCall));
+        EXPECT_EQ(callsOf("_Corvex_UndoInit").size(), 1u);
+        EXPECT_FALSE(form().runState().initialised);
+        EXPECT_FALSE(form().engine().loaded());
+        EXPECT_EQ(form().ElTimeEdit->text(), "0");
+        EXPECT_TRUE(form().InitButton->isEnabled());
+    }
+}
+
+// The elapsed time counts what the engine advanced, not what was asked: an engine stops at the
+// end of its total time or at a stop point.
+TEST_F(MainWindowTest, MonitoredElapsedTimeIsTheSumOfTheEnginesResults) {
+    start();
+    initialize(true);
+    fake->setResult("_Corvex_Sim", 7);
+    fake->script("_Corvex_Sim", 247, {{}, {}, 3}); // the remainder of 45 minutes
+    form().Edit2->setText("12345");
+    form().SimuButton->click();
+    EXPECT_EQ(form().runState().elapsedTime, 246 * 7 + 3);
+    EXPECT_EQ(form().ElTimeEdit->text(), QString::number(246 * 7 + 3));
+}
+
+TEST_F(MainWindowTest, MonitoredStepReadsTheBufferOfEveryToolset) {
+    start();
+    initialize(true, 3);
+    fake->clear();
+    for (int call = 1; call <= 3; ++call)
+        fake->script("_Corvex_GetBufferSize", call, {{}, {}, 10 * call});
+    fake->setResult("_Corvex_GetBufferSize", 1);
+    form().Edit2->setText("5"); // one step
+    form().SimuButton->click();
+    const auto reads = callsOf("_Corvex_GetBufferSize");
+    ASSERT_EQ(reads.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(reads[static_cast<std::size_t>(i)].ints.at(0), i);
+    const auto& levels = form().runState().bufferLevels;
+    EXPECT_EQ((std::vector<int32_t>(levels.begin(), levels.begin() + 4)),
+              (std::vector<int32_t>{10, 20, 30, 0}));
+}
+
 TEST_F(MainWindowTest, NonNumericIntervalIsRefusedBeforeAnythingIsDisabled) {
     start();
     initialize();
@@ -620,6 +689,8 @@ TEST_F(MainWindowTest, MenuInitializeAndRunBatchDoNothingWhileTheEngineIsBusy) {
     form().SimuButton->click();
     EXPECT_EQ(callsOf("_Corvex_Init").size(), 1u);
     EXPECT_TRUE(callsOf("_Corvex_UndoInit").empty());
+    EXPECT_EQ(form().ComboBox1->currentText(),
+              "Reset is not possible while the simulator is busy.");
     EXPECT_TRUE(form().runState().initialised);
     EXPECT_TRUE(form().SimuButton->isEnabled());
 }
