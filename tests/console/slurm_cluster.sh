@@ -12,7 +12,8 @@ cluster_free_port() {
     local port
     for _ in $(seq 1 200); do
         port=$((20000 + RANDOM % 20000))
-        if ! ss -Htln "sport = :$port" | grep -q . && [ "$port" != "${1:-}" ]; then
+        # Nothing listens where a connection is refused.
+        if [ "$port" != "${1:-}" ] && ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
             return 0
         fi
@@ -46,7 +47,8 @@ cluster_start() {
     mkdir -p "$cluster_dir"/{etc,state,spool,log,run}
     chmod 700 "$cluster_dir" "$cluster_dir"/etc
     local host
-    host=$(hostname -s)
+    host=$(uname -n)
+    host=${host%%.*}
     local ctld_port slurmd_port
     ctld_port=$(cluster_free_port) || return 1
     slurmd_port=$(cluster_free_port "$ctld_port") || return 1
