@@ -163,6 +163,9 @@ RunRow runTask(const Task& task, const std::string& engineFolder, JobEvents& eve
     if (!products)
         return fail("cannot read the products of the final output " + report);
     figures.fill(row, api._Corvex_GetOutLotCount(), api._Corvex_GetOutWafCount(), *products);
+    if (figures.unreadLotTexts() > 0)
+        events.status(std::to_string(figures.unreadLotTexts()) +
+                      " lots-ready texts were not understood; the 95th percentiles lack them");
     setFigure(row, kWallSeconds, wall);
     row.ok = true;
     return row;

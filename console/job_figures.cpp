@@ -103,7 +103,10 @@ void JobFigures::progress(int32_t percent, int32_t wip) {
 }
 
 void JobFigures::lotReady(std::string_view text) {
-    if (const auto lot = parseReadyLot(text); lot && lot->finishMinute >= warmUpMinutes_)
+    const auto lot = parseReadyLot(text);
+    if (!lot)
+        ++unreadLotTexts_;
+    else if (lot->finishMinute >= warmUpMinutes_)
         cycleTimes_[lot->product].push_back(lot->cycleMinutes);
 }
 

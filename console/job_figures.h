@@ -49,10 +49,14 @@ public:
     void fill(RunRow& row, int32_t lotsOut, int32_t wafersOut,
               const std::vector<FinalProduct>& products) const;
 
+    // Lots-ready texts of another shape, whose lots the percentiles lack.
+    int unreadLotTexts() const { return unreadLotTexts_; }
+
 private:
     int32_t warmUpMinutes_;
     run::WipStatistics wip_;
     int reportsPastWarmUp_ = 0;
+    int unreadLotTexts_ = 0;
     std::map<int32_t, std::vector<int64_t>> cycleTimes_; // by product
 };
 

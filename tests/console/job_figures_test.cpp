@@ -67,6 +67,8 @@ TEST(ConsoleFigures, WarmUpLeavesEarlyLotsAndReportsOut) {
     figures.lotReady("Lot 2 product 1 ready at 100 min, cycle time 50 min");
     figures.lotReady("Lot 3 product 1 ready at 150 min, cycle time 70 min");
     figures.lotReady("Lot 4 product 2 ready at 150 min, cycle time 30 min");
+    figures.lotReady("Lot 5 of product 2 is ready");
+    EXPECT_EQ(figures.unreadLotTexts(), 1);
     console::RunRow row;
     figures.fill(row, 3, 75, {{1, 2, 60.04}, {2, 0, 0}});
     EXPECT_EQ(row.figures, (std::map<std::string, double>{{"lots out", 3},
