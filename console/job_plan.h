@@ -1,0 +1,77 @@
+// Which engine runs a console call makes: every job of a batch file (or the one job of the
+// command line) times its replications, with the seed, the folders and the report name of each.
+// The plan depends only on its inputs, so an array task finds the same plan as its submitter.
+#pragma once
+
+#include "batch_file.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// The engine's seed when the command line gives none, or none it can read.
+constexpr uint64_t kDefaultSeed = 20201;
+// The engine's name for its reports when the command line has no readable -out.
+constexpr std::string_view kDefaultOutputName = "corvex";
+// The engine's text buffers hold 255 characters and the terminating NUL.
+constexpr std::size_t kLongestEngineText = 255;
+
+// The seed the engine takes from a command line: the value after the first "-seed" that a
+// blank follows, read as an unsigned 64-bit number.
+uint64_t engineSeed(std::string_view commandLine);
+// The command line with that value replaced by `seed`, or " -seed N" appended when it has none.
+std::string withSeed(std::string_view commandLine, uint64_t seed);
+
+struct Folders {
+    std::string input;
+    std::string output;
+};
+
+// --in / --out, else CORVEX_IN_DIR / CORVEX_OUT_DIR, else IN and OUT in the working folder;
+// relative folders are made absolute against `workingFolder`.
+Folders runFolders(const std::string& inputOption, const std::string& outputOption,
+                   const char* inputVariable, const char* outputVariable,
+                   const std::string& workingFolder);
+
+// An absolute, lexically normal path without a trailing '/'.
+std::string absoluteFolder(const std::string& folder, const std::string& workingFolder);
+
+struct Task {
+    int job = 1;         // the engine line's place among the engine lines; 1 for one job
+    int replication = 1; // 1 .. replications
+    int replications = 1;
+    std::string label; // "job3", or "job3-rep2" with replications
+    std::string commandLine;
+    uint64_t seed = kDefaultSeed;
+    std::string inputFolder;  // absolute
+    std::string outputFolder; // absolute; a subfolder named after the label when reports collide
+    bool ownFolder = false;   // outputFolder is that subfolder, made by the task
+    std::string outputName;   // NAME of the report NAME.out
+    int32_t totalMinutes = 0; // -t, the length of the one Simulate
+    int32_t warmUpMinutes = 0;
+    std::vector<std::string> flagMessages; // flag values that cannot be read
+};
+
+struct Plan {
+    std::vector<Task> tasks;
+    std::string error;
+};
+
+// Every job times every replication, in job order. Jobs whose folders are empty take the run's
+// folders. Two tasks that would write the same NAME.out into one folder each get a subfolder.
+// Replication 1 keeps the job's command line; replication i runs with the seed + i - 1.
+Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& runFolders, int replications,
+               const std::string& workingFolder);
+
+// Only the K-th job and the I-th replication (0: all), or an error when there is none such.
+Plan selectTasks(Plan plan, int onlyJob, int onlyReplication);
+
+// Texts the engine could not take: command lines and folders over its buffers.
+std::string checkLengths(const Plan& plan);
+// Model and output folders that do not exist or are no folders.
+std::string checkFolders(const Plan& plan);
+
+} // namespace console

@@ -1,0 +1,173 @@
+#include "options.h"
+
+#include "numbers.h"
+
+namespace console {
+
+namespace {
+
+// A whole decimal number from `low` to `high`.
+std::optional<int> boundedNumber(const std::string& text, int low, int high) {
+    const std::optional<int> value = wholeNumber<int>(text);
+    if (!value || *value < low || *value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::string checkCombination(const Options& o) {
+    const bool batch = !o.batchFile.empty();
+    if (!o.collectFolder.empty()) {
+        if (batch || o.slurm || !o.engineArguments.empty() || o.onlyJob != 0 ||
+            o.replications != 1 || o.inputFolder || o.outputFolder)
+            return "--collect takes an output folder and nothing else but --quiet";
+        return {};
+    }
+    if (batch && !o.engineArguments.empty())
+        return "With --batch the engine flags come from the batch file; unexpected \"" +
+               o.engineArguments.front() + "\"";
+    if (o.onlyJob != 0 && !batch)
+        return "--job needs --batch";
+    if (o.onlyReplication > o.replications)
+        return "--replication " + std::to_string(o.onlyReplication) + " is above --replications " +
+               std::to_string(o.replications);
+    if (o.slurm && !batch)
+        return "--slurm needs --batch";
+    if (o.slurm && (o.onlyJob != 0 || o.onlyReplication != 0))
+        return "--slurm submits every job; --job and --replication are for its array tasks";
+    if (o.sbatchArguments && !o.slurm)
+        return "--sbatch-args needs --slurm";
+    if (!o.taskSummaryFolder.empty() && (o.onlyJob == 0 || o.onlyReplication == 0))
+        return "--task-summary belongs to one array task: it needs --job and --replication";
+    return {};
+}
+
+} // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+    ParsedOptions result;
+    Options& o = result.options;
+    const auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        if (!name.starts_with("--")) {
+            o.engineArguments.push_back(name);
+            continue;
+        }
+        // --name=value and --name value
+        std::optional<std::string> attached;
+        if (const auto equals = name.find('='); equals != std::string::npos) {
+            attached = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const auto value = [&]() -> std::optional<std::string> {
+            if (attached)
+                return attached;
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            return std::nullopt;
+        };
+        const auto number = [&](int low, int high) -> std::optional<int> {
+            const std::optional<std::string> text = value();
+            return text ? boundedNumber(*text, low, high) : std::nullopt;
+        };
+        const auto numberMessage = [&](int low, int high) {
+            return name + " needs a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high);
+        };
+        const auto flagWithoutValue = [&] { return !attached; };
+
+        if (name == "--help" && flagWithoutValue()) {
+            o.mode = Mode::Help;
+            return result;
+        } else if (name == "--quiet" && flagWithoutValue()) {
+            o.quiet = true;
+        } else if (name == "--slurm" && flagWithoutValue()) {
+            o.slurm = true;
+        } else if (name == "--in" || name == "--out" || name == "--batch" || name == "--collect" ||
+                   name == "--sbatch-args" || name == "--task-summary") {
+            const std::optional<std::string> text = value();
+            if (!text || (name != "--sbatch-args" && text->empty()))
+                return fail(name + " needs a value");
+            if (name == "--in")
+                o.inputFolder = *text;
+            else if (name == "--out")
+                o.outputFolder = *text;
+            else if (name == "--batch")
+                o.batchFile = *text;
+            else if (name == "--collect")
+                o.collectFolder = *text;
+            else if (name == "--sbatch-args")
+                o.sbatchArguments = *text;
+            else
+                o.taskSummaryFolder = *text;
+        } else if (name == "--jobs") {
+            const auto n = number(1, kMaxParallelJobs);
+            if (!n)
+                return fail(numberMessage(1, kMaxParallelJobs));
+            o.parallelJobs = *n;
+        } else if (name == "--replications") {
+            const auto n = number(1, kMaxReplications);
+            if (!n)
+                return fail(numberMessage(1, kMaxReplications));
+            o.replications = *n;
+        } else if (name == "--job") {
+            const auto n = number(1, 1 << 30);
+            if (!n)
+                return fail(numberMessage(1, 1 << 30));
+            o.onlyJob = *n;
+        } else if (name == "--replication") {
+            const auto n = number(1, kMaxReplications);
+            if (!n)
+                return fail(numberMessage(1, kMaxReplications));
+            o.onlyReplication = *n;
+        } else {
+            return fail("Unknown option " + arguments[i] + " (see Corvex5 --help)");
+        }
+    }
+
+    if (!o.collectFolder.empty())
+        o.mode = Mode::Collect;
+    else if (!o.batchFile.empty())
+        o.mode = Mode::Batch;
+    if (std::string problem = checkCombination(o); !problem.empty())
+        return fail(std::move(problem));
+    return result;
+}
+
+std::string usageText() {
+    return R"(Usage:
+  Corvex5 [OPTIONS] [ENGINE FLAGS]      one job, e.g. Corvex5 -in_strt lot_sequence.strt -t 50000 -d
+  Corvex5 --batch FILE [OPTIONS]        every engine line of a batch file is a job
+  Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
+                                        one Slurm array task per job and replication
+  Corvex5 --collect OUTDIR              merge the array tasks' summaries into OUTDIR/summary.csv
+
+Engine flags: -in_strt FILE -in_mset FILE -out NAME -t MINUTES -use MINUTES -d -pN -seed N
+  A command line without -in_strt runs lot_sequence.strt, as a batch line would.
+
+Options:
+  --in DIR            model folder (else $CORVEX_IN_DIR, else ./IN)
+  --out DIR           output folder and place of summary.csv (else $CORVEX_OUT_DIR, else ./OUT)
+  --jobs N            run up to N jobs at once, each in its own process (default: one per core)
+  --job K             run only the K-th engine line of the batch file
+  --replications R    run every job R times with the seeds -seed, -seed+1, ... (default 20201)
+  --replication I     run only replication I of R
+  --quiet             no progress and no engine status texts; summaries and errors only
+  --slurm             write an sbatch script to OUTDIR/slurm/ and submit it with sbatch
+  --sbatch-args ARGS  further sbatch options, e.g. "--partition=long --time=2:00:00"
+  --help              this text
+
+A folder line of the batch file (set CORVEX_IN_DIR=..., set CORVEX_OUT_DIR=...) sets the
+folders of the jobs after it. Jobs that would write the same report files get their own
+subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
+
+Exit status: 0 when every job ran; otherwise the number of failed jobs (at most 100);
+125 for a bad command line, batch file or folder; 130 or 143 when interrupted.
+)";
+}
+
+} // namespace console

@@ -1,0 +1,42 @@
+// The console program's own command line: its options start with "--"; every other argument
+// belongs to the engine's command line, in the order given.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace console {
+
+enum class Mode { SingleJob, Batch, Collect, Help };
+
+struct Options {
+    Mode mode = Mode::SingleJob;
+    std::vector<std::string> engineArguments; // one job: the engine's flags
+    std::string batchFile;                    // --batch
+    std::string collectFolder;                // --collect
+    std::optional<std::string> inputFolder;   // --in
+    std::optional<std::string> outputFolder;  // --out
+    int parallelJobs = 0;                     // --jobs; 0: one per core
+    int replications = 1;                     // --replications
+    int onlyJob = 0;                          // --job; 0: every job
+    int onlyReplication = 0;                  // --replication; 0: every replication
+    bool quiet = false;
+    bool slurm = false;
+    std::optional<std::string> sbatchArguments; // --sbatch-args
+    std::string taskSummaryFolder;              // --task-summary, written by an array task
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error; // a message for the user; empty when the options can be used
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+constexpr int kMaxParallelJobs = 256;
+constexpr int kMaxReplications = 10000;
+
+} // namespace console

@@ -1,0 +1,68 @@
+#include "progress.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace console {
+
+std::string clockText(double seconds) {
+    const long long whole = seconds > 0 ? std::llround(seconds) : 0;
+    char text[48];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+std::optional<double> secondsLeft(double fractionDone, double elapsedSeconds) {
+    if (fractionDone < 0.01 || elapsedSeconds < 0.5)
+        return std::nullopt;
+    if (fractionDone >= 1)
+        return 0.0;
+    return elapsedSeconds * (1 - fractionDone) / fractionDone;
+}
+
+std::string jobLine(const JobProgress& job) {
+    const int64_t simulated = static_cast<int64_t>(job.totalMinutes) * job.percent / 100;
+    std::string line = job.label + "  " + std::to_string(job.percent) + "%  WIP " +
+                       std::to_string(job.wip) + "  sim " + std::to_string(simulated) + "/" +
+                       std::to_string(job.totalMinutes) + " min  wall " +
+                       clockText(job.wallSeconds);
+    if (const auto left = secondsLeft(job.percent / 100.0, job.wallSeconds))
+        line += "  left " + clockText(*left);
+    return line;
+}
+
+std::string runLine(int finished, int failed, int total, const std::vector<JobProgress>& running,
+                    double wallSeconds) {
+    std::string line = std::to_string(finished) + "/" + std::to_string(total) + " done";
+    if (failed > 0)
+        line += ", " + std::to_string(failed) + " failed";
+    double work = finished;
+    for (const JobProgress& job : running) {
+        line += "  " + job.label + " " + std::to_string(job.percent) + "%";
+        work += job.percent / 100.0;
+    }
+    line += "  wall " + clockText(wallSeconds);
+    if (total > 0)
+        if (const auto left = secondsLeft(work / total, wallSeconds))
+            line += "  left " + clockText(*left);
+    return line;
+}
+
+std::string fitWidth(std::string text, std::size_t width) {
+    if (text.size() > width)
+        text.resize(width);
+    return text;
+}
+
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return text;
+}
+
+} // namespace console

@@ -1,0 +1,49 @@
+// A batch run as a Slurm array job: the sbatch script with one array task per job and
+// replication, the arguments of sbatch, and the files through which the tasks' summaries meet.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// Slurm's default MaxArraySize is 1001: task indices 0 to 1000.
+constexpr int kMaxArrayTasks = 1000;
+
+struct ArrayJob {
+    std::string program;      // absolute path of Corvex5
+    std::string batchFile;    // absolute
+    std::string inputFolder;  // absolute: the run's folders as the submitter resolved them
+    std::string outputFolder; // absolute
+    std::string workingFolder;
+    std::string slurmFolder; // logs and task summaries
+    int jobs = 0;
+    int replications = 1;
+};
+
+// Task i (from 1) runs job (i - 1) / R + 1, replication (i - 1) % R + 1.
+std::string sbatchScript(const ArrayJob& job);
+
+// The slurm folder inside the output folder, the task-summary folder inside it, the list of
+// the labels that --collect expects, and the script.
+std::string slurmFolderOf(const std::string& outputFolder);
+std::string taskSummaryFolderOf(const std::string& slurmFolder);
+std::string expectedTasksFileOf(const std::string& slurmFolder);
+std::string scriptFileOf(const std::string& slurmFolder);
+
+// A text quoted for the shell: in single quotes, each single quote as '\''.
+std::string shellQuoted(std::string_view text);
+
+// The words of --sbatch-args: separated by blanks; single or double quotes group blanks into
+// a word. An unclosed quote is an error.
+struct Words {
+    std::vector<std::string> words;
+    std::string error;
+};
+Words splitArguments(std::string_view text);
+
+// The job id from what `sbatch --parsable` prints: "1234" or "1234;cluster".
+std::string jobIdOf(std::string_view sbatchOutput);
+
+} // namespace console

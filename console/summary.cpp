@@ -1,0 +1,370 @@
+#include "summary.h"
+
+#include "numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace console {
+
+namespace {
+
+constexpr std::string_view kProductPrefix = "product ";
+constexpr std::string_view kMeanCycleSuffix = " mean cycle time";
+constexpr std::string_view kP95CycleSuffix = " p95 cycle time";
+
+constexpr std::array<std::string_view, 10> kIdentityColumns = {
+    "job",    "replication", "row",          "runs",         "seed",
+    "status", "error",       "command line", "input folder", "output folder"};
+constexpr std::array<std::string_view, 4> kRunFigures = {kLotsOut, kWafersOut, kMeanWip,
+                                                         kWallSeconds};
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    // "-0" reads back as 0 and would make two equal rows look different.
+    return std::string_view(text).find_first_not_of("-0.") == std::string_view::npos ? "0" : text;
+}
+
+// Figures in the order of the columns: the run figures, then per product in product order.
+struct FigureOrder {
+    static std::tuple<int, int64_t, int> key(const std::string& name) {
+        for (std::size_t i = 0; i < kRunFigures.size(); ++i)
+            if (name == kRunFigures[i])
+                return {0, static_cast<int64_t>(i), 0};
+        if (name.starts_with(kProductPrefix)) {
+            int64_t product = 0;
+            const char* begin = name.data() + kProductPrefix.size();
+            const auto [end, ec] = std::from_chars(begin, name.data() + name.size(), product);
+            if (ec == std::errc())
+                return {1, product, std::string_view(end) == kMeanCycleSuffix ? 0 : 1};
+        }
+        return {2, 0, 0};
+    }
+    bool operator()(const std::string& a, const std::string& b) const {
+        return std::pair(key(a), a) < std::pair(key(b), b);
+    }
+};
+
+std::optional<double> number(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string meanCycleTimeName(int32_t product) {
+    return std::string(kProductPrefix) + std::to_string(product) + std::string(kMeanCycleSuffix);
+}
+
+std::string p95CycleTimeName(int32_t product) {
+    return std::string(kProductPrefix) + std::to_string(product) + std::string(kP95CycleSuffix);
+}
+
+std::string figureText(std::string_view name, double value) {
+    if (name == kLotsOut || name == kWafersOut || name.ends_with(kP95CycleSuffix))
+        return formatted("%.0f", value);
+    if (name.ends_with(kMeanCycleSuffix))
+        return formatted("%.1f", value);
+    if (name == kMeanWip)
+        return formatted("%.2f", value);
+    return formatted("%.3f", value);
+}
+
+void setFigure(RunRow& row, std::string_view name, double value) {
+    row.figures[std::string(name)] = *number(figureText(name, value));
+}
+
+double tQuantile975(int degreesOfFreedom) {
+    static constexpr double kTable[] = {
+        12.706204736, 4.302652730, 3.182446305, 2.776445105, 2.570581836, 2.446911851,
+        2.364624252,  2.306004135, 2.262157163, 2.228138852, 2.200985160, 2.178812830,
+        2.160368656,  2.144786688, 2.131449546, 2.119905299, 2.109815578, 2.100922040,
+        2.093024054,  2.085963447, 2.079613845, 2.073873068, 2.068657610, 2.063898562,
+        2.059538553,  2.055529439, 2.051830516, 2.048407142, 2.045229642, 2.042272456};
+    if (degreesOfFreedom < 1)
+        return NAN;
+    if (degreesOfFreedom <= 30)
+        return kTable[degreesOfFreedom - 1];
+    // Cornish-Fisher expansion around the normal quantile; below 1e-6 off from 31 on.
+    const double z = 1.959963984540054;
+    const double v = degreesOfFreedom;
+    const double z2 = z * z;
+    return z + z * (z2 + 1) / (4 * v) + z * ((5 * z2 + 16) * z2 + 3) / (96 * v * v) +
+           z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * v * v * v) +
+           z * ((((79 * z2 + 776) * z2 + 1482) * z2 - 1920) * z2 - 945) / (92160 * v * v * v * v);
+}
+
+Statistics statisticsOf(const std::vector<double>& values) {
+    Statistics s;
+    s.count = static_cast<int>(values.size());
+    if (values.empty())
+        return s;
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    s.mean = sum / s.count;
+    if (s.count < 2)
+        return s;
+    double squares = 0;
+    for (double v : values)
+        squares += (v - s.mean) * (v - s.mean);
+    s.standardDeviation = std::sqrt(squares / (s.count - 1));
+    s.halfWidth95 = tQuantile975(s.count - 1) * *s.standardDeviation / std::sqrt(s.count);
+    return s;
+}
+
+std::string csvRecord(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        const std::string& f = fields[i];
+        if (f.find_first_of(",\"\r\n") == std::string::npos) {
+            line += f;
+            continue;
+        }
+        line += '"';
+        for (char c : f) {
+            if (c == '"')
+                line += '"';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+std::optional<std::vector<std::vector<std::string>>> csvRecords(std::string_view text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    const auto endRecord = [&] {
+        record.push_back(std::move(field));
+        records.push_back(std::move(record));
+        field.clear();
+        record.clear();
+        fieldStarted = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            fieldStarted = true;
+        } else if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+            fieldStarted = true;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            endRecord();
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (fieldStarted || !record.empty())
+        endRecord();
+    return records;
+}
+
+std::string summaryCsv(std::vector<RunRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const RunRow& a, const RunRow& b) {
+        return std::tie(a.job, a.replication) < std::tie(b.job, b.replication);
+    });
+    std::set<std::string, FigureOrder> figureNames;
+    for (const RunRow& row : rows)
+        for (const auto& [name, value] : row.figures)
+            figureNames.insert(name);
+
+    std::vector<std::string> header(kIdentityColumns.begin(), kIdentityColumns.end());
+    header.insert(header.end(), figureNames.begin(), figureNames.end());
+    std::string text = csvRecord(header) + "\n";
+
+    const auto runRecord = [&](const RunRow& row) {
+        std::vector<std::string> fields = {std::to_string(row.job),
+                                           std::to_string(row.replication),
+                                           "run",
+                                           "1",
+                                           std::to_string(row.seed),
+                                           row.ok ? "ok" : "failed",
+                                           row.error,
+                                           row.commandLine,
+                                           row.inputFolder,
+                                           row.outputFolder};
+        for (const std::string& name : figureNames) {
+            const auto found = row.figures.find(name);
+            fields.push_back(found == row.figures.end() ? "" : figureText(name, found->second));
+        }
+        return csvRecord(fields) + "\n";
+    };
+    const auto statisticsRecords = [&](int job, const std::vector<const RunRow*>& runs) {
+        std::vector<const RunRow*> ran;
+        for (const RunRow* row : runs)
+            if (row->ok)
+                ran.push_back(row);
+        const char* kinds[] = {"mean", "sd", "ci95 half-width"};
+        std::string records;
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<std::string> fields = {std::to_string(job), "", kinds[kind],
+                                               std::to_string(ran.size())};
+            fields.resize(kIdentityColumns.size());
+            for (const std::string& name : figureNames) {
+                std::vector<double> values;
+                for (const RunRow* row : ran)
+                    if (const auto found = row->figures.find(name); found != row->figures.end())
+                        values.push_back(found->second);
+                const Statistics s = statisticsOf(values);
+                const std::optional<double> value = s.count == 0 ? std::nullopt
+                                                    : kind == 0  ? std::optional<double>(s.mean)
+                                                    : kind == 1  ? s.standardDeviation
+                                                                 : s.halfWidth95;
+                fields.push_back(value ? formatted("%.4f", *value) : "");
+            }
+            records += csvRecord(fields) + "\n";
+        }
+        return records;
+    };
+
+    for (std::size_t i = 0; i < rows.size();) {
+        std::vector<const RunRow*> runs;
+        const int job = rows[i].job;
+        for (; i < rows.size() && rows[i].job == job; ++i) {
+            text += runRecord(rows[i]);
+            runs.push_back(&rows[i]);
+        }
+        if (runs.size() > 1)
+            text += statisticsRecords(job, runs);
+    }
+    return text;
+}
+
+ReadRows readSummaryCsv(std::string_view text) {
+    ReadRows result;
+    const auto records = csvRecords(text);
+    if (!records)
+        return {{}, "a quoted field is not closed"};
+    if (records->empty())
+        return {{}, "it is empty"};
+    const std::vector<std::string>& header = records->front();
+    if (header.size() < kIdentityColumns.size() ||
+        !std::equal(kIdentityColumns.begin(), kIdentityColumns.end(), header.begin()))
+        return {{}, "its first line is not the heading of a Corvex5 summary"};
+
+    for (std::size_t r = 1; r < records->size(); ++r) {
+        const std::vector<std::string>& f = (*records)[r];
+        if (f.size() == 1 && f[0].empty())
+            continue; // a blank line
+        const std::string where = "line " + std::to_string(r + 1);
+        if (f.size() != header.size())
+            return {{},
+                    where + " has " + std::to_string(f.size()) + " fields, the heading " +
+                        std::to_string(header.size())};
+        if (f[2] != "run")
+            continue;
+        RunRow row;
+        const auto job = wholeNumber<int>(f[0]);
+        const auto replication = wholeNumber<int>(f[1]);
+        const auto seed = wholeNumber<uint64_t>(f[4]);
+        if (!job || !replication || !seed || (f[5] != "ok" && f[5] != "failed"))
+            return {{}, where + " does not name a job, replication, seed and status"};
+        row.job = *job;
+        row.replication = *replication;
+        row.seed = *seed;
+        row.ok = f[5] == "ok";
+        row.error = f[6];
+        row.commandLine = f[7];
+        row.inputFolder = f[8];
+        row.outputFolder = f[9];
+        for (std::size_t c = kIdentityColumns.size(); c < f.size(); ++c) {
+            if (f[c].empty())
+                continue;
+            const auto value = number(f[c]);
+            if (!value)
+                return {{},
+                        where + ": \"" + f[c] + "\" in column \"" + header[c] +
+                            "\" is not a number"};
+            row.figures[header[c]] = *value;
+        }
+        result.rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+std::string summaryLine(const RunRow& row) {
+    std::string line = "summary job=" + std::to_string(row.job) +
+                       " replication=" + std::to_string(row.replication) +
+                       " status=" + (row.ok ? "ok" : "failed") +
+                       " seed=" + std::to_string(row.seed);
+    std::set<std::string, FigureOrder> names;
+    for (const auto& [name, value] : row.figures)
+        names.insert(name);
+    for (const std::string& name : names) {
+        std::string key = name;
+        std::replace(key.begin(), key.end(), ' ', '_');
+        line += " " + key + "=" + figureText(name, row.figures.at(name));
+    }
+    if (!row.ok)
+        line += " error=" + row.error;
+    return line;
+}
+
+std::string writeFileWhole(const std::string& path, std::string_view content) {
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return "Cannot write " + path + ": " + std::strerror(errno);
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(temporary.c_str());
+        return "Cannot write " + path + ": " + std::strerror(written ? errno : writeError);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        std::remove(temporary.c_str());
+        return "Cannot write " + path + ": " + std::strerror(renameError);
+    }
+    return {};
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+} // namespace console

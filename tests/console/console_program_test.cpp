@@ -1,0 +1,366 @@
+// The Corvex5 program as a user runs it: on the demo fab, with batch files, replications,
+// bad input, a terminal and an interruption.
+#include "summary.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::RunRow;
+
+constexpr auto kLongestRun = std::chrono::seconds(240);
+
+struct Finished {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string fileText(const fs::path& path) {
+    return console::readWholeFile(path.string()).value_or("");
+}
+
+// Waits for the process within kLongestRun, so that a hanging program fails the test.
+int waitFor(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "Corvex5 did not end within " << kLongestRun.count() << " s";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// In the child: the working folder, no folder variables of the caller, then the program.
+[[noreturn]] void execProgram(const fs::path& folder, const std::vector<std::string>& arguments) {
+    if (::chdir(folder.c_str()) != 0)
+        ::_exit(126);
+    ::unsetenv("CORVEX_IN_DIR");
+    ::unsetenv("CORVEX_OUT_DIR");
+    std::vector<char*> argv = {const_cast<char*>(CORVEX_CONSOLE)};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(CORVEX_CONSOLE, argv.data());
+    ::_exit(127);
+}
+
+class ConsoleProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("console_program_test_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "OUT");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Standard output and error to files, so that the program sees no terminal.
+    Finished run(const std::vector<std::string>& arguments) {
+        const fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, STDOUT_FILENO);
+            ::dup2(e, STDERR_FILENO);
+            execProgram(root_, arguments);
+        }
+        Finished finished;
+        finished.exitCode = waitFor(pid);
+        finished.out = fileText(out);
+        finished.err = fileText(err);
+        return finished;
+    }
+
+    // Standard output and error on a pseudo-terminal.
+    Finished runOnTerminal(const std::vector<std::string>& arguments) {
+        int terminal = -1;
+        winsize size{};
+        size.ws_col = 120;
+        size.ws_row = 40;
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+        if (pid == 0)
+            execProgram(root_, arguments);
+        Finished finished;
+        char bytes[4096];
+        for (ssize_t n; (n = ::read(terminal, bytes, sizeof bytes)) > 0;)
+            finished.out.append(bytes, static_cast<std::size_t>(n));
+        ::close(terminal);
+        finished.exitCode = waitFor(pid);
+        return finished;
+    }
+
+    fs::path write(const std::string& name, const std::string& content) {
+        const fs::path path = root_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    std::vector<RunRow> rowsOf(const fs::path& summary) {
+        const auto read = console::readSummaryCsv(fileText(summary));
+        EXPECT_EQ(read.error, "") << summary;
+        return read.rows;
+    }
+
+    // A copy of the demo fab whose machine-set file has a letter for a number.
+    fs::path brokenModel() {
+        const fs::path model = root_ / "broken";
+        fs::copy(CORVEX_DEMO_DIR, model);
+        std::string text = fileText(model / "mach_dat.mset");
+        std::size_t at = 0;
+        for (int line = 1; line < 4; ++line)
+            at = text.find('\n', at) + 1;
+        at = text.find('\t', text.find('\t', at) + 1) + 1; // the third field of line 4
+        text.insert(at, "x");
+        write("broken/mach_dat.mset", text);
+        return model;
+    }
+
+    fs::path root_;
+};
+
+// Everything but the wall time, the folders and the command line, which differ by run.
+std::map<std::string, double> simulated(const RunRow& row) {
+    std::map<std::string, double> figures = row.figures;
+    figures.erase("wall time s");
+    return figures;
+}
+
+TEST_F(ConsoleProgram, OneJobOnTheDemoFab) {
+    const Finished f =
+        run({"--in", CORVEX_DEMO_DIR, "--out", "OUT", "-t", "20000", "-out", "demo"});
+    EXPECT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(f.err, "");
+    EXPECT_TRUE(fs::is_regular_file(root_ / "OUT/demo.out"));
+    EXPECT_NE(f.out.find("summary job=1 replication=1 status=ok seed=20201 lots_out="),
+              std::string::npos)
+        << f.out;
+
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].ok);
+    EXPECT_EQ(rows[0].commandLine, "-t 20000 -out demo -in_strt lot_sequence.strt");
+    EXPECT_GT(rows[0].figures.at("lots out"), 0);
+    EXPECT_GT(rows[0].figures.at("product 1 p95 cycle time"),
+              rows[0].figures.at("product 1 mean cycle time"));
+
+    // A log holds no control characters but line ends.
+    for (char c : f.out)
+        ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
+TEST_F(ConsoleProgram, ARefusedModelGivesTheEnginesReasonAndNoReport) {
+    const fs::path model = brokenModel();
+    const Finished f = run({"--in", model.string(), "--out", "OUT", "-t", "1000", "-out", "bad"});
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_NE(f.err.find("job1 failed: the engine refused the job: "), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("mach_dat.mset line 4 field 3"), std::string::npos) << f.err;
+    EXPECT_FALSE(fs::exists(root_ / "OUT/bad.out"));
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].ok);
+}
+
+TEST_F(ConsoleProgram, BatchJobsInParallelEqualThemOneByOne) {
+    fs::create_directories(root_ / "outA");
+    fs::create_directories(root_ / "outB");
+    write("fab.bat", std::string("@echo off\r\n") + "set CORVEX_IN_DIR=" + CORVEX_DEMO_DIR +
+                         "\r\n"
+                         "set CORVEX_OUT_DIR=outA\r\n"
+                         "Corvex5 -t 30000 -out a > a.log\r\n"
+                         "rem a second seed\r\n"
+                         "Corvex5 -t 30000 -seed 3 -out b\r\n"
+                         "set CORVEX_OUT_DIR=outB\r\n"
+                         "Corvex5 -t 20000 -d\r\n");
+    const Finished f = run({"--batch", "fab.bat", "--jobs", "2", "--out", "OUT"});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_TRUE(fs::is_regular_file(root_ / "outA/a.out"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "outA/b.out"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "outB/corvex.out"));
+    const auto parallel = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(parallel.size(), 3u);
+    EXPECT_EQ(parallel[1].seed, 3u);
+    EXPECT_EQ(parallel[2].outputFolder, (root_ / "outB").string());
+
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE(job);
+        const std::string out = "one" + std::to_string(job);
+        fs::create_directories(root_ / out);
+        const Finished one =
+            run({"--batch", "fab.bat", "--job", std::to_string(job), "--out", out});
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        const auto rows = rowsOf(root_ / out / "summary.csv");
+        ASSERT_EQ(rows.size(), 1u);
+        const RunRow& p = parallel[static_cast<std::size_t>(job - 1)];
+        EXPECT_EQ(rows[0].job, job);
+        EXPECT_EQ(rows[0].seed, p.seed);
+        EXPECT_EQ(rows[0].commandLine, p.commandLine);
+        EXPECT_EQ(rows[0].outputFolder, p.outputFolder);
+        EXPECT_EQ(simulated(rows[0]), simulated(p));
+    }
+}
+
+TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
+    write("twice.bat", "Corvex5 -t 5000\nCorvex5 -t 5000 -in_mset missing.mset\nCorvex5 -t 5000\n");
+    const Finished f = run({"--batch", "twice.bat", "--in", CORVEX_DEMO_DIR, "--out", "OUT"});
+    // The failed job does not stop the others; the exit status counts it.
+    EXPECT_EQ(f.exitCode, 1) << f.err;
+    EXPECT_NE(f.err.find("job2 failed: the engine refused the job: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "OUT/corvex.out"));
+    EXPECT_EQ(fileText(root_ / "OUT/job1/corvex.out"), fileText(root_ / "OUT/job3/corvex.out"));
+    EXPECT_NE(fileText(root_ / "OUT/job1/corvex.out"), "");
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].ok);
+    EXPECT_FALSE(rows[1].ok);
+    EXPECT_TRUE(rows[2].ok);
+}
+
+TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
+    const Finished f = run({"--in", CORVEX_DEMO_DIR, "--out", "OUT", "--replications", "5",
+                            "--quiet", "-t", "20000", "-seed", "50"});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const std::string csv = fileText(root_ / "OUT/summary.csv");
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    std::set<uint64_t> seeds;
+    for (const RunRow& row : rows) {
+        seeds.insert(row.seed);
+        EXPECT_TRUE(fs::is_regular_file(
+            root_ / "OUT" / ("job1-rep" + std::to_string(row.replication)) / "corvex.out"));
+    }
+    EXPECT_EQ(seeds, (std::set<uint64_t>{50, 51, 52, 53, 54}));
+    EXPECT_NE(simulated(rows[0]), simulated(rows[1]));
+
+    // The statistics rows against a computation from the five rows.
+    const auto records = console::csvRecords(csv);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 1u + 5 + 3);
+    const std::vector<std::string>& heading = records->front();
+    for (std::size_t column = 10; column < heading.size(); ++column) {
+        const std::string& name = heading[column];
+        SCOPED_TRACE(name);
+        double sum = 0;
+        for (const RunRow& row : rows)
+            sum += row.figures.at(name);
+        const double mean = sum / 5;
+        double squares = 0;
+        for (const RunRow& row : rows)
+            squares += std::pow(row.figures.at(name) - mean, 2);
+        const double sd = std::sqrt(squares / 4);
+        EXPECT_EQ((*records)[6][2], "mean");
+        EXPECT_NEAR(std::stod((*records)[6][column]), mean, 1e-4);
+        EXPECT_NEAR(std::stod((*records)[7][column]), sd, 1e-4);
+        EXPECT_NEAR(std::stod((*records)[8][column]), 2.776445105 * sd / std::sqrt(5.0), 1e-4);
+    }
+}
+
+TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
+    write("binary.bat", std::string("Corvex5 -t 5\0\n", 14));
+    write("none.bat", "@echo off\nrem nothing to run\n");
+    write("gone.bat", "set CORVEX_IN_DIR=nowhere\nCorvex5 -t 5\n");
+    write("long.bat", "Corvex5 -out " + std::string(300, 'x') + "\n");
+    const std::string demo = CORVEX_DEMO_DIR;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--in", "nowhere", "-t", "5"},
+         "the model folder \"" + (root_ / "nowhere").string() + "\" does not exist"},
+        {{"--in", demo, "--out", "nowhere", "-t", "5"}, "does not exist"},
+        {{"--in", demo, "--batch", "missing.bat"}, "missing.bat: No such file or directory"},
+        {{"--in", demo, "--batch", "OUT"}, "Cannot read the batch file OUT: it is a folder"},
+        {{"--in", demo, "--batch", "binary.bat"}, "binary.bat: it holds a NUL byte"},
+        {{"--in", demo, "--batch", "none.bat"}, "no engine line"},
+        {{"--in", demo, "--batch", "gone.bat"}, "nowhere\" does not exist"},
+        {{"--in", demo, "--batch", "long.bat"}, "the engine takes at most 255"},
+        {{"--in", demo, "--batch", "none.bat", "--job", "0"}, "--job needs a whole number"},
+        {{"--in", demo, "--batch", "gone.bat", "--job", "2"}, "There is no job 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const Finished f = run(c.arguments);
+        EXPECT_EQ(f.exitCode, 125);
+        EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
+        EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
+    }
+}
+
+TEST_F(ConsoleProgram, LiveLineOnATerminalOnly) {
+    const std::vector<std::string> job = {"--in", CORVEX_DEMO_DIR, "--out", "OUT", "-t", "50000"};
+    const Finished terminal = runOnTerminal(job);
+    EXPECT_EQ(terminal.exitCode, 0);
+    EXPECT_NE(terminal.out.find("\rjob1  "), std::string::npos);
+    EXPECT_NE(terminal.out.find("\x1b[K"), std::string::npos);
+    EXPECT_NE(terminal.out.find("summary job=1"), std::string::npos);
+
+    std::vector<std::string> quiet = job;
+    quiet.push_back("--quiet");
+    const Finished quietTerminal = runOnTerminal(quiet);
+    EXPECT_EQ(quietTerminal.out.find("\x1b"), std::string::npos);
+    EXPECT_NE(quietTerminal.out.find("summary job=1"), std::string::npos);
+
+    const Finished log = run(job);
+    EXPECT_NE(log.out.find("job1  50%  WIP "), std::string::npos);
+    EXPECT_EQ(log.out.find_first_of("\r\x1b\b"), std::string::npos);
+}
+
+TEST_F(ConsoleProgram, AnInterruptedRunKeepsWhatFinishedWhole) {
+    std::string lines;
+    for (int job = 1; job <= 8; ++job)
+        lines +=
+            "Corvex5 -d -seed " + std::to_string(job) + " -out run" + std::to_string(job) + "\n";
+    write("eight.bat", lines);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--batch", "eight.bat", "--in", CORVEX_DEMO_DIR, "--out", "OUT",
+                            "--jobs", "2"});
+    }
+    // Stopped once the first job has finished, while others run.
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    while (!fs::exists(root_ / "OUT/summary.csv") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid), 128 + SIGTERM);
+
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    EXPECT_GE(rows.size(), 1u);
+    EXPECT_LT(rows.size(), 8u);
+    int reports = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "OUT")) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        reports += entry.path().extension() == ".out";
+    }
+    // Every finished job has its row and its report, and no other job left one.
+    EXPECT_EQ(reports, static_cast<int>(rows.size()));
+    for (const RunRow& row : rows) {
+        EXPECT_TRUE(row.ok);
+        EXPECT_TRUE(
+            fs::is_regular_file(root_ / "OUT" / ("run" + std::to_string(row.job) + ".out")));
+    }
+}
+
+} // namespace
