@@ -344,6 +344,7 @@ void TForm1::attachWindows(const Windows& windows) {
     }
     windows_.intControl->setConnection(&engine_);
     windows_.loadData->setConnection(&engine_);
+    windows_.loadData->outputFolder = [this] { return state_.outputDirectory; };
     windows_.intControl->onNewLotCommand = [this](const std::string& command) {
         setPendingLotCommand(command);
     };
@@ -962,7 +963,7 @@ bool TForm1::setPendingLotCommand(const std::string& command) {
 BrindaleWindows::BrindaleWindows(const QString& folder, platform::Dialogs& dialogs) {
     Form1 = std::make_unique<TForm1>(folder, dialogs);
     AboutBox = std::make_unique<TAboutBox>();
-    LoadData = std::make_unique<TLoadData>();
+    LoadData = std::make_unique<TLoadData>(dialogs);
     SimSpec = std::make_unique<TSimSpec>();
     Int_control = std::make_unique<TInt_control>(dialogs);
     BufPlot = std::make_unique<TBufPlot>();
