@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
           -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON
-    fuzz() { # target, seconds, seed folders...
+    fuzz() { # target, seconds, then seed folders and libFuzzer flags
         local target=$1 seconds=$2
         shift 2
         cmake --build build-fuzz --target "$target" -j "$jobs"
@@ -31,6 +31,7 @@ if command -v clang++ >/dev/null 2>&1; then
     }
     fuzz corvex_model_fuzz 20 models/demo/IN
     fuzz lot_status_fuzz 15 tests/engine/golden
+    fuzz batch_file_fuzz 20 -max_len=4096
 fi
 
 ./scripts/check-format.sh
