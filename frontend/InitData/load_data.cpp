@@ -99,7 +99,8 @@ void TLoadData::createControls() {
     RunSheetGroup->setAccessibleName(RunSheetGroup->title());
     ProcLabel = makeLabel(RunSheetGroup, "ProcLabel", QStringLiteral("Process"), 10, 27, 46);
     ProcEdit = makeEdit(RunSheetGroup, "ProcEdit", {}, ProcLabel, 60, 23, 57);
-    InitDataButton = makeButton(RunSheetGroup, "InitDataButton", QStringLiteral("Load"), 124, 21, 49);
+    InitDataButton =
+        makeButton(RunSheetGroup, "InitDataButton", QStringLiteral("Load"), 124, 21, 49);
 
     SaveOutBox = new QCheckBox(QStringLiteral("Save lots to output"), this);
     SaveOutBox->setObjectName(QStringLiteral("SaveOutBox"));
@@ -158,8 +159,8 @@ void TLoadData::createControls() {
     const QString fabLog = QStringLiteral("Load lot status from file:");
     const int fabLogWidth = fontMetrics().horizontalAdvance(fabLog) + 2;
     FabLogLabel = makeLabel(this, "FabLogLabel", fabLog, kLeft, 190, fabLogWidth);
-    FabLogButton =
-        makeButton(this, "FabLogButton", QStringLiteral("Select"), kLeft + fabLogWidth + 8, 184, 65);
+    FabLogButton = makeButton(this, "FabLogButton", QStringLiteral("Select"),
+                              kLeft + fabLogWidth + 8, 184, 65);
     FabLogButton->setAccessibleDescription(FabLogLabel->text());
 
     CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), 392, 238, 75);
@@ -209,9 +210,8 @@ int32_t TLoadData::loadLot(const lotstatus::Lot& lot, int32_t statusFileNumber) 
     const uint8_t save = SaveOutBox->isChecked() ? 1 : 0;
     const EngineConnection::Call call(*connection_);
     return connection_->api()._Corvex_LoadLot(&lot.process, &lot.product, &lot.attribute,
-                                              &lot.wafers, &lot.priority, &lot.step,
-                                              &lot.startTime, &statusFileNumber,
-                                              &lot.flowFactorX10, &save);
+                                              &lot.wafers, &lot.priority, &lot.step, &lot.startTime,
+                                              &statusFileNumber, &lot.flowFactorX10, &save);
 }
 
 void TLoadData::NewLotButtonClick() {
@@ -235,7 +235,8 @@ void TLoadData::NewLotButtonClick() {
         }
         *value = *number;
     }
-    const std::optional<int32_t> flow = lotstatus::flowFactorTimes10(fieldText(Edit2), decimalSeparator());
+    const std::optional<int32_t> flow =
+        lotstatus::flowFactorTimes10(fieldText(Edit2), decimalSeparator());
     if (!flow) {
         showErrorBox(kCheckInputData);
         return;
@@ -264,9 +265,8 @@ void TLoadData::FabLogButtonClick() {
     if (!connected())
         return;
     const QString folder = outputFolder ? outputFolder() : QString();
-    const QString path = dialogs_.openFile(QStringLiteral("Open"),
-                                           QDir(folder).filePath(OpenDialog1.fileName),
-                                           OpenDialog1.filter);
+    const QString path = dialogs_.openFile(
+        QStringLiteral("Open"), QDir(folder).filePath(OpenDialog1.fileName), OpenDialog1.filter);
     if (path.isEmpty())
         return;
     const std::string file = QFile::encodeName(path).toStdString();
@@ -276,7 +276,8 @@ void TLoadData::FabLogButtonClick() {
                          QString::fromLocal8Bit(text.error), {platform::DialogButton::Ok});
         return;
     }
-    const lotstatus::Reading reading = lotstatus::readLotStatus(text.text, file, decimalSeparator());
+    const lotstatus::Reading reading =
+        lotstatus::readLotStatus(text.text, file, decimalSeparator());
     for (const lotstatus::Lot& lot : reading.lots) {
         showLot(lot);
         const int32_t number = loadLot(lot, reading.statusFileNumber);

@@ -134,7 +134,7 @@ LineReading readLotLine(std::string_view line, char decimalSeparator) {
     std::size_t position = 0;
     Lot lot;
     // The integer fields 2 to 8 in file order; fields 1 and 9 are read past, 10 is the flow.
-    int32_t* const integerField[10] = {nullptr,      &lot.startTime, &lot.priority, &lot.process,
+    int32_t* const integerField[10] = {nullptr,      &lot.startTime, &lot.priority,  &lot.process,
                                        &lot.product, &lot.wafers,    &lot.attribute, &lot.step,
                                        nullptr,      nullptr};
     for (int field = 1; field <= 10; ++field) {
@@ -182,7 +182,8 @@ Reading readLotStatus(std::string_view text, std::string_view path, char decimal
             continue;
         LineReading line = readLotLine(lines[i], decimalSeparator);
         if (!line.lot) {
-            reading.error = "Line " + std::to_string(i + 1) + " of " + file + ", " + line.error + ".";
+            reading.error =
+                "Line " + std::to_string(i + 1) + " of " + file + ", " + line.error + ".";
             break;
         }
         reading.lots.push_back(*line.lot);

@@ -38,8 +38,8 @@ FileText readTextFile(const std::string& path, std::size_t maxBytes) {
     const auto size = fs::file_size(path, code);
     if (code)
         return failed(" cannot be read: " + code.message() + ".");
-    const std::string tooLarge =
-        " is larger than " + std::to_string(maxBytes >> 20) + " MB; it cannot be the file asked for.";
+    const std::string tooLarge = " is larger than " + std::to_string(maxBytes >> 20) +
+                                 " MB; it cannot be the file asked for.";
     if (size > maxBytes)
         return failed(tooLarge);
 

@@ -28,9 +28,8 @@ std::vector<std::string> lotsInProcess(const QString& path) {
             continue;
         const QStringList fields = QString::fromStdString(lines[i]).split('\t');
         EXPECT_GE(fields.size(), 10) << lines[i];
-        lots.push_back(QStringList(fields.mid(1, 7) + QStringList{fields.value(9)})
-                           .join(' ')
-                           .toStdString());
+        lots.push_back(
+            QStringList(fields.mid(1, 7) + QStringList{fields.value(9)}).join(' ').toStdString());
     }
     std::sort(lots.begin(), lots.end());
     return lots;

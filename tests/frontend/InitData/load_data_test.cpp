@@ -121,8 +121,8 @@ TEST_F(LoadDataTest, LotRowLayout) {
         EXPECT_GT(edit->x(), right) << edit->objectName().toStdString();
         EXPECT_EQ(edit->y(), w.Edit3->y());
         right = edit->geometry().right();
-        auto* label = qobject_cast<QLabel*>(w.findChild<QLabel*>(
-            QString(edit->objectName()).replace("Edit", "Label")));
+        auto* label = qobject_cast<QLabel*>(
+            w.findChild<QLabel*>(QString(edit->objectName()).replace("Edit", "Label")));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->buddy(), edit);
         EXPECT_LT(label->geometry().bottom(), edit->y());
@@ -274,8 +274,12 @@ TEST_F(LoadDataTest, FlowFactorFollowsTheSystemDecimalSeparator) {
         const char* text;
         std::optional<int32_t> x10;
     } cases[] = {
-        {QLocale::German, "1.25", 12}, {QLocale::German, "1,25", 12}, {QLocale::German, "0.75", 8},
-        {QLocale::German, "2,5", 25},  {QLocale::English, "2.5", 25}, {QLocale::English, "0.75", 8},
+        {QLocale::German, "1.25", 12},
+        {QLocale::German, "1,25", 12},
+        {QLocale::German, "0.75", 8},
+        {QLocale::German, "2,5", 25},
+        {QLocale::English, "2.5", 25},
+        {QLocale::English, "0.75", 8},
         {QLocale::English, "1,25", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -338,8 +342,8 @@ TEST_F(LoadDataTest, ImportEntersTheLotsOfTheFileUpToABadLine) {
                                          ", field 6: 'many' is not a valid integer value.");
     // The last lot entered stays in the row.
     EXPECT_EQ(w.New_lot->text(), "Lot(s) no. 1 to 4 loaded.");
-    const std::map<QLineEdit*, QString> row = {{w.Edit3, "514"}, {w.Edit4, "3"}, {w.Edit5, "25"},
-                                               {w.Edit6, "0"},   {w.Edit7, "9"}, {w.Edit8, "0"},
+    const std::map<QLineEdit*, QString> row = {{w.Edit3, "514"},  {w.Edit4, "3"},  {w.Edit5, "25"},
+                                               {w.Edit6, "0"},    {w.Edit7, "9"},  {w.Edit8, "0"},
                                                {w.Edit1, "-500"}, {w.Edit2, "2.5"}};
     for (const auto& [edit, text] : row)
         EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
@@ -348,8 +352,8 @@ TEST_F(LoadDataTest, ImportEntersTheLotsOfTheFileUpToABadLine) {
 TEST_F(LoadDataTest, ImportShowsTheFlowFactorWithTheSystemSeparator) {
     QLocale::setDefault(QLocale(QLocale::German));
     TLoadData& w = window();
-    dialogs.openFileAnswer = writeFile(
-        "comma.lstat", "h\n0\nh\nh\nh\n1\t0\t0\t512\t1\t25\t0\t3\twait\t1.25\t\n");
+    dialogs.openFileAnswer =
+        writeFile("comma.lstat", "h\n0\nh\nh\nh\n1\t0\t0\t512\t1\t25\t0\t3\twait\t1.25\t\n");
     fake->setResult("_Corvex_LoadLot", 9);
     w.FabLogButton->click();
     ASSERT_EQ(loadLotArguments().size(), 1u);
@@ -370,8 +374,7 @@ TEST_F(LoadDataTest, ImportOfFilesWithoutLotsOrThatCannotBeRead) {
     } cases[] = {
         {"cancelled", "", ""},
         {"five lines", writeFile("five.lstat", "h\n3\nh\nh\nh\n"), ""},
-        {"only finished lots",
-         writeFile("done.lstat", "h\n3\nh\nh\nh\n1\tready\n2\tscrap\n"), ""},
+        {"only finished lots", writeFile("done.lstat", "h\n3\nh\nh\nh\n1\tready\n2\tscrap\n"), ""},
         {"missing", missing, missing + " does not exist."},
         {"folder", folder.path(), folder.path() + " is a folder, not a file."},
         {"empty", writeFile("empty.lstat", ""),
@@ -379,8 +382,7 @@ TEST_F(LoadDataTest, ImportOfFilesWithoutLotsOrThatCannotBeRead) {
         {"NUL byte", writeFile("nul.lstat", QByteArray("h\n0\nh\nh\nh\n1\t0\0\t", 16)),
          folder.filePath("nul.lstat") + " holds a NUL byte; it is not a text file."},
         {"number not an integer", writeFile("number.lstat", "h\nfour\nh\nh\nh\n"),
-         "Line 2 of " + folder.filePath("number.lstat") +
-             ": 'four' is not a valid integer value."},
+         "Line 2 of " + folder.filePath("number.lstat") + ": 'four' is not a valid integer value."},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();

@@ -18,20 +18,42 @@ struct FlowCase {
 
 TEST(FlowFactor, ConvertsWithTheSystemSeparatorTimesTenHalfToEven) {
     const FlowCase cases[] = {
-        {"1.25", ',', 12},   {"0.75", ',', 8},        {"2.5", ',', 25},
-        {"1.25", '.', 12},   {"0.75", '.', 8},        {"1,25", ',', 12},
-        {"0.0", '.', 0},     {"3", '.', 30},          {"3.", '.', 30},
-        {".5", '.', 5},      {"-0.25", '.', -2},      {"-0.05", '.', 0},
-        {"+2", '.', 20},     {" 1.5 ", '.', 15},      {"1e1", '.', 100},
-        {"2.5E-1", '.', 2},  {"214748364.7", '.', 2147483647},
+        {"1.25", ',', 12},
+        {"0.75", ',', 8},
+        {"2.5", ',', 25},
+        {"1.25", '.', 12},
+        {"0.75", '.', 8},
+        {"1,25", ',', 12},
+        {"0.0", '.', 0},
+        {"3", '.', 30},
+        {"3.", '.', 30},
+        {".5", '.', 5},
+        {"-0.25", '.', -2},
+        {"-0.05", '.', 0},
+        {"+2", '.', 20},
+        {" 1.5 ", '.', 15},
+        {"1e1", '.', 100},
+        {"2.5E-1", '.', 2},
+        {"214748364.7", '.', 2147483647},
         // A comma where the system writes a point does not convert, nor does a second point.
-        {"1,25", '.', std::nullopt}, {"1.2.5", ',', std::nullopt}, {"1.2,5", ',', std::nullopt},
-        {"", '.', std::nullopt},     {".", '.', std::nullopt},      {"-", '.', std::nullopt},
-        {"1e", '.', std::nullopt},   {"1e+", '.', std::nullopt},    {"abc", '.', std::nullopt},
-        {"1.5x", '.', std::nullopt}, {"1 .5", '.', std::nullopt},   {"nan", '.', std::nullopt},
-        {"inf", '.', std::nullopt},  {"0x10", '.', std::nullopt},   {"\t1.5", '.', std::nullopt},
+        {"1,25", '.', std::nullopt},
+        {"1.2.5", ',', std::nullopt},
+        {"1.2,5", ',', std::nullopt},
+        {"", '.', std::nullopt},
+        {".", '.', std::nullopt},
+        {"-", '.', std::nullopt},
+        {"1e", '.', std::nullopt},
+        {"1e+", '.', std::nullopt},
+        {"abc", '.', std::nullopt},
+        {"1.5x", '.', std::nullopt},
+        {"1 .5", '.', std::nullopt},
+        {"nan", '.', std::nullopt},
+        {"inf", '.', std::nullopt},
+        {"0x10", '.', std::nullopt},
+        {"\t1.5", '.', std::nullopt},
         // Beyond what the engine's 32-bit argument holds.
-        {"214748364.8", '.', std::nullopt}, {"1e10", '.', std::nullopt},
+        {"214748364.8", '.', std::nullopt},
+        {"1e10", '.', std::nullopt},
         {"1e400", '.', std::nullopt},
     };
     for (const FlowCase& c : cases)
@@ -44,9 +66,14 @@ TEST(FlowFactor, TextOfTheRoundedValue) {
         int32_t x10;
         char separator;
         const char* text;
-    } cases[] = {{12, '.', "1.2"},  {12, ',', "1,2"},   {30, '.', "3"},
-                 {0, '.', "0"},     {-5, '.', "-0.5"},  {-10, ',', "-1"},
-                 {7, ',', "0,7"},   {2147483647, '.', "214748364.7"},
+    } cases[] = {{12, '.', "1.2"},
+                 {12, ',', "1,2"},
+                 {30, '.', "3"},
+                 {0, '.', "0"},
+                 {-5, '.', "-0.5"},
+                 {-10, ',', "-1"},
+                 {7, ',', "0,7"},
+                 {2147483647, '.', "214748364.7"},
                  {-2147483647 - 1, '.', "-214748364.8"}};
     for (const auto& c : cases)
         EXPECT_EQ(lotstatus::flowFactorText(c.x10, c.separator), c.text) << c.x10;
@@ -55,9 +82,9 @@ TEST(FlowFactor, TextOfTheRoundedValue) {
 TEST(FlowFactor, ShownTextReadsBackToTheSameValue) {
     for (int32_t x10 : {-123, -1, 0, 1, 9, 10, 11, 25, 99999})
         for (char separator : {'.', ','})
-            EXPECT_EQ(lotstatus::flowFactorTimes10(lotstatus::flowFactorText(x10, separator),
-                                                   separator),
-                      x10);
+            EXPECT_EQ(
+                lotstatus::flowFactorTimes10(lotstatus::flowFactorText(x10, separator), separator),
+                x10);
 }
 
 struct LineCase {
@@ -98,8 +125,8 @@ TEST(LotLine, FieldsTwoToEightAndTenBetweenSeparators) {
          std::nullopt, "field 8: '4294967296' is not a valid integer value"},
         {"a byte above 127 in a number", "1\t-30000\t0\t512\xe9\t1\t25\t1\t82\twait\t3.0\t",
          std::nullopt, "field 4: '512\xe9' is not a valid integer value"},
-        {"a flow factor with a comma", "1\t-30000\t0\t512\t1\t25\t1\t82\twait\t3,0\t",
-         std::nullopt, "field 10: '3,0' is not a valid floating point value"},
+        {"a flow factor with a comma", "1\t-30000\t0\t512\t1\t25\t1\t82\twait\t3,0\t", std::nullopt,
+         "field 10: '3,0' is not a valid floating point value"},
     };
     for (const LineCase& c : cases) {
         const lotstatus::LineReading reading = lotstatus::readLotLine(c.line, '.');
@@ -145,13 +172,12 @@ std::string file(const std::string& number, const std::vector<std::string>& lotL
 }
 
 TEST(LotStatusFile, SkipsFinishedLotsAndStopsAtTheFirstBadLine) {
-    const std::string text =
-        file("7", {"1\t-100\t0\t512\t1\t25\t1\t82\tready\t3.0\t",
-                   "2\t-90\t1\t513\t2\t24\t2\t12\twait\t1.5\t",
-                   "3\t-80\t0\t514\t3\t25\t0\t40\tscrap\t2.5\t",
-                   "4\t-70\t-1\t512\t1\t13\t3\t5\tReady\t0.75\t",
-                   "5\t-60\t0\t512\t1\tx\t3\t5\twait\t0.75\t",
-                   "6\t-50\t0\t512\t1\t25\t0\t6\twait\t1.0\t"});
+    const std::string text = file("7", {"1\t-100\t0\t512\t1\t25\t1\t82\tready\t3.0\t",
+                                        "2\t-90\t1\t513\t2\t24\t2\t12\twait\t1.5\t",
+                                        "3\t-80\t0\t514\t3\t25\t0\t40\tscrap\t2.5\t",
+                                        "4\t-70\t-1\t512\t1\t13\t3\t5\tReady\t0.75\t",
+                                        "5\t-60\t0\t512\t1\tx\t3\t5\twait\t0.75\t",
+                                        "6\t-50\t0\t512\t1\t25\t0\t6\twait\t1.0\t"});
     const lotstatus::Reading reading = lotstatus::readLotStatus(text, "/out/corvex_7.lstat", '.');
     EXPECT_EQ(reading.statusFileNumber, 7);
     const std::vector<Lot> expected = {{-90, 1, 513, 2, 24, 2, 12, 15},
@@ -174,11 +200,13 @@ TEST(LotStatusFile, LineEndsAndTheStatusFileNumber) {
         {"LF", file("3", {lot, lot}), 3, 2, ""},
         {"CR LF", file("3", {lot, lot}, "\r\n"), 3, 2, ""},
         {"CR only", file("3", {lot, lot}, "\r"), 3, 2, ""},
-        {"no line end after the last line", file("3", {lot, lot}).substr(0, file("3", {lot, lot}).size() - 1), 3, 2, ""},
+        {"no line end after the last line",
+         file("3", {lot, lot}).substr(0, file("3", {lot, lot}).size() - 1), 3, 2, ""},
         {"number between blanks and TABs", file(" \t 12 \t", {lot}), 12, 1, ""},
         {"negative number", file("-1", {lot}), -1, 1, ""},
         {"exactly five lines", file("3", {}), 3, 0, ""},
-        {"five lines without the last line end", file("3", {}).substr(0, file("3", {}).size() - 1), 3, 0, ""},
+        {"five lines without the last line end", file("3", {}).substr(0, file("3", {}).size() - 1),
+         3, 0, ""},
         {"only finished lots", file("3", {lot + "ready", "scrap"}), 3, 0, ""},
         {"an empty line among the lot lines", file("3", {lot, "", lot}), 3, 1,
          "Line 7 of f.lstat, field 1 is not followed by a TAB."},
@@ -186,7 +214,8 @@ TEST(LotStatusFile, LineEndsAndTheStatusFileNumber) {
         {"one line", "heading only\n", 0, 0, "f.lstat has no line 2 with the status-file number."},
         {"number not an integer", file("x7", {lot}), 0, 0,
          "Line 2 of f.lstat: 'x7' is not a valid integer value."},
-        {"empty line 2", file("", {lot}), 0, 0, "Line 2 of f.lstat: '' is not a valid integer value."},
+        {"empty line 2", file("", {lot}), 0, 0,
+         "Line 2 of f.lstat: '' is not a valid integer value."},
     };
     for (const auto& c : cases) {
         const lotstatus::Reading reading = lotstatus::readLotStatus(c.text, "f.lstat", '.');

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const lotstatus::Reading reading = lotstatus::readLotStatus(text, "fuzz.lstat", separator);
         // A bad line stops the reading before it; a missing number stops it before any lot.
         const bool stopped = reading.lots.empty() || reading.lots.size() < unfinished;
-        if (reading.error.empty() ? reading.lots.size() != unfinished
-                                  : !stopped ||
-                                        reading.error.find("fuzz.lstat") == std::string::npos)
+        if (reading.error.empty()
+                ? reading.lots.size() != unfinished
+                : !stopped || reading.error.find("fuzz.lstat") == std::string::npos)
             std::abort();
         if (const auto x10 = lotstatus::flowFactorTimes10(text, separator)) {
             const std::string shown = lotstatus::flowFactorText(*x10, separator);
