@@ -6,6 +6,7 @@
 #include "PlotWip/wip_plot.h"
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
+#include "batch_run.h"
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
@@ -814,7 +815,14 @@ void TForm1::SimSpecButtonClick() {
 void TForm1::BatchButtonClick() {
     if (refuseWhileBusy(QStringLiteral("Run Batch")))
         return;
-    ComboBox1->setEditText(QStringLiteral("Batch runs are not available yet."));
+    BatchRun batch(
+        *this, dialogs_, [this] { nbuttonClick(); },
+        [this](const QString& text) {
+            ComboBox1->setEditText(text);
+            addToList(ComboBox1, text);
+            ComboBox1->repaint();
+        });
+    batch.run();
 }
 
 void TForm1::RunBatch1Click() {

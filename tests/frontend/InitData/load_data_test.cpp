@@ -1,5 +1,6 @@
 // The load-data window inside the program, against the fake engine and the dialog recorder.
 #include "main_window_fixture.h"
+#include "written_file.h"
 
 #include "InitData/load_data.h"
 
@@ -41,11 +42,7 @@ protected:
         }
     }
     QString writeFile(const QString& name, const QByteArray& content) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return path;
+        return writtenFile(folder.filePath(name), content);
     }
     std::vector<std::vector<int32_t>> loadLotArguments() const {
         std::vector<std::vector<int32_t>> result;
