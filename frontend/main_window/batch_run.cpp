@@ -41,10 +41,8 @@ QString fromFileText(const std::string& text) {
 
 } // namespace
 
-BatchRun::BatchRun(RunOperations& run, platform::Dialogs& dialogs, std::function<void()> chooseFile,
-                   std::function<void(const QString&)> showStatus)
-    : run_(run), dialogs_(dialogs), chooseFile_(std::move(chooseFile)),
-      showStatus_(std::move(showStatus)) {}
+BatchRun::BatchRun(RunOperations& run, platform::Dialogs& dialogs, Window window)
+    : run_(run), dialogs_(dialogs), window_(std::move(window)) {}
 
 QString BatchRun::chooseBatchFile() {
     const QString typed = run_.fieldText(RunField::BatchFile);
@@ -53,8 +51,8 @@ QString BatchRun::chooseBatchFile() {
     const QString besideProgram = run_.runState().executableFolder + QFileInfo(typed).fileName();
     if (QFileInfo(besideProgram).isFile())
         return besideProgram;
-    if (chooseFile_)
-        chooseFile_();
+    if (window_.chooseFile)
+        window_.chooseFile();
     return run_.fieldText(RunField::BatchFile);
 }
 
@@ -96,10 +94,18 @@ void BatchRun::run() {
     const std::vector<batch::Job> jobs = batch::jobsOf(file.lines);
     const QString batchFolder = QFileInfo(file_).absolutePath();
     for (const batch::Job& job : jobs) {
+        // End waits for the engine call in progress, not for the rest of the batch.
+        if (window_.endRequested && window_.endRequested()) {
+            window_.showStatus(
+                QStringLiteral("Batch run ended before job %1: the program is ending.")
+                    .arg(job.number));
+            return;
+        }
         if (!runJob(job, batchFolder)) {
-            showStatus_(QStringLiteral("Batch run ended at job %1: the simulator could not be "
-                                       "initialized.")
-                            .arg(job.number));
+            window_.showStatus(
+                QStringLiteral("Batch run ended at job %1: the simulator could not be "
+                               "initialized.")
+                    .arg(job.number));
             return;
         }
     }
@@ -107,8 +113,10 @@ void BatchRun::run() {
         QStringList numbers;
         for (int number : failedJobs_)
             numbers << QString::number(number);
-        showStatus_(QStringLiteral("Batch run done; failed in Simulate: job %1.")
-                        .arg(numbers.join(QStringLiteral(", "))));
+        window_.showStatus(
+            QStringLiteral("Batch run done; failed in Simulate: %1 %2.")
+                .arg(numbers.size() == 1 ? QStringLiteral("job") : QStringLiteral("jobs"),
+                     numbers.join(QStringLiteral(", "))));
     }
     if (jobs.empty())
         dialogs_.message(
@@ -145,9 +153,10 @@ bool BatchRun::runJob(const batch::Job& job, const QString& batchFolder) {
     // A simulator error has reset the job and released the engine; nothing more may call it.
     if (!run_.engine().loaded()) {
         failedJobs_.push_back(job.number);
-        showStatus_(QStringLiteral("Batch job %1 failed in Simulate; the run goes on with the "
-                                   "next job.")
-                        .arg(job.number));
+        window_.showStatus(
+            QStringLiteral("Batch job %1 failed in Simulate; the run goes on with the "
+                           "next job.")
+                .arg(job.number));
         return true;
     }
     if (state.lastSimulateResult == 0)

@@ -17,10 +17,16 @@ struct Job;
 
 class BatchRun {
 public:
-    // `chooseFile` lets the user pick a batch file as the n button does, leaving the choice in
-    // the batch-file field; `showStatus` adds a text to the main window's status list.
-    BatchRun(RunOperations& run, platform::Dialogs& dialogs, std::function<void()> chooseFile,
-             std::function<void(const QString&)> showStatus);
+    // What the run needs of the main window beyond its run operations.
+    struct Window {
+        // Lets the user pick a batch file as the n button does, leaving it in the batch field.
+        std::function<void()> chooseFile;
+        // Adds a text to the status list.
+        std::function<void(const QString&)> showStatus;
+        // Whether the program was asked to end; no further job starts then.
+        std::function<bool()> endRequested;
+    };
+    BatchRun(RunOperations& run, platform::Dialogs& dialogs, Window window);
 
     // Runs the whole file; batch mode is set for as long as it runs and cleared on every way
     // out. A job whose Simulate fails has been reset by it; the run goes on with the next job.
@@ -40,8 +46,7 @@ private:
 
     RunOperations& run_;
     platform::Dialogs& dialogs_;
-    std::function<void()> chooseFile_;
-    std::function<void(const QString&)> showStatus_;
+    Window window_;
     QString file_;
     std::vector<int> failedJobs_;
 };

@@ -815,13 +815,14 @@ void TForm1::SimSpecButtonClick() {
 void TForm1::BatchButtonClick() {
     if (refuseWhileBusy(QStringLiteral("Run Batch")))
         return;
-    BatchRun batch(
-        *this, dialogs_, [this] { nbuttonClick(); },
-        [this](const QString& text) {
-            ComboBox1->setEditText(text);
-            addToList(ComboBox1, text);
-            ComboBox1->repaint();
-        });
+    BatchRun batch(*this, dialogs_,
+                   {[this] { nbuttonClick(); },
+                    [this](const QString& text) {
+                        ComboBox1->setEditText(text);
+                        addToList(ComboBox1, text);
+                        ComboBox1->repaint();
+                    },
+                    [this] { return terminationRequests_ > 0; }});
     batch.run();
 }
 

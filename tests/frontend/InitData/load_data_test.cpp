@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
 
 #include <map>
 
@@ -157,11 +159,26 @@ TEST_F(LoadDataTest, LotRowLayout) {
                       (qobject_cast<QCheckBox*>(button) ? 20 : 8),
                   button->width())
             << button->text().toStdString();
-    // A picture to look at: LOAD_DATA_PICTURE=<file.png>.
-    if (const QByteArray picture = qgetenv("LOAD_DATA_PICTURE"); !picture.isEmpty()) {
+    // With BRINDALE_SCREENSHOT_DIR set, keeps a picture there to look at.
+    const QString pictures = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!pictures.isEmpty()) {
         w.New_lot->setText("Lot no \r123\rloaded.");
-        w.grab().save(QString::fromLocal8Bit(picture));
+        EXPECT_TRUE(w.grab().save(pictures + "/load_data.png"));
     }
+    w.close();
+}
+
+TEST_F(LoadDataTest, F1OpensTheHelpAtTheWindowsTopic) {
+    TLoadData& w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.Edit5, Qt::Key_F1);
+    const auto* browser = w.findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(browser->window()->isVisible());
+    EXPECT_EQ(browser->source().fragment(), "context-12");
     w.close();
 }
 

@@ -91,14 +91,14 @@ protected:
         return writtenFile(program.filePath(name), content);
     }
     void runBatch() {
-        BatchRun batch(
-            run, dialogs,
-            [this] {
-                ++fileChoices;
-                if (!chosenFile.isEmpty())
-                    run.fields[RunField::BatchFile] = chosenFile;
-            },
-            [this](const QString& text) { statusTexts << text; });
+        BatchRun batch(run, dialogs,
+                       {[this] {
+                            ++fileChoices;
+                            if (!chosenFile.isEmpty())
+                                run.fields[RunField::BatchFile] = chosenFile;
+                        },
+                        [this](const QString& text) { statusTexts << text; },
+                        [this] { return run.simulations >= endAfterSimulations; }});
         batch.run();
         failedJobs = batch.failedJobs();
         EXPECT_FALSE(run.state.batchMode) << "batch mode is cleared on every way out";
@@ -120,6 +120,7 @@ protected:
     int fileChoices = 0;
     QStringList statusTexts;
     std::vector<int> failedJobs;
+    int endAfterSimulations = 1000; // the program is asked to end once this many ran
 };
 
 TEST_F(BatchRunTest, EveryEngineLineIsOneJobWithTheFoldersOfTheLinesBeforeIt) {
@@ -232,7 +233,17 @@ TEST_F(BatchRunTest, ASimulateErrorSkipsTheRestOfItsJobAndTheRunGoesOn) {
     EXPECT_EQ(statusTexts,
               QStringList({"Batch job 1 failed in Simulate; the run goes on with the next job.",
                            "Batch job 3 failed in Simulate; the run goes on with the next job.",
-                           "Batch run done; failed in Simulate: job 1, 3."}));
+                           "Batch run done; failed in Simulate: jobs 1, 3."}));
+}
+
+TEST_F(BatchRunTest, NoJobStartsOnceTheProgramIsAskedToEnd) {
+    write("Corvex5 -t 1\nCorvex5 -t 2\n");
+    endAfterSimulations = 1;
+    runBatch();
+    EXPECT_EQ(run.log, job("initialize [-t 1 -in_strt lot_sequence.strt] in [] out [] interval "
+                           "1 mset []",
+                           1));
+    EXPECT_EQ(statusTexts, QStringList{"Batch run ended before job 2: the program is ending."});
 }
 
 TEST_F(BatchRunTest, FinalOutputOnlyWhenTheLastSimulateResultIsZero) {
@@ -341,7 +352,7 @@ TEST_F(BatchRunTest, BadInput) {
 TEST_F(BatchRunTest, ARunInProgressIsNotStartedAgain) {
     write("Corvex5 -t 5\n");
     run.state.batchMode = true;
-    BatchRun batch(run, dialogs, {}, [](const QString&) {});
+    BatchRun batch(run, dialogs, {});
     batch.run();
     EXPECT_TRUE(run.log.isEmpty());
     EXPECT_TRUE(run.state.batchMode);

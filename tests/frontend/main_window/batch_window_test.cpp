@@ -145,6 +145,17 @@ TEST_F(BatchWindowTest, ARefusedInitializeEndsTheRunAndTheProgram) {
     EXPECT_TRUE(statusList().contains("Initalization failed!"));
 }
 
+TEST_F(BatchWindowTest, EndDuringAJobLetsItFinishAndStartsNoOther) {
+    writeBatch("Corvex5 -t 1\nCorvex5 -t 2\n");
+    fake->script("_Corvex_Sim", 1, {{}, [this] { form().EndButton->click(); }, {}});
+    form().BatchButton->click();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(callNames(),
+              (std::vector<std::string>{"_Corvex_Init", "_Corvex_Sim", "_Corvex_GetFinalOutput",
+                                        "_Corvex_UndoInit"}));
+    EXPECT_FALSE(form().runState().batchMode);
+}
+
 TEST_F(BatchWindowTest, ATooLongCommandLineEndsTheRunWithItsMessage) {
     writeBatch("Corvex5 -t 1\nCorvex5 -t 2 -out " + QByteArray(100000, 'x') + "\nCorvex5 -t 3\n");
     form().BatchButton->click();
