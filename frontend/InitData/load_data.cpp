@@ -115,8 +115,9 @@ void TLoadData::createControls() {
     New_lot->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     New_lot->setAccessibleName(QStringLiteral("New lot"));
 
-    // One row, left to right, labels above the fields. A caption wider than its field breaks
-    // between its words, so that the row keeps to the window's width with any font.
+    // One row, left to right, labels above the fields. Where the captions in one line would not
+    // leave room for the row in the window, the widest break between their words, so that the
+    // row keeps to the window's width with any font.
     constexpr int kGap = 6;
     constexpr int kLabelY = 106;
     constexpr int kFieldY = 136;
@@ -140,21 +141,42 @@ void TLoadData::createControls() {
         {Label2, "Label2", "Flow fact.", Edit2, "Edit2", "0.0", 48, ""},
         {Label1, "Label1", "Start time", Edit1, "Edit1", "0", 52, ""},
     }};
-    int x = kLeft;
-    for (const Column& c : columns) {
-        const QString caption = QString::fromLatin1(c.caption);
-        int width = c.fieldWidth;
+    constexpr int kEnterWidth = 44;
+    std::array<int, columns.size()> width{};
+    std::array<int, columns.size()> wrappedWidth{};
+    int rowWidth = kEnterWidth;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const QString caption = QString::fromLatin1(columns[i].caption);
+        width[i] = std::max(columns[i].fieldWidth, fontMetrics().horizontalAdvance(caption) + 2);
+        wrappedWidth[i] = columns[i].fieldWidth;
         for (const QString& word : caption.split(QLatin1Char(' ')))
-            width = std::max(width, fontMetrics().horizontalAdvance(word) + 2);
-        c.label = makeLabel(this, c.labelName, caption, x, kLabelY, width, 28);
+            wrappedWidth[i] = std::max(wrappedWidth[i], fontMetrics().horizontalAdvance(word) + 2);
+        rowWidth += width[i] + kGap;
+    }
+    while (kLeft + rowWidth + kLeft > this->width()) {
+        std::size_t widest = 0;
+        for (std::size_t i = 1; i < columns.size(); ++i)
+            if (width[i] - wrappedWidth[i] > width[widest] - wrappedWidth[widest])
+                widest = i;
+        if (width[widest] == wrappedWidth[widest])
+            break;
+        rowWidth -= width[widest] - wrappedWidth[widest];
+        width[widest] = wrappedWidth[widest];
+    }
+    int x = kLeft;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        c.label =
+            makeLabel(this, c.labelName, QString::fromLatin1(c.caption), x, kLabelY, width[i], 28);
         c.label->setWordWrap(true);
         c.label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        c.edit = makeEdit(this, c.name, QString::fromLatin1(c.text), c.label, x, kFieldY, width,
+        c.edit = makeEdit(this, c.name, QString::fromLatin1(c.text), c.label, x, kFieldY, width[i],
                           QString::fromLatin1(c.hint));
-        x += width + kGap;
+        x += width[i] + kGap;
     }
-    NewLotButton = makeButton(this, "NewLotButton", QStringLiteral("Enter"), x, kFieldY - 2, 44,
-                              QStringLiteral("Enter new lot with lefthand parameters"));
+    NewLotButton =
+        makeButton(this, "NewLotButton", QStringLiteral("Enter"), x, kFieldY - 2, kEnterWidth,
+                   QStringLiteral("Enter new lot with lefthand parameters"));
 
     const QString fabLog = QStringLiteral("Load lot status from file:");
     const int fabLogWidth = fontMetrics().horizontalAdvance(fabLog) + 2;
