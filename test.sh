@@ -30,7 +30,7 @@ if command -v clang++ >/dev/null 2>&1; then
         "build-fuzz/bin/$target" -max_total_time="$seconds" "build-fuzz/corpus/$target" "$@"
     }
     fuzz corvex_model_fuzz 20 models/demo/IN
-    fuzz lot_status_fuzz 15 tests/engine/golden
+    fuzz lot_status_fuzz 15 tests/engine/golden -max_len=4096
     fuzz batch_file_fuzz 20 -max_len=4096
 fi
 
