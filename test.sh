@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build, then the
-# plug-in, the engine and the plain-C++ logic again under AddressSanitizer and UBSan.
+# plug-in, the engine and the plain-C++ logic again under AddressSanitizer and UBSan, then the
+# file readers under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -16,15 +17,21 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The engine's model-file readers and the batch-file rules under libFuzzer for a short while,
-# when clang is there.
+# The readers of model files, lot-status files and batch files under libFuzzer for a short
+# while each, when clang is there; each starts from the files of its kind that the project has.
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
           -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON
-    cmake --build build-fuzz --target corvex_model_fuzz batch_file_fuzz -j "$jobs"
-    mkdir -p build-fuzz/corpus build-fuzz/batch-corpus
-    build-fuzz/bin/corvex_model_fuzz -max_total_time=20 build-fuzz/corpus models/demo/IN
-    build-fuzz/bin/batch_file_fuzz -max_total_time=20 -max_len=4096 build-fuzz/batch-corpus
+    fuzz() { # target, seconds, then seed folders and libFuzzer flags
+        local target=$1 seconds=$2
+        shift 2
+        cmake --build build-fuzz --target "$target" -j "$jobs"
+        mkdir -p "build-fuzz/corpus/$target"
+        "build-fuzz/bin/$target" -max_total_time="$seconds" "build-fuzz/corpus/$target" "$@"
+    }
+    fuzz corvex_model_fuzz 20 models/demo/IN
+    fuzz lot_status_fuzz 15 tests/engine/golden -max_len=4096
+    fuzz batch_file_fuzz 20 -max_len=4096
 fi
 
 ./scripts/check-format.sh

@@ -6,6 +6,7 @@
 #include "PlotWip/wip_plot.h"
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
+#include "batch_run.h"
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
@@ -343,6 +344,7 @@ void TForm1::attachWindows(const Windows& windows) {
     }
     windows_.intControl->setConnection(&engine_);
     windows_.loadData->setConnection(&engine_);
+    windows_.loadData->outputFolder = [this] { return state_.outputDirectory; };
     windows_.intControl->onNewLotCommand = [this](const std::string& command) {
         setPendingLotCommand(command);
     };
@@ -814,7 +816,15 @@ void TForm1::SimSpecButtonClick() {
 void TForm1::BatchButtonClick() {
     if (refuseWhileBusy(QStringLiteral("Run Batch")))
         return;
-    ComboBox1->setEditText(QStringLiteral("Batch runs are not available yet."));
+    BatchRun batch(*this, dialogs_,
+                   {[this] { nbuttonClick(); },
+                    [this](const QString& text) {
+                        ComboBox1->setEditText(text);
+                        addToList(ComboBox1, text);
+                        ComboBox1->repaint();
+                    },
+                    [this] { return terminationRequests_ > 0; }});
+    batch.run();
 }
 
 void TForm1::RunBatch1Click() {
@@ -965,7 +975,7 @@ bool TForm1::setPendingLotCommand(const std::string& command) {
 BrindaleWindows::BrindaleWindows(const QString& folder, platform::Dialogs& dialogs) {
     Form1 = std::make_unique<TForm1>(folder, dialogs);
     AboutBox = std::make_unique<TAboutBox>();
-    LoadData = std::make_unique<TLoadData>();
+    LoadData = std::make_unique<TLoadData>(dialogs);
     SimSpec = std::make_unique<TSimSpec>();
     Int_control = std::make_unique<TInt_control>(folder, dialogs);
     BufPlot = std::make_unique<TBufPlot>();

@@ -1011,13 +1011,6 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWithThePanelOpen) {
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(MainWindowTest, RunBatchIsNotAvailableYet) {
-    start();
-    form().BatchButton->click();
-    EXPECT_EQ(form().ComboBox1->currentText(), "Batch runs are not available yet.");
-    EXPECT_TRUE(fake->calls().empty());
-}
-
 TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
     start();
     form().Help1->trigger();
