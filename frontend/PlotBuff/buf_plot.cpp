@@ -4,12 +4,16 @@
 #include "main_window/form_font.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <utility>
 
 using namespace gauges;
 
-// All bars in one widget: a monitored step repaints every bar, and one paint event is far
-// cheaper than one per toolset.
+// All bars in one widget: one paint event is far cheaper than one per toolset. A step repaints
+// only the part of the bars that changed colour since the last step. What a hidden window
+// misses is painted whole when it shows again.
 class GaugeBars : public QWidget {
 public:
     GaugeBars(const GaugeScale& scale, const std::array<int32_t, kMaxBars>& positions,
@@ -21,27 +25,62 @@ public:
         const int32_t bars = scale.bars();
         setGeometry(barLeft(0), kBarTop, bars > 0 ? barLeft(bars - 1) - barLeft(0) + kBarWidth : 0,
                     kBarHeight);
+        painted_.fill({-1, false});
+    }
+
+    void repaintChanges() {
+        // One rectangle around the changes: a clip of many rectangles costs more than it saves.
+        QRect changed;
+        for (int32_t i = 0; i < scale_.bars(); ++i) {
+            const Look now = lookOf(i);
+            const Look before = std::exchange(painted_[static_cast<std::size_t>(i)], now);
+            if (now == before)
+                continue;
+            const int32_t x = barLeft(i) - barLeft(0) + 1;
+            if (now.red != before.red || before.fill < 0) {
+                changed |= QRect(x, 1, kBarWidth - 2, kInside);
+            } else {
+                const int32_t top = 1 + kInside - std::max(now.fill, before.fill);
+                changed |= QRect(x, top, kBarWidth - 2, std::abs(now.fill - before.fill));
+            }
+        }
+        if (!changed.isEmpty())
+            repaint(changed);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        constexpr int32_t inside = kBarHeight - 2;
+        painter.setPen(Qt::black);
+        const QRect area = event->rect();
         for (int32_t i = 0; i < scale_.bars(); ++i) {
             const int32_t x = barLeft(i) - barLeft(0);
-            painter.setPen(Qt::black);
+            if (x > area.right() || x + kBarWidth <= area.left())
+                continue;
+            const Look look = lookOf(i);
             painter.drawRect(x, 0, kBarWidth - 1, kBarHeight - 1);
-            const int32_t fill =
-                fillHeight(positions_[static_cast<std::size_t>(i)], scale_.scale(), inside);
-            painter.fillRect(x + 1, 1 + inside - fill, kBarWidth - 2, fill,
-                             i == scale_.highlighted() ? Qt::red : Qt::black);
+            painter.fillRect(x + 1, 1, kBarWidth - 2, kInside - look.fill, Qt::white);
+            painter.fillRect(x + 1, 1 + kInside - look.fill, kBarWidth - 2, look.fill,
+                             look.red ? Qt::red : Qt::black);
         }
     }
 
 private:
+    static constexpr int32_t kInside = kBarHeight - 2;
+
+    struct Look {
+        int32_t fill; // -1: not painted yet
+        bool red;
+        bool operator==(const Look&) const = default;
+    };
+    Look lookOf(int32_t bar) const {
+        return {fillHeight(positions_[static_cast<std::size_t>(bar)], scale_.scale(), kInside),
+                bar == scale_.highlighted()};
+    }
+
     const GaugeScale& scale_;
     const std::array<int32_t, kMaxBars>& positions_;
+    std::array<Look, kMaxBars> painted_;
 };
 
 TBufPlot::TBufPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -58,7 +97,11 @@ TBufPlot::TBufPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     Label1 = makeLabel(QStringLiteral("Lots in buffer"), 8, 80);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    Label1->setGeometry(8, 80, 27, 39);
+    // As wide as its longest word, which the designed 27 pixels do not hold in every face.
+    int width = 27;
+    for (const QString& word : Label1->text().split(QLatin1Char(' ')))
+        width = std::max(width, Label1->fontMetrics().horizontalAdvance(word) + 1);
+    Label1->setGeometry(8, 80, width, 39);
 }
 
 QLabel* TBufPlot::makeLabel(const QString& text, int x, int y) {
@@ -66,6 +109,27 @@ QLabel* TBufPlot::makeLabel(const QString& text, int x, int y) {
     label->move(x, y);
     label->adjustSize();
     return label;
+}
+
+// Numbers from 100 on do not fit the designed width: clipped, "110" would read "10". They
+// take the whole distance between bars, centred, in a face small enough to leave a gap
+// between neighbours.
+QLabel* TBufPlot::makeNumberLabel(int32_t bar) {
+    auto* number = new QLabel(QString::number(bar), this);
+    number->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    number->setGeometry(barLeft(bar), kNumberTop, kNumberWidth, kNumberHeight);
+    if (number->fontMetrics().horizontalAdvance(number->text()) > kNumberWidth) {
+        number->setGeometry(barLeft(bar), kNumberTop, kBarPitch, kNumberHeight);
+        number->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QFont font = number->font();
+        font.setPixelSize(QFontInfo(font).pixelSize());
+        while (font.pixelSize() > 6 &&
+               QFontMetrics(font).horizontalAdvance(number->text()) > kBarPitch - 2)
+            font.setPixelSize(font.pixelSize() - 1);
+        number->setFont(font);
+    }
+    number->show();
+    return number;
 }
 
 void TBufPlot::InitGauges(const int32_t& toolsetCount) {
@@ -79,13 +143,8 @@ void TBufPlot::InitGauges(const int32_t& toolsetCount) {
     bars_ = new GaugeBars(scale_, positions_, this);
     bars_->show();
     numberLabels_.reserve(static_cast<std::size_t>(bars));
-    for (int32_t i = 0; i < bars; ++i) {
-        auto* number = new QLabel(QString::number(i), this);
-        number->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        number->setGeometry(barLeft(i), kNumberTop, kNumberWidth, kNumberHeight);
-        number->show();
-        numberLabels_.push_back(number);
-    }
+    for (int32_t i = 0; i < bars; ++i)
+        numberLabels_.push_back(makeNumberLabel(i));
     toolsetLabel_ = makeLabel(QStringLiteral("Toolset"), toolsetLabelLeft(width), kToolsetTop);
     toolsetLabel_->setAlignment(Qt::AlignCenter);
     toolsetLabel_->show();
@@ -103,7 +162,7 @@ void TBufPlot::SetGauges(const std::array<int32_t, 256>& levels) {
         MaxLabel->repaint();
     }
     if (bars_)
-        bars_->repaint();
+        bars_->repaintChanges();
 }
 
 void TBufPlot::ResetGauges() {

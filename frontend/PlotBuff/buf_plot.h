@@ -48,6 +48,7 @@ protected:
 
 private:
     QLabel* makeLabel(const QString& text, int x, int y);
+    QLabel* makeNumberLabel(int32_t bar);
     void removeGauges();
 
     gauges::GaugeScale scale_;

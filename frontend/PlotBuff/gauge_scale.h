@@ -20,15 +20,17 @@ constexpr int32_t kBarHeight = 150;
 constexpr int32_t kNumberTop = 184;
 constexpr int32_t kNumberWidth = 12;
 constexpr int32_t kNumberHeight = 13;
+// Room for a number that the designed width does not hold: the distance between bars.
+constexpr int32_t kBarPitch = 16;
 constexpr int32_t kToolsetTop = 200;
 constexpr int32_t kWindowHeight = 246;
 
 constexpr int32_t windowWidth(int32_t bars) {
-    return bars * 16 + 100;
+    return bars * kBarPitch + 100;
 }
 // Left of bar i and of its number label.
 constexpr int32_t barLeft(int32_t bar) {
-    return bar * 16 + 48;
+    return bar * kBarPitch + 48;
 }
 constexpr int32_t toolsetLabelLeft(int32_t windowWidth) {
     return windowWidth / 2 - 17;

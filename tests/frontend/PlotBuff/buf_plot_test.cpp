@@ -1,9 +1,12 @@
 // The buffer window under the offscreen platform.
 #include "PlotBuff/buf_plot.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,13 @@ TEST(BufPlot, DesignedWindowIsHiddenWithItsFixedLabels) {
     EXPECT_EQ(plot.MaxLabel->text(), "1");
     EXPECT_EQ(plot.MaxLabel->pos(), QPoint(24, 20));
     EXPECT_EQ(plot.Label1->text(), "Lots in buffer");
-    EXPECT_EQ(plot.Label1->geometry(), QRect(8, 80, 27, 39));
+    EXPECT_EQ(plot.Label1->pos(), QPoint(8, 80));
+    EXPECT_EQ(plot.Label1->height(), 39);
+    // Its words fit, and it stays clear of the labels and bars to its right.
+    for (const QString& word : plot.Label1->text().split(' '))
+        EXPECT_LE(plot.Label1->fontMetrics().horizontalAdvance(word), plot.Label1->width());
+    EXPECT_GE(plot.Label1->width(), 27);
+    EXPECT_LE(plot.Label1->geometry().right(), 47);
     EXPECT_TRUE(plot.Label1->wordWrap());
     EXPECT_EQ(plot.findChild<QLabel*>("MaxLabel"), plot.MaxLabel);
     EXPECT_EQ(labelsOf(plot).size(), 3);
@@ -59,10 +68,19 @@ TEST(BufPlot, InitGaugesBuildsOneBarAndNumberPerToolset) {
             EXPECT_EQ(gauge.maximum, 1);
             EXPECT_EQ(gauge.position, 0);
             EXPECT_EQ(gauge.color, QColor(Qt::black));
+            // The designed 12 pixels, right-aligned, unless the number needs the whole 16
+            // between bars; either way it is shown whole and clear of its neighbours.
             const QLabel* number = plot.numberLabels()[static_cast<std::size_t>(i)];
             EXPECT_EQ(number->text(), QString::number(i));
-            EXPECT_EQ(number->geometry(), QRect(i * 16 + 48, 184, 12, 13));
-            EXPECT_EQ(number->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+            const QRect designed(i * 16 + 48, 184, 12, 13);
+            if (number->geometry() == designed) {
+                EXPECT_EQ(number->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+            } else {
+                EXPECT_EQ(number->geometry(), QRect(i * 16 + 48, 184, 16, 13)) << i;
+                EXPECT_GE(i, 10);
+            }
+            EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width())
+                << i;
         }
         ASSERT_NE(plot.toolsetLabel(), nullptr);
         EXPECT_EQ(plot.toolsetLabel()->text(), "Toolset");
@@ -72,6 +90,11 @@ TEST(BufPlot, InitGaugesBuildsOneBarAndNumberPerToolset) {
         ASSERT_NE(bars, nullptr);
         EXPECT_EQ(bars->geometry(),
                   toolsets == 0 ? QRect(48, 24, 0, 150) : QRect(48, 24, toolsets * 16 + 1, 150));
+        // With BRINDALE_SCREENSHOT_DIR set, keeps a picture of the window there to look at.
+        if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+            !shots.isEmpty()) {
+            EXPECT_TRUE(plot.grab().save(shots + QStringLiteral("/buffers_%1.png").arg(toolsets)));
+        }
     }
 }
 
@@ -112,6 +135,32 @@ TEST(BufPlot, SetGaugesSetsEveryBarAndPaintsItAtOnce) {
         plot.SetGauges(levels({1, 1, 1}));
     EXPECT_EQ(plot.MaxLabel->text(), QString::number(plot.scale().scale()));
     EXPECT_EQ(plot.scale().updates(), 11);
+}
+
+// What the window shows after steps that repaint only what changed.
+QImage onScreen(QWidget& window) {
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(BufPlot, BarsRepaintedInPartsLookAsWhenPaintedWhole) {
+    TBufPlot plot;
+    plot.InitGauges(6);
+    QApplication::processEvents(); // exposed, so that repaints reach the screen
+    ASSERT_TRUE(plot.windowHandle()->isExposed());
+    const std::array<Levels, 5> steps{levels({5, 3, 0, 9, 1, 1}), levels({10, 3, 0, 9, 0, 2}),
+                                      levels({10, 4, 12, 2, 0, 2}), levels({1, 1, 1, 1, 1, 1}),
+                                      levels({0, 30, 2, 2, 7, 0})};
+    for (const Levels& step : steps) {
+        plot.SetGauges(step);
+        const QImage partly = onScreen(plot);
+        const QImage whole = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(partly.size(), whole.size());
+        const QRect bars = plot.findChild<QWidget*>("Gauges")->geometry();
+        EXPECT_EQ(partly.copy(bars), whole.copy(bars)) << "after levels " << step[0];
+    }
 }
 
 TEST(BufPlot, ResetGaugesRemovesBarsAndTheirLabelsAndHides) {

@@ -6,7 +6,9 @@
 #include <QChartView>
 #include <QImage>
 #include <QScatterSeries>
+#include <QScreen>
 #include <QValueAxis>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -103,23 +105,37 @@ TEST(WipPlot, SetWipDrawsTheNewPointInBlueAtOnce) {
         const QPoint centre = onScreen(plot, value);
         EXPECT_EQ(image.pixelColor(centre), QColor(Qt::blue)) << value.x();
     }
-    EXPECT_EQ(image.pixelColor(onScreen(plot, {500, 2})), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(onScreen(plot, {500, 2.5})), QColor(Qt::white)); // off the grid
+}
+
+// The chart view's part of what the window shows.
+QImage chartOnScreen(TWipPlot& plot) {
+    const QRect view(plot.Chart1->viewport()->mapTo(&plot, QPoint(0, 0)),
+                     plot.Chart1->viewport()->size());
+    return plot.screen()
+        ->grabWindow(plot.winId())
+        .toImage()
+        .copy(view)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(WipPlot, PointsDrawnOneByOneLookAsWhenDrawnAllAtOnce) {
     TWipPlot plot;
     plot.InitPlot(1000);
+    QApplication::processEvents(); // exposed, so that repaints reach the screen
+    ASSERT_TRUE(plot.windowHandle()->isExposed());
     plot.SetWip(100, 100); // the WIP axis reaches 100 at once, so the rest are drawn one by one
+    plot.SetWip(1000, 1);  // over the white point, after it
+    plot.SetWip(999, 0);   // under it, before it
     for (int32_t time = 990; time >= 0; time -= 10)
         plot.SetWip(time, (time * 7) % 100);
-    plot.SetWip(1000, 1); // over the white point, after it
-    plot.SetWip(999, 0);  // under it, before it
-    const QImage oneByOne = plot.Chart1->viewport()->grab().toImage();
+    const QImage oneByOne = chartOnScreen(plot);
 
     // A new plot area makes the chart draw every point again.
     plot.Chart1->resize(plot.Chart1->size() + QSize(1, 0));
     plot.Chart1->resize(plot.Chart1->size() - QSize(1, 0));
-    const QImage allAtOnce = plot.Chart1->viewport()->grab().toImage();
+    const QImage allAtOnce =
+        plot.Chart1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(oneByOne, allAtOnce);
 }
 
