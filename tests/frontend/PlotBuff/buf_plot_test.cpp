@@ -1,11 +1,11 @@
 // The buffer window under the offscreen platform.
 #include "PlotBuff/buf_plot.h"
+#include "on_screen.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -137,14 +137,6 @@ TEST(BufPlot, SetGaugesSetsEveryBarAndPaintsItAtOnce) {
     EXPECT_EQ(plot.scale().updates(), 11);
 }
 
-// What the window shows after steps that repaint only what changed.
-QImage onScreen(QWidget& window) {
-    return window.screen()
-        ->grabWindow(window.winId())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 TEST(BufPlot, BarsRepaintedInPartsLookAsWhenPaintedWhole) {
     TBufPlot plot;
     plot.InitGauges(6);
@@ -155,11 +147,10 @@ TEST(BufPlot, BarsRepaintedInPartsLookAsWhenPaintedWhole) {
                                       levels({0, 30, 2, 2, 7, 0})};
     for (const Levels& step : steps) {
         plot.SetGauges(step);
-        const QImage partly = onScreen(plot);
-        const QImage whole = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(partly.size(), whole.size());
-        const QRect bars = plot.findChild<QWidget*>("Gauges")->geometry();
-        EXPECT_EQ(partly.copy(bars), whole.copy(bars)) << "after levels " << step[0];
+        QWidget& bars = *plot.findChild<QWidget*>("Gauges");
+        const QImage partly = onScreen(plot, bars);
+        const QImage whole = bars.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(partly, whole) << "after levels " << step[0];
     }
 }
 

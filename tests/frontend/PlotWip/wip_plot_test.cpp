@@ -1,12 +1,12 @@
 // The WIP window under the offscreen platform.
 #include "PlotWip/wip_plot.h"
+#include "on_screen.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QImage>
 #include <QScatterSeries>
-#include <QScreen>
 #include <QValueAxis>
 #include <QWindow>
 
@@ -108,17 +108,6 @@ TEST(WipPlot, SetWipDrawsTheNewPointInBlueAtOnce) {
     EXPECT_EQ(image.pixelColor(onScreen(plot, {500, 2.5})), QColor(Qt::white)); // off the grid
 }
 
-// The chart view's part of what the window shows.
-QImage chartOnScreen(TWipPlot& plot) {
-    const QRect view(plot.Chart1->viewport()->mapTo(&plot, QPoint(0, 0)),
-                     plot.Chart1->viewport()->size());
-    return plot.screen()
-        ->grabWindow(plot.winId())
-        .toImage()
-        .copy(view)
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 TEST(WipPlot, PointsDrawnOneByOneLookAsWhenDrawnAllAtOnce) {
     TWipPlot plot;
     plot.InitPlot(1000);
@@ -129,7 +118,7 @@ TEST(WipPlot, PointsDrawnOneByOneLookAsWhenDrawnAllAtOnce) {
     plot.SetWip(999, 0);   // under it, before it
     for (int32_t time = 990; time >= 0; time -= 10)
         plot.SetWip(time, (time * 7) % 100);
-    const QImage oneByOne = chartOnScreen(plot);
+    const QImage oneByOne = onScreen(plot, *plot.Chart1->viewport());
 
     // A new plot area makes the chart draw every point again.
     plot.Chart1->resize(plot.Chart1->size() + QSize(1, 0));
