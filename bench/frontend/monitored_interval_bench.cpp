@@ -74,6 +74,9 @@ void MonitoredInterval(benchmark::State& state) {
         state.SkipWithError("the fake engine did not initialise");
         return;
     }
+    // The event loop runs between Initialize and Simulate, and exposes the monitor windows,
+    // so that their repaints paint.
+    QApplication::processEvents();
     for (auto _ : state)
         form.SimuButtonClick();
     state.counters["per_step"] =
@@ -170,6 +173,12 @@ void DemoFabInterval(benchmark::State& state) {
         form.InitButtonClick();
         if (!form.runState().initialised) {
             state.SkipWithError("the reference engine did not initialise");
+            return;
+        }
+        // The event loop runs between Initialize and Simulate, and exposes the windows.
+        QApplication::processEvents();
+        if (form.CheckPlot->isChecked() && !windows.BufPlot->windowHandle()->isExposed()) {
+            state.SkipWithError("the monitor windows are not exposed");
             return;
         }
         state.ResumeTiming();
