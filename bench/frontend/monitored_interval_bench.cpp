@@ -3,7 +3,9 @@
 // window, so the difference per step is the front end's own work: bookkeeping, the WIP sample,
 // the buffer reads and the calls into the monitor windows.
 // "MonitorWindowsStep" is the monitor windows' share of one step: one SetGauges over 256
-// toolsets and one SetWip into a chart of 20 000 points, each with its repaint.
+// toolsets and one SetWip into a chart of 20 000 points, each with its repaint; with new
+// random buffer levels at every step (0), the worst case, or levels that drift by at most one
+// lot per step (1), as a fab's buffers do.
 // "DemoFabInterval" is one 50000-minute Simulate of the reference engine on the demo fab, with
 // the monitor on (1) and off (0).
 #include "IntCont/int_control.h"
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -134,12 +137,19 @@ void MonitorWindowsStep(benchmark::State& state) {
         chart.SetWip(time += kStep, wip(random));
 
     std::vector<std::array<int32_t, 256>> levels(64);
-    for (auto& table : levels)
-        for (int32_t& value : table)
-            value = level(random);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        for (std::size_t bar = 0; bar < levels[i].size(); ++bar)
+            levels[i][bar] = state.range(0) == 0 || i == 0
+                                 ? level(random)
+                                 : std::max(0, levels[i - 1][bar] + level(random) % 3 - 1);
+    // Back and forth, so that drifting levels never jump.
     std::size_t next = 0;
+    const auto table = [&] {
+        const std::size_t turn = next++ % (2 * levels.size() - 2);
+        return turn < levels.size() ? turn : 2 * levels.size() - 2 - turn;
+    };
     for (auto _ : state) {
-        buffers.SetGauges(levels[next++ % levels.size()]);
+        buffers.SetGauges(levels[table()]);
         chart.SetWip(time += kStep, wip(random));
     }
     state.counters["points"] = chart.Series1->count();
@@ -191,7 +201,7 @@ void DemoFabInterval(benchmark::State& state) {
 
 BENCHMARK(MonitoredInterval)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineCallsOnly)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(MonitorWindowsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MonitorWindowsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DemoFabInterval)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -51,14 +51,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.setPen(Qt::black);
         const QRect area = event->rect();
+        // Filled rectangles only: outlines cost more than the fills they surround.
+        painter.fillRect(QRect(area.left(), 0, area.width(), 1), Qt::black);
+        painter.fillRect(QRect(area.left(), kBarHeight - 1, area.width(), 1), Qt::black);
         for (int32_t i = 0; i < scale_.bars(); ++i) {
             const int32_t x = barLeft(i) - barLeft(0);
             if (x > area.right() || x + kBarWidth <= area.left())
                 continue;
             const Look look = lookOf(i);
-            painter.drawRect(x, 0, kBarWidth - 1, kBarHeight - 1);
+            painter.fillRect(x, 0, 1, kBarHeight, Qt::black);
+            painter.fillRect(x + kBarWidth - 1, 0, 1, kBarHeight, Qt::black);
             painter.fillRect(x + 1, 1, kBarWidth - 2, kInside - look.fill, Qt::white);
             painter.fillRect(x + 1, 1 + kInside - look.fill, kBarWidth - 2, look.fill,
                              look.red ? Qt::red : Qt::black);
