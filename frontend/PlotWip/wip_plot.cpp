@@ -47,10 +47,10 @@ QValueAxis* makeAxis(const QString& title, const QString& labels) {
 
 } // namespace
 
-// Draws the points of the series. Qt Charts keeps one graphics item per scatter point and
-// repositions and repaints all of them whenever one point is added, which costs tens of
-// milliseconds at 20 000 points; this item keeps the drawn points in an image and draws only
-// the new point into it, so that a monitored step repaints a few pixels.
+// Draws the points of the series. A series added to the chart repositions and repaints every
+// point whenever one is added: at 20 000 points about 0.8 s per point with the chart's own
+// markers and 50 ms with image markers. This item keeps the drawn points in an image and
+// draws only the new point into it, so that a monitored step repaints a few pixels.
 class WipMarks : public QGraphicsItem {
 public:
     WipMarks(const wip::WipPoints& points, const QScatterSeries& series, QChart& chart)

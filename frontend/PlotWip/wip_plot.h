@@ -27,7 +27,8 @@ public:
 
     QChartView* Chart1 = nullptr;
     // Holds the points in the chart's order; the white end-of-run point carries its colour as
-    // the point's configuration.
+    // the point's configuration. Drawn inside Chart1 by an item of the window's own, not added
+    // to the chart, whose drawing of a series costs too much per added point.
     QScatterSeries* Series1;
     QValueAxis* timeAxis() const { return timeAxis_; }
     QValueAxis* wipAxis() const { return wipAxis_; }
