@@ -1,13 +1,22 @@
 // The WIP chart of a monitored run: one point per Simulate step.
 #pragma once
 
+#include "PlotWip/wip_points.h"
+
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+
+class QChartView;
+class QScatterSeries;
+class QValueAxis;
+class WipMarks;
 
 class TWipPlot : public QWidget {
 public:
     explicit TWipPlot(QWidget* parent = nullptr);
+    ~TWipPlot() override;
 
     // The main window gets the input focus back through this after InitPlot.
     QWidget* mainWindow = nullptr;
@@ -15,4 +24,23 @@ public:
     void InitPlot(const int32_t& totalSimulationTime);
     void SetWip(const int32_t& time, const int32_t& wip);
     void ResetPlot();
+
+    QChartView* Chart1 = nullptr;
+    // Holds the points in the chart's order; the white end-of-run point carries its colour as
+    // the point's configuration. Drawn inside Chart1 by an item of the window's own, not added
+    // to the chart, whose drawing of a series costs too much per added point.
+    QScatterSeries* Series1;
+    QValueAxis* timeAxis() const { return timeAxis_; }
+    QValueAxis* wipAxis() const { return wipAxis_; }
+
+private:
+    // Returns whether the ranges changed.
+    bool applyAxisRanges();
+    void placeWhitePoint(std::optional<std::size_t> before);
+
+    wip::WipPoints points_;
+    QValueAxis* timeAxis_;
+    QValueAxis* wipAxis_;
+    WipMarks* marks_;
+    bool placed_ = false;
 };

@@ -3,6 +3,8 @@
 #include "demo_program.h"
 
 #include "IntCont/int_control.h"
+#include "PlotBuff/buf_plot.h"
+#include "PlotWip/wip_plot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScatterSeries>
+#include <QValueAxis>
 
 namespace {
 
@@ -92,6 +96,55 @@ TEST_F(EndToEnd, EngineRefusalOfABrokenModelEndsInReset) {
     EXPECT_TRUE(items.contains("Initalization failed!"));
     EXPECT_EQ(items.back(), "Reset");
     EXPECT_TRUE(form().InitButton->isEnabled());
+}
+
+TEST_F(EndToEnd, MonitoredIntervalFeedsTheGaugesAndTheChart) {
+    form().Edit1->setText("-in_strt lot_sequence.strt -out mon -t 60000 -d -p1");
+    form().CheckPlot->setChecked(true);
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
+    form().Edit2->setText("50000");
+    form().SimuButton->click();
+    ASSERT_EQ(form().ElTimeEdit->text(), "50000");
+
+    // Every bar shows its toolset's last buffer level against one scale that none exceeds.
+    const TBufPlot& buffers = *windows->BufPlot;
+    const int32_t toolsets = form().runState().toolsetCount;
+    ASSERT_EQ(buffers.gaugeCount(), toolsets);
+    ASSERT_GT(toolsets, 1);
+    EXPECT_EQ(buffers.scale().updates(), 1000);
+    int reds = 0;
+    for (int32_t i = 0; i < toolsets; ++i) {
+        const TBufPlot::Gauge gauge = buffers.gauge(i);
+        EXPECT_EQ(gauge.position, form().runState().bufferLevels[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(gauge.maximum, buffers.scale().scale());
+        EXPECT_LE(gauge.position, gauge.maximum);
+        reds += gauge.color == QColor(Qt::red) ? 1 : 0;
+    }
+    EXPECT_EQ(reds, buffers.scale().highlighted() == gauges::kNoBar ? 0 : 1);
+
+    // One point per 50-minute step in time order, then the white point at the total time.
+    const TWipPlot& chart = *windows->WipPlot;
+    const QList<QPointF> points = chart.Series1->points();
+    ASSERT_EQ(points.size(), 1001);
+    qreal highest = 0;
+    for (int step = 0; step < 1000; ++step) {
+        EXPECT_EQ(points[step].x(), 50 * (step + 1));
+        EXPECT_GE(points[step].y(), 0);
+        highest = std::max(highest, points[step].y());
+    }
+    EXPECT_EQ(points.back(), QPointF(60000, 0));
+    EXPECT_EQ(points[999].y(), form().engine()->_Corvex_GetWip());
+    EXPECT_GT(highest, 1);
+    EXPECT_GE(chart.wipAxis()->max(), highest);
+    EXPECT_EQ(chart.timeAxis()->max(), 60000);
+
+    // With BRINDALE_SCREENSHOT_DIR set, keep pictures of both windows there to look at.
+    if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(windows->BufPlot->grab().save(shots + "/demo_fab_buffers.png"));
+        EXPECT_TRUE(windows->WipPlot->grab().save(shots + "/demo_fab_wip.png"));
+    }
+    form().ResetButton->click();
 }
 
 } // namespace

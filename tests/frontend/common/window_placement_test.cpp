@@ -1,0 +1,78 @@
+#include "window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using placement::Point;
+using placement::Rect;
+
+namespace {
+
+constexpr Rect kScreen{0, 0, 1920, 1040};
+// The main window at its designed place and the control panel beside it.
+constexpr Rect kMain{106, 96, 520, 420};
+constexpr Rect kPanel{634, 96, 489, 444};
+
+TEST(FreePlace, CoversNoOtherWindowWhereThereIsRoom) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        Rect screen;
+        std::vector<Rect> taken;
+        Point expected;
+    };
+    const std::vector<Case> cases{
+        {"beside the control panel, at its top", 356, 246, kScreen, {kMain, kPanel}, {1131, 96}},
+        {"below the window placed before when the side is too narrow",
+         590,
+         401,
+         kScreen,
+         {kMain, kPanel, {1131, 96, 356, 246}},
+         {1131, 350}},
+        {"below, moved left to stay on a narrow screen",
+         700,
+         246,
+         {0, 0, 1280, 1024},
+         {kMain, kPanel},
+         {580, 548}},
+        {"nothing open: the top left of the screen", 300, 200, kScreen, {}, {0, 0}},
+        {"on a screen that does not start at 0",
+         300,
+         200,
+         {1920, 0, 1280, 1024},
+         {{1920, 0, 600, 500}},
+         {2528, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point place = placement::freePlace(c.width, c.height, c.screen, c.taken);
+        EXPECT_EQ(place, c.expected) << place.x << ", " << place.y;
+        const Rect window{place.x, place.y, c.width, c.height};
+        for (const Rect& other : c.taken)
+            EXPECT_FALSE(placement::overlap(window, other));
+        EXPECT_GE(window.left, c.screen.left);
+        EXPECT_LE(window.right(), c.screen.right());
+        EXPECT_LE(window.bottom(), c.screen.bottom());
+    }
+}
+
+TEST(FreePlace, WithoutRoomCoversAsLittleAsPossibleAndStaysOnTheScreen) {
+    const Rect screen{0, 0, 800, 600};
+    const std::vector<Rect> taken{{0, 0, 500, 600}};
+    const Point place = placement::freePlace(400, 300, screen, taken);
+    EXPECT_EQ(place, (Point{400, 0}));
+
+    // Larger than the screen: its top left corner stays visible.
+    EXPECT_EQ(placement::freePlace(4196, 246, screen, taken), (Point{0, 0}));
+}
+
+TEST(Overlap, TouchingEdgesDoNotOverlap) {
+    const Rect a{0, 0, 10, 10};
+    EXPECT_TRUE(placement::overlap(a, {9, 9, 10, 10}));
+    EXPECT_FALSE(placement::overlap(a, {10, 0, 10, 10}));
+    EXPECT_FALSE(placement::overlap(a, {0, 10, 10, 10}));
+    EXPECT_FALSE(placement::overlap(a, {0, 0, 0, 0}));
+}
+
+} // namespace
