@@ -1,7 +1,7 @@
 #include "wip_plot.h"
 
 #include "common/clear_window_place.h"
-#include "main_window/form_font.h"
+#include "form_font.h"
 
 #include <QChart>
 #include <QChartView>

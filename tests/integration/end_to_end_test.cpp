@@ -134,7 +134,7 @@ TEST_F(EndToEnd, MonitoredIntervalFeedsTheGaugesAndTheChart) {
         highest = std::max(highest, points[step].y());
     }
     EXPECT_EQ(points.back(), QPointF(60000, 0));
-    EXPECT_EQ(points[999].y(), form().engine()->_Corvex_GetWip());
+    EXPECT_EQ(points[999].y(), form().engine().api()._Corvex_GetWip());
     EXPECT_GT(highest, 1);
     EXPECT_GE(chart.wipAxis()->max(), highest);
     EXPECT_EQ(chart.timeAxis()->max(), 60000);
