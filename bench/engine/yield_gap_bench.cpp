@@ -1,0 +1,91 @@
+// The largest wall-time gap between two yield messages (or a call's start or end and the
+// nearest yield) over the _Sort_Queue-heavy and long runs where the front end must stay
+// responsive. The run is simulated in calls of 200000 minutes, as the front end makes them;
+// "largest gap ms" is the figure to hold below 50.
+#include "corvex5.h"
+#include "fab.h"
+#include "scaled_demo.h"
+#include "wmsg.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corvex;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kCallMinutes = 200000;
+
+struct YieldLog {
+    std::vector<Clock::time_point> yields;
+
+    static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t) {
+        if (msg == CORVEX_MSG_YIELD)
+            static_cast<YieldLog*>(context)->yields.push_back(Clock::now());
+        return 0;
+    }
+};
+
+void largestGap(benchmark::State& state, int copies, bool plugin, int32_t total_minutes) {
+    YieldLog log;
+    const uint32_t window = RegisterWindowProc(&YieldLog::proc, &log);
+    double largest_ms = 0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        Fab fab(corvex_bench::demoOptions(plugin, total_minutes), corvex_bench::scaledDemo(copies),
+                corvex_bench::kDemo, "", Messenger(window));
+        if (plugin) {
+            std::string error;
+            if (!fab.attachPlugin(Fab::engineFolder(), error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+        }
+        while (fab.elapsedMinutes() < total_minutes) {
+            log.yields.clear();
+            const Clock::time_point start = Clock::now();
+            fab.simulate(kCallMinutes);
+            const Clock::time_point end = Clock::now();
+            Clock::time_point last = start;
+            for (const Clock::time_point& y : log.yields) {
+                largest_ms = std::max(largest_ms,
+                                      std::chrono::duration<double, std::milli>(y - last).count());
+                last = y;
+            }
+            largest_ms =
+                std::max(largest_ms, std::chrono::duration<double, std::milli>(end - last).count());
+            ++calls;
+        }
+        state.counters["lots"] = fab.lotCount();
+    }
+    UnregisterWindowProc(window);
+    state.counters["largest gap ms"] = largest_ms;
+    state.counters["calls"] = static_cast<double>(calls);
+}
+
+void BM_DemoPluginGap(benchmark::State& state) {
+    largestGap(state, 1, true, 200000);
+}
+void BM_TenfoldPluginGap(benchmark::State& state) {
+    largestGap(state, 10, true, 200000);
+}
+void BM_DemoPluginLongRunGap(benchmark::State& state) {
+    largestGap(state, 1, true, 2000000);
+}
+void BM_TenfoldLongRunGap(benchmark::State& state) {
+    largestGap(state, 10, false, 2000000);
+}
+
+BENCHMARK(BM_DemoPluginGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TenfoldPluginGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DemoPluginLongRunGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TenfoldLongRunGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
