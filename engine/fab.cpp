@@ -26,6 +26,11 @@ const char* stateWord(LotState state) {
     return "?";
 }
 
+// Toolsets, machines and release rules are the subjects of events.
+static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
+              kMaxMachinesPerToolset - 1 <= kMaxEventSubject &&
+              kMaxReleaseRules - 1 <= kMaxEventSubject);
+
 namespace {
 
 int32_t slotOf(int32_t priority) {
@@ -125,7 +130,7 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
     rule_released_.assign(rules_.size(), 0);
     for (std::size_t r = 0; r < rules_.size(); ++r)
         if (rules_[r].first_start < total_)
-            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0, 0);
+            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0);
     updateNextMark();
 }
 
@@ -233,20 +238,24 @@ int32_t Fab::simulate(int32_t minutes) {
 void Fab::handle(const Event& e) {
     switch (e.kind) {
     case EventKind::ProcessDone:
-        onProcessDone(e.a, e.b, e.token);
+        onProcessDone(e.a, e.b, e.order);
         break;
     case EventKind::MachineUp:
-        onMachineUp(e.a, e.b, e.token);
+        onMachineUp(e.a, e.b, e.order);
         break;
     case EventKind::MachineFail:
-        onMachineFail(e.a, e.b, e.token);
+        onMachineFail(e.a, e.b, e.order);
         break;
     case EventKind::Release:
         onRelease(e.a);
         break;
-    case EventKind::MaintenanceDue:
-        setMaintenance(e.a, e.b, maintenance_plan_[e.token]);
+    case EventKind::MaintenanceDue: {
+        const auto entry = maintenance_plan_.find(e.order);
+        const int32_t minutes = entry->second;
+        maintenance_plan_.erase(entry);
+        setMaintenance(e.a, e.b, minutes);
         break;
+    }
     }
 }
 
@@ -365,7 +374,7 @@ void Fab::onRelease(int32_t r) {
     if (rule.lots == 0 || released < rule.lots) {
         const Ticks next = rule.first_start + rule.interval * released;
         if (next < total_)
-            events_.push(next, EventKind::Release, r, 0, 0);
+            events_.push(next, EventKind::Release, r, 0);
     }
 }
 
@@ -552,7 +561,7 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     mc.lot = index;
     mc.busy_since = now_;
     mc.busy_until = now_ + duration;
-    events_.push(mc.busy_until, EventKind::ProcessDone, t, m, ++mc.token);
+    mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
 }
 
 void Fab::closeBusy(Machine& mc) {
@@ -561,9 +570,9 @@ void Fab::closeBusy(Machine& mc) {
     lots_[static_cast<std::size_t>(mc.lot)].processed += span;
 }
 
-void Fab::onProcessDone(int32_t t, int32_t m, uint16_t token) {
+void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
-    if (mc.token != token || mc.state != Machine::State::Busy)
+    if (mc.event != event || mc.state != Machine::State::Busy)
         return;
     closeBusy(mc);
     const int32_t lot = mc.lot;
@@ -595,13 +604,13 @@ void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
     mc.failed = failure;
-    events_.push(now_ + duration, EventKind::MachineUp, t, m, ++mc.token);
+    mc.event = events_.push(now_ + duration, EventKind::MachineUp, t, m);
 }
 
-void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
+void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.token != token || mc.state != Machine::State::Down)
+    if (mc.event != event || mc.state != Machine::State::Down)
         return;
     if (mc.failed && ts.fails)
         scheduleFailure(t, m);
@@ -610,7 +619,7 @@ void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
         mc.state = Machine::State::Busy;
         mc.busy_since = now_;
         mc.busy_until = now_ + mc.remaining;
-        events_.push(mc.busy_until, EventKind::ProcessDone, t, m, ++mc.token);
+        mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
         return;
     }
     machineFree(t, m);
@@ -619,15 +628,15 @@ void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
 void Fab::scheduleFailure(int32_t t, int32_t m) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m,
-                 ++mc.fail_token);
+    mc.fail_event =
+        events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m);
 }
 
 // A breakdown interrupts the lot in process; it resumes after the repair.
-void Fab::onMachineFail(int32_t t, int32_t m, uint16_t token) {
+void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.fail_token != token || mc.state == Machine::State::Retired)
+    if (mc.fail_event != event || mc.state == Machine::State::Retired)
         return;
     switch (mc.state) {
     case Machine::State::Down: // already down for maintenance: this failure is skipped
@@ -715,11 +724,7 @@ void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
 }
 
 void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
-    if (maintenance_plan_.size() > 0xFFFF)
-        return;
-    maintenance_plan_.push_back(minutes);
-    events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m,
-                 static_cast<uint16_t>(maintenance_plan_.size() - 1));
+    maintenance_plan_[events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m)] = minutes;
 }
 
 // ---------------------------------------------------------------------------------------------

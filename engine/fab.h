@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvex {
@@ -76,8 +77,8 @@ struct Machine {
     bool failed = false;   // down for a repair rather than a maintenance
     int32_t lot = -1;      // lot index in process, kept while a breakdown interrupts it
     int32_t setup = -1;    // setup state, for sequence-dependent setups
-    uint16_t token = 0;    // current ProcessDone or MachineUp event; wraps harmlessly
-    uint16_t fail_token = 0;
+    EventNumber event = 0; // its ProcessDone or MachineUp to come; any other is stale
+    EventNumber fail_event = 0;
     Ticks busy_since = 0;
     Ticks busy_until = 0;
     Ticks busy_total = 0; // closed busy periods
@@ -213,9 +214,9 @@ private:
     };
 
     void handle(const Event& e);
-    void onProcessDone(int32_t t, int32_t m, uint16_t token);
-    void onMachineUp(int32_t t, int32_t m, uint16_t token);
-    void onMachineFail(int32_t t, int32_t m, uint16_t token);
+    void onProcessDone(int32_t t, int32_t m, EventNumber event);
+    void onMachineUp(int32_t t, int32_t m, EventNumber event);
+    void onMachineFail(int32_t t, int32_t m, EventNumber event);
     void onRelease(int32_t rule);
     void passMarks();
     void updateNextMark();
@@ -264,8 +265,8 @@ private:
     machine_table machine_table_;
     std::vector<ReleaseRule> rules_;
     std::vector<int32_t> rule_released_;
-    std::deque<int32_t> held_;              // rules whose releases wait for the WIP to drop
-    std::vector<int32_t> maintenance_plan_; // minutes of each calendar entry, at most 65536
+    std::deque<int32_t> held_; // rules whose releases wait for the WIP to drop
+    std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
 
     std::vector<Lot> lots_; // lot number - 1
     lot_table lot_table_;   // the lots in the fab, as the plug-in reads them

@@ -125,6 +125,14 @@ TEST(FabModel, MaintenanceStopsTheMachineAfterItsLotForTheGivenTime) {
     idle.fab.enterLot(newLot());
     idle.fab.simulate(1000);
     EXPECT_EQ(idle.finish(1), 70 * kMinute);
+
+    // Calendar entries: down at 50 for 100 minutes and at 400 for 30; lots at 60 and 400.
+    SmallFab planned({toolset(1)}, {step(0, 20)}, {rule(60, 340, 2)}, 1000);
+    planned.fab.planMaintenance(0, 0, 50 * kMinute, 100);
+    planned.fab.planMaintenance(0, 0, 400 * kMinute, 30);
+    planned.fab.simulate(1000);
+    EXPECT_EQ(planned.finish(1), 170 * kMinute);
+    EXPECT_EQ(planned.finish(2), 450 * kMinute); // planned first, so it goes down first
 }
 
 TEST(FabModel, WipLimitHoldsStartsBackUntilTheWipDrops) {
@@ -240,6 +248,19 @@ TEST(FabModel, BreakdownsInterruptAndResumeLots) {
         ASSERT_EQ(s.fab.lot(index + 1)->processed, 10 * kMinute);
     // Available 50/70 of the time and offered a full load: usage near 71 %.
     EXPECT_NEAR(s.fab.lastUse(0), 71, 6);
+}
+
+TEST(FabModel, ALotKeepsItsWholeStepThroughTensOfThousandsOfBreakdowns) {
+    // About 100000 breakdowns during one step, each leaving a stale completion event behind:
+    // far more than a 16-bit event token tells apart.
+    ToolsetSpec failing = toolset(1);
+    failing.mean_time_between_failures = kMinute;
+    failing.mean_time_to_repair = kMinute / 10;
+    SmallFab s({failing}, {step(0, 100000)}, {rule(0, 1, 1)}, 1000000);
+    s.fab.simulate(1000000);
+    ASSERT_EQ(s.fab.outputCount(), 1);
+    EXPECT_EQ(s.fab.lot(1)->processed, 100000 * kMinute);
+    EXPECT_NEAR(static_cast<double>(s.finish(1)), 110000.0 * kMinute, 2000.0 * kMinute);
 }
 
 TEST(FabModel, YieldsWhileSlowDispatchesGoOn) {
