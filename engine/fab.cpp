@@ -33,6 +33,10 @@ static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
 
 namespace {
 
+// Events between two looks at the wall clock while no plug-in call intervenes: one event then
+// takes well under a microsecond, and a clock read costs tens of nanoseconds.
+constexpr uint32_t kEventsPerClockCheck = 256;
+
 int32_t slotOf(int32_t priority) {
     return priority > 0 ? 0 : (priority == 0 ? 1 : 2);
 }
@@ -196,10 +200,7 @@ int32_t Fab::simulate(int32_t minutes) {
     const Ticks target = minutesToTicks(target_minutes);
     stop_met_ = false;
     simulating_ = true;
-    // A clock read costs a few events' time; with the plug-in an event can take tens of
-    // microseconds, so a few thousand events between reads would overrun the yield interval.
-    constexpr uint32_t kEventsPerClockCheck = 256;
-    uint32_t countdown = kEventsPerClockCheck;
+    messenger_.restartYieldClock();
     for (;;) {
         const Ticks next = events_.nextTime();
         if (next_mark_ <= std::min(next, target)) {
@@ -215,8 +216,8 @@ int32_t Fab::simulate(int32_t minutes) {
         ++events_handled_;
         if (stop_met_)
             break;
-        if (--countdown == 0) {
-            countdown = kEventsPerClockCheck;
+        if (--events_to_clock_check_ == 0) {
+            events_to_clock_check_ = kEventsPerClockCheck;
             messenger_.yieldIfDue();
         }
     }
@@ -529,9 +530,12 @@ int32_t Fab::selectLot(int32_t t) {
     for (lot_queue& queue : ts.queues) {
         if (queue.empty())
             continue;
-        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2)
+        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2) {
             plugin_->sort(clampToInt32(ticksToMinutes(now_)), t, ts.dispatch_type,
                           options_.prio_list, queue, lot_table_);
+            // A sort of a long queue can take milliseconds: look at the clock after this event.
+            events_to_clock_check_ = 1;
+        }
         const int32_t number = queue.front().lot_id;
         Lot& lot = lots_[static_cast<std::size_t>(number - 1)];
         parked_.splice(parked_.end(), queue, lot.node);

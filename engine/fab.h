@@ -268,10 +268,10 @@ private:
     std::deque<int32_t> held_; // rules whose releases wait for the WIP to drop
     std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
 
-    std::vector<Lot> lots_; // lot number - 1
-    lot_table lot_table_;   // the lots in the fab, as the plug-in reads them
-    lot_queue parked_;      // queue elements of lots in process or stored
-    lot_queue spare_;       // elements of lots that left, for reuse
+    std::deque<Lot> lots_; // lot number - 1; growth never moves a record
+    lot_table lot_table_;  // the lots in the fab, as the plug-in reads them
+    lot_queue parked_;     // queue elements of lots in process or stored
+    lot_queue spare_;      // elements of lots that left, for reuse
     std::vector<int32_t> finished_;
 
     EventList events_;
@@ -295,6 +295,7 @@ private:
     int32_t out_wafers_ = 0;
     int32_t lot_status_files_ = 0;
     uint64_t events_handled_ = 0;
+    uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
 
     std::unique_ptr<DispatchPlugin> plugin_;
     std::function<void(int32_t, int32_t)> observer_;

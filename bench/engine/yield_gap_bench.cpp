@@ -35,7 +35,7 @@ void largestGap(benchmark::State& state, int copies, bool plugin, int32_t total_
     YieldLog log;
     const uint32_t window = RegisterWindowProc(&YieldLog::proc, &log);
     double largest_ms = 0;
-    int64_t calls = 0;
+    int64_t calls = 0, gaps = 0, over_50_ms = 0;
     for (auto _ : state) {
         Fab fab(corvex_bench::demoOptions(plugin, total_minutes), corvex_bench::scaledDemo(copies),
                 corvex_bench::kDemo, "", Messenger(window));
@@ -52,13 +52,14 @@ void largestGap(benchmark::State& state, int copies, bool plugin, int32_t total_
             fab.simulate(kCallMinutes);
             const Clock::time_point end = Clock::now();
             Clock::time_point last = start;
+            log.yields.push_back(end);
             for (const Clock::time_point& y : log.yields) {
-                largest_ms = std::max(largest_ms,
-                                      std::chrono::duration<double, std::milli>(y - last).count());
+                const double gap_ms = std::chrono::duration<double, std::milli>(y - last).count();
+                largest_ms = std::max(largest_ms, gap_ms);
+                over_50_ms += gap_ms > 50 ? 1 : 0;
+                ++gaps;
                 last = y;
             }
-            largest_ms =
-                std::max(largest_ms, std::chrono::duration<double, std::milli>(end - last).count());
             ++calls;
         }
         state.counters["lots"] = fab.lotCount();
@@ -66,6 +67,8 @@ void largestGap(benchmark::State& state, int copies, bool plugin, int32_t total_
     UnregisterWindowProc(window);
     state.counters["largest gap ms"] = largest_ms;
     state.counters["calls"] = static_cast<double>(calls);
+    state.counters["gaps"] = static_cast<double>(gaps);
+    state.counters["gaps over 50 ms"] = static_cast<double>(over_50_ms);
 }
 
 void BM_DemoPluginGap(benchmark::State& state) {

@@ -263,6 +263,18 @@ TEST(FabModel, ALotKeepsItsWholeStepThroughTensOfThousandsOfBreakdowns) {
     EXPECT_NEAR(static_cast<double>(s.finish(1)), 110000.0 * kMinute, 2000.0 * kMinute);
 }
 
+TEST(FabModel, LotRecordsStayWhereTheyAreWhileTheRunGrows) {
+    // Moving every record at each growth stalls a long run for the time of the copy.
+    SmallFab s({toolset(1)}, {step(0, 1)}, {rule(0, 1, 0)}, 100000);
+    s.fab.simulate(10);
+    const Lot* first = s.fab.lot(1);
+    const Lot* tenth = s.fab.lot(10);
+    s.fab.simulate(100000);
+    ASSERT_GE(s.fab.lotCount(), 99999);
+    EXPECT_EQ(s.fab.lot(1), first);
+    EXPECT_EQ(s.fab.lot(10), tenth);
+}
+
 TEST(FabModel, YieldsWhileSlowDispatchesGoOn) {
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> yields;
