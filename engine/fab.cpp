@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace corvex {
@@ -132,6 +133,7 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
         setRoute(process, steps);
 
     rule_released_.assign(rules_.size(), 0);
+    held_.assign(rules_.size(), HeldStarts{});
     for (std::size_t r = 0; r < rules_.size(); ++r)
         if (rules_[r].first_start < total_)
             events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0);
@@ -367,11 +369,12 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
 
 void Fab::onRelease(int32_t r) {
     const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const int32_t released = ++rule_released_[static_cast<std::size_t>(r)];
+    const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
     if (wip_ < wip_limit_)
         releaseFromRule(r);
     else
-        held_.push_back(r);
+        hold(r, release);
+    const int64_t released = release + 1;
     if (rule.lots == 0 || released < rule.lots) {
         const Ticks next = rule.first_start + rule.interval * released;
         if (next < total_)
@@ -379,15 +382,19 @@ void Fab::onRelease(int32_t r) {
     }
 }
 
+bool Fab::lotLimitReached() {
+    if (lots_.size() < static_cast<std::size_t>(kMaxLots))
+        return false;
+    if (!lot_limit_reported_)
+        messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) + " lots");
+    lot_limit_reported_ = true;
+    return true;
+}
+
 void Fab::releaseFromRule(int32_t r) {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    if (lots_.size() >= static_cast<std::size_t>(kMaxLots)) {
-        if (!lot_limit_reported_)
-            messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) +
-                              " lots");
-        lot_limit_reported_ = true;
+    if (lotLimitReached())
         return;
-    }
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
     NewLot release;
     release.process = rule.process;
     release.product = rule.product;
@@ -399,11 +406,42 @@ void Fab::releaseFromRule(int32_t r) {
     createLot(release, routeOf(rule.process));
 }
 
+Fab::HeldKey Fab::heldKey(int32_t r, int64_t release) const {
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    const Ticks due = rule.first_start + rule.interval * release;
+    const Ticks scheduled = release == 0 ? std::numeric_limits<Ticks>::min() : due - rule.interval;
+    return {due, scheduled, release, r};
+}
+
+void Fab::hold(int32_t r, int64_t release) {
+    HeldStarts& held = held_[static_cast<std::size_t>(r)];
+    if (held.count++ == 0) {
+        held.oldest = release;
+        held_order_.insert(heldKey(r, release));
+    }
+}
+
+bool Fab::releaseOneHeld() {
+    if (held_order_.empty() || wip_ >= wip_limit_)
+        return false;
+    if (lotLimitReached()) { // none of them can ever enter
+        held_order_.clear();
+        std::fill(held_.begin(), held_.end(), HeldStarts{});
+        return false;
+    }
+    auto oldest = held_order_.extract(held_order_.begin());
+    const int32_t r = oldest.value().rule;
+    HeldStarts& held = held_[static_cast<std::size_t>(r)];
+    if (--held.count > 0) {
+        oldest.value() = heldKey(r, ++held.oldest);
+        held_order_.insert(std::move(oldest));
+    }
+    releaseFromRule(r);
+    return true;
+}
+
 void Fab::releaseHeld() {
-    while (!held_.empty() && wip_ < wip_limit_) {
-        const int32_t r = held_.front();
-        held_.pop_front();
-        releaseFromRule(r);
+    while (releaseOneHeld()) {
     }
 }
 
@@ -857,7 +895,10 @@ void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
 
 void Fab::changeWipLimit(int32_t limit) {
     wip_limit_ = limit;
-    releaseHeld();
+    // A raised limit can let in up to a million held starts in one call.
+    messenger_.restartYieldClock();
+    while (releaseOneHeld())
+        messenger_.yieldIfDue();
 }
 
 int32_t Fab::loadRunSheet(int32_t process) {

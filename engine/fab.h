@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -212,6 +213,23 @@ private:
         int32_t a = 0;
         int32_t b = 0;
     };
+    // Starts held back by the WIP limit. Once one is held, every later start is held until the
+    // WIP drops, so a rule's held starts are always its next ones: a count and the number of
+    // the oldest hold them, however long the limit stays.
+    struct HeldStarts {
+        int64_t count = 0;
+        int64_t oldest = 0; // release number within the rule, from 0
+    };
+    // Where a held start stands among all of them: the event list released them by time, and
+    // at the same time in the order their events were scheduled. A rule schedules each release
+    // at its previous one; its first at construction, before all others and in rule order.
+    struct HeldKey {
+        Ticks due = 0;
+        Ticks scheduled = 0;
+        int64_t release = 0;
+        int32_t rule = 0;
+        auto operator<=>(const HeldKey&) const = default;
+    };
 
     void handle(const Event& e);
     void onProcessDone(int32_t t, int32_t m, EventNumber event);
@@ -222,7 +240,11 @@ private:
     void updateNextMark();
 
     int32_t createLot(const NewLot& request, int32_t route);
+    bool lotLimitReached();
     void releaseFromRule(int32_t rule);
+    void hold(int32_t rule, int64_t release);
+    HeldKey heldKey(int32_t rule, int64_t release) const;
+    bool releaseOneHeld();
     void releaseHeld();
     void arrive(int32_t lot);
     void finishStep(int32_t lot);
@@ -264,8 +286,9 @@ private:
     run_sheet_index run_sheet_index_;
     machine_table machine_table_;
     std::vector<ReleaseRule> rules_;
-    std::vector<int32_t> rule_released_;
-    std::deque<int32_t> held_; // rules whose releases wait for the WIP to drop
+    std::vector<int64_t> rule_released_;
+    std::vector<HeldStarts> held_; // per rule
+    std::set<HeldKey> held_order_; // the oldest held start of each rule that holds any
     std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
 
     std::deque<Lot> lots_; // lot number - 1; growth never moves a record

@@ -3,6 +3,7 @@
 #include "corvex5.h"
 #include "fab.h"
 #include "fab_files.h"
+#include "small_fab.h"
 #include "wmsg.h"
 
 #include <gtest/gtest.h>
@@ -19,57 +20,7 @@
 namespace {
 
 using namespace corvex;
-
-constexpr Ticks kMinute = kTicksPerMinute;
-
-Options options(int32_t total_minutes) {
-    Options o;
-    o.total_minutes = total_minutes;
-    return o;
-}
-
-ToolsetSpec toolset(int32_t machines, int32_t dispatch_type = 0) {
-    ToolsetSpec t;
-    t.name = "ts";
-    t.machines = machines;
-    t.dispatch_type = dispatch_type;
-    return t;
-}
-
-StepSpec step(int32_t t, int32_t per_lot, int32_t per_wafer = 0, int32_t scrap = 0) {
-    return {t, per_lot * kMinute, per_wafer * kMinute, scrap};
-}
-
-ReleaseRule rule(int32_t first, int32_t interval, int32_t lots, int32_t wafers = 25) {
-    ReleaseRule r;
-    r.first_start = first * kMinute;
-    r.interval = interval * kMinute;
-    r.lots = lots;
-    r.process = 1;
-    r.wafers = wafers;
-    return r;
-}
-
-NewLot newLot(int32_t attribute = 0, int32_t priority = 0) {
-    NewLot l;
-    l.process = 1;
-    l.attribute = attribute;
-    l.priority = priority;
-    return l;
-}
-
-struct SmallFab {
-    SmallFab(std::vector<ToolsetSpec> toolsets, std::vector<StepSpec> steps,
-             std::vector<ReleaseRule> releases, int32_t total = 10000)
-        : fab(options(total), FabModel{std::move(toolsets), std::move(releases), {{1, steps}}}, "",
-              "", Messenger()) {
-        fab.setDispatchObserver([this](int32_t, int32_t lot) { taken.push_back(lot); });
-    }
-    Ticks finish(int32_t lot) const { return fab.lot(lot)->finish; }
-
-    Fab fab;
-    std::vector<int32_t> taken;
-};
+using namespace corvex_test;
 
 TEST(FabModel, SingleMachineGivesExactCompletionTimesAndUtilisation) {
     // 10 minutes per lot + 1 per wafer, 10 wafers: 20 minutes per lot, started every 5.
@@ -149,6 +100,35 @@ TEST(FabModel, WipLimitHoldsStartsBackUntilTheWipDrops) {
 
     s.fab.changeWipLimit(INT32_MAX);
     EXPECT_EQ(s.fab.wip(), 0);
+}
+
+TEST(FabModel, HeldStartsEnterInTheOrderTheirRulesReleasedThem) {
+    // Rules of products 1, 2, 3 every 2, 3 and 2 minutes from 0, 0 and 1, all held until 12.
+    // Starts due at the same minute go in the order they were scheduled: at 6 the start of
+    // product 2, scheduled at 3, before that of product 1, scheduled at 4.
+    std::vector<ReleaseRule> rules{rule(0, 2, 0), rule(0, 3, 0), rule(1, 2, 0)};
+    for (int32_t r = 0; r < 3; ++r)
+        rules[static_cast<std::size_t>(r)].product = r + 1;
+    SmallFab s({toolset(1)}, {step(0, 1000)}, rules, 100);
+    s.fab.changeWipLimit(0);
+    s.fab.simulate(12);
+    EXPECT_EQ(s.fab.lotCount(), 0);
+    s.fab.changeWipLimit(INT32_MAX);
+    std::vector<int32_t> products;
+    for (int32_t n = 1; n <= s.fab.lotCount(); ++n) {
+        products.push_back(s.fab.lot(n)->product);
+        EXPECT_EQ(s.fab.lot(n)->start, 12 * kMinute);
+    }
+    EXPECT_EQ(products,
+              (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 3, 2, 1, 3, 1, 2, 3, 1, 3, 2, 1}));
+
+    // Released one at a time as the WIP drops, in the same order.
+    s.fab.changeWipLimit(0);
+    s.fab.simulate(20); // held: 1 3 1 2 3 1 3 1 2 ...
+    s.fab.changeWipLimit(s.fab.wip() + 2);
+    EXPECT_EQ(s.fab.lot(19)->product, 3); // minute 13
+    EXPECT_EQ(s.fab.lot(20)->product, 1); // minute 14
+    EXPECT_EQ(s.fab.lotCount(), 20);
 }
 
 TEST(FabModel, StoreRetrieveAndPriorityMoveLotsBetweenQueues) {
