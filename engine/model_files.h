@@ -28,6 +28,8 @@ constexpr int32_t kMaxLineLength = 255;
 constexpr int32_t kMaxProcess = 999999;
 constexpr int32_t kMaxWafers = 1000;
 constexpr int32_t kMaxReleaseRules = 10000;
+constexpr double kMaxFlowFactor = 1.0e6;
+constexpr std::size_t kMaxModelFileBytes = std::size_t{4} << 20;
 
 struct ToolsetSpec {
     std::string name;
@@ -62,7 +64,8 @@ std::vector<StepSpec> parseRunSheet(std::string_view text, const std::string& fi
                                     int32_t toolset_count);
 std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string& file_name);
 
-// Reads a whole model file; display_name is what error texts call it.
+// Reads a whole model file of at most kMaxModelFileBytes; display_name is what error texts
+// call it. Anything but a plain file is refused by what it is.
 std::string readModelFile(const std::string& path, const std::string& display_name);
 
 // Minutes given as text (a decimal number with an optional fraction) to ticks; false when the

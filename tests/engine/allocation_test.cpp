@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <unistd.h>
 
 namespace {
 std::atomic<std::size_t> bytes_requested{0};
@@ -50,6 +51,20 @@ TEST(EngineMemory, StartsHeldBackByTheWipLimitTakeNoMemoryEach) {
     fab.simulate(20000);
     EXPECT_LT(bytes_requested - before, kMiB) << "for two million held starts";
     EXPECT_EQ(fab.lotCount(), 0);
+}
+
+TEST(EngineMemory, AnOversizedModelFileIsRefusedWithoutReadingIt) {
+    corvex_test::TempFolder in;
+    in.write("huge.mset", "");
+    ASSERT_EQ(::truncate(in.file("huge.mset").c_str(), 64 * kMiB), 0); // sparse: costs no disk
+    const std::size_t before = bytes_requested;
+    try {
+        readModelFile(in.file("huge.mset"), "huge.mset");
+        FAIL() << "accepted";
+    } catch (const ModelFileError& e) {
+        EXPECT_STREQ(e.what(), "huge.mset: larger than 4 MB");
+    }
+    EXPECT_LT(bytes_requested - before, 5 * kMiB);
 }
 
 } // namespace
