@@ -10,12 +10,14 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,9 +41,13 @@ struct Messages {
     int yields_before_slow_handler = -1;
     bool slow_first_progress = false;        // the window is busy for 60 ms at the first report
     std::function<void()> on_first_progress; // what a handler does inside the engine's call
+    // Called with every message's number and text; what a handler does inside any call.
+    std::function<void(uint32_t msg, const std::string& text)> on_message;
 
     static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
         auto* self = static_cast<Messages*>(context);
+        if (self->on_message)
+            self->on_message(msg, lparam != 0 ? reinterpret_cast<const char*>(lparam) : "");
         if (msg == CORVEX_MSG_STATUS) {
             self->status.emplace_back(reinterpret_cast<const char*>(lparam));
             if (self->on_first_progress && self->status.back().find('=') != std::string::npos)
@@ -185,6 +191,86 @@ TEST(EngineLibrary, AHandlerCannotPullTheModelFromUnderARunningCall) {
     e._Corvex_UndoInit();
     EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);
 }
+
+// A handler that calls back into the engine from a message of a call other than a simulation.
+struct NestedCall {
+    const char* what;
+    uint32_t message; // the first message of this number whose text holds `text` triggers it
+    const char* text;
+    std::function<int32_t(Engine&)> outer;
+    std::function<int32_t(Engine&)> nested;
+    int32_t refused; // what the nested call returns when refused
+};
+
+void PrintTo(const NestedCall& call, std::ostream* out) {
+    *out << call.what;
+}
+
+class NestedCallRefused : public testing::TestWithParam<NestedCall> {};
+
+TEST_P(NestedCallRefused, AndTheRunningCallKeepsItsModel) {
+    const NestedCall& c = GetParam();
+    corvex_test::TempFolder out;
+    const std::string in = binFolder() + "IN";
+    Engine e;
+    ASSERT_EQ(e.init(kDefault + " -d -p1", in, out.path()), 0);
+    ASSERT_EQ(e.sim(20000), 20000);
+    bool called = false;
+    int32_t nested = 0;
+    e.messages.on_message = [&](uint32_t msg, const std::string& text) {
+        if (!called && msg == c.message && text.find(c.text) != std::string::npos) {
+            called = true;
+            nested = c.nested(e);
+        }
+    };
+    c.outer(e);
+    e.messages.on_message = nullptr;
+    ASSERT_TRUE(called);
+    EXPECT_EQ(nested, c.refused);
+    EXPECT_TRUE(e.messages.statusContains(" refused: ")) << e.messages.status.back();
+    // The model is whole: it reports, simulates and sorts its queues with the plug-in.
+    EXPECT_EQ(e._Corvex_GetToolsetCount(), 16);
+    EXPECT_EQ(e.sim(20000), 20000);
+    EXPECT_GT(e._Corvex_GetWip(), 0);
+    EXPECT_EQ(e._Corvex_PrintLotStat(), 0);
+}
+
+const std::string kPlugin = kDefault + " -d -p1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, NestedCallRefused,
+    testing::Values(
+        NestedCall{"UndoInit from the written status of PrintLotStat", CORVEX_MSG_STATUS,
+                   "Written:", [](Engine& e) { return e._Corvex_PrintLotStat(); },
+                   [](Engine& e) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"UndoInit from a lots-ready message of GetOutput", CORVEX_MSG_LOTS_READY, "Lot",
+                   [](Engine& e) {
+                       const int32_t zero = 0;
+                       return e._Corvex_GetOutput(&zero);
+                   },
+                   [](Engine& e) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"Init from the ready status of Init", CORVEX_MSG_STATUS, "Corvex5 ready",
+                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); },
+                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); }, 1},
+        NestedCall{"UndoInit from the ready status of Init", CORVEX_MSG_STATUS, "Corvex5 ready",
+                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); },
+                   [](Engine& e) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"Sim from the written status of PrintFabStat", CORVEX_MSG_STATUS,
+                   "Written:", [](Engine& e) { return e._Corvex_PrintFabStat(); },
+                   [](Engine& e) { return e.sim(100); }, -1},
+        NestedCall{"Init from a refusal of ChangePrio", CORVEX_MSG_STATUS, "Priority not changed",
+                   [](Engine& e) {
+                       const int32_t lot = 999999, priority = 1;
+                       return e._Corvex_ChangePrio(&lot, &priority);
+                   },
+                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); }, 1}),
+    [](const testing::TestParamInfo<NestedCall>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
     corvex_test::TempFolder in, out;
