@@ -91,6 +91,10 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
                                "be texts of at most 255 characters");
             return 1;
         }
+        if (const std::string problem = corvex::outputFolderProblem(output_dir); !problem.empty()) {
+            g_messenger.status("Initialisation failed: " + problem);
+            return 1;
+        }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(command_line);
         for (const std::string& note : parsed.notes)
             g_messenger.status(note);

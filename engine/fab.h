@@ -146,6 +146,9 @@ struct NewLot {
 // not such a command. Blank text is no command: true with has_lot false.
 bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot);
 
+// Why reports cannot be written into folder (empty: the current folder); empty when they can.
+std::string outputFolderProblem(const std::string& folder);
+
 class Fab {
 public:
     // Reads the model files named by the options from input_dir; throws ModelFileError.

@@ -304,6 +304,22 @@ TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
     EXPECT_TRUE(e.messages.statusContains("at most 255 characters"));
 }
 
+TEST(EngineLibrary, AnOutputFolderThatCannotTakeReportsIsRefusedAtInit) {
+    corvex_test::TempFolder out;
+    out.write("a_file", "");
+    const std::string in = binFolder() + "IN";
+    Engine e;
+    for (const auto& [folder, reason] : {std::pair{out.file("missing"), "does not exist"},
+                                         std::pair{out.file("a_file"), "is not a folder"}}) {
+        EXPECT_EQ(e.init(kDefault, in, folder), 1) << folder;
+        EXPECT_EQ(e.messages.status.back(),
+                  "Initialisation failed: the output folder " + folder + " " + reason);
+        EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);
+    }
+    ASSERT_EQ(e.init(kDefault, in, out.path()), 0);
+    EXPECT_EQ(e._Corvex_PrintFabStat(), 0);
+}
+
 TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
     corvex_test::TempFolder out;
     Engine e;
