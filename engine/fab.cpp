@@ -326,10 +326,18 @@ int32_t Fab::enterLot(const NewLot& request) {
                  static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
         refusal = "process " + std::to_string(request.process) + " has no step " +
                   std::to_string(request.step);
-    else if (request.flow_factor_x10 < 0)
-        refusal = "the flow factor must not be negative";
+    else if (request.product < 0)
+        refusal = "the product must be 0 or more";
+    else if (request.priority < kMinPriority)
+        refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
+    else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
+        refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
     else if (request.start > now_) // its cycle time would come out negative
         refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
+    else if (request.start < earliestStart())
+        refusal = "the start time lies before minute " +
+                  std::to_string(ticksToMinutes(earliestStart())) +
+                  "; the lot's age at the end of the run would not fit a lot-status file";
     else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
         refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
     if (!refusal.empty()) {
@@ -853,6 +861,11 @@ void Fab::changePriority(int32_t number, int32_t priority) {
     if (l == nullptr || l->state == LotState::Ready || l->state == LotState::Scrapped) {
         messenger_.status("Priority not changed: lot " + std::to_string(number) +
                           " is not in the fab");
+        return;
+    }
+    if (priority < kMinPriority) {
+        messenger_.status("Priority not changed: the priority must be " +
+                          std::to_string(kMinPriority) + " or more");
         return;
     }
     Lot& lt = lots_[static_cast<std::size_t>(number - 1)];

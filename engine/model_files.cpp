@@ -295,7 +295,7 @@ std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string
         rule.process = r.integer(3, 0, kMaxProcess);
         rule.product = r.integer(4, 0, 2147483647);
         rule.wafers = r.integer(5, 1, kMaxWafers);
-        rule.priority = r.integer(6, -2147483647, 2147483647);
+        rule.priority = r.integer(6, kMinPriority, 2147483647);
         rule.attribute = r.integer(7, -2147483647 - 1, 2147483647);
         rule.flow_factor_x10 = r.flowFactor(8);
         rules.push_back(rule);

@@ -29,6 +29,10 @@ constexpr int32_t kMaxProcess = 999999;
 constexpr int32_t kMaxWafers = 1000;
 constexpr int32_t kMaxReleaseRules = 10000;
 constexpr double kMaxFlowFactor = 1.0e6;
+// A lot's values have one range whichever way the lot comes in: the lot-start file, a lot
+// command, a loaded lot or a priority change.
+constexpr int32_t kMinPriority = -2147483647;
+constexpr int32_t kMaxFlowFactorX10 = 10000000;
 constexpr std::size_t kMaxModelFileBytes = std::size_t{4} << 20;
 
 struct ToolsetSpec {

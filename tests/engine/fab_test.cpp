@@ -312,23 +312,51 @@ TEST(FabModel, NewLotCommandText) {
 }
 
 TEST(FabModel, EnterLotRefusesWhatTheModelCannotHold) {
-    SmallFab s({toolset(1)}, {step(0, 10), step(0, 10)}, {}, 100);
-    NewLot l = newLot();
-    l.process = 2;
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.step = 2;
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.wafers = 0;
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.start = kMinute; // not yet started
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.step = 1;
-    EXPECT_EQ(s.fab.enterLot(l), 1);
-    EXPECT_EQ(s.fab.wip(), 1);
+    // Each value has the range the lot-start file gives it. The run lasts 100 minutes, so a
+    // start may lie at most 2147483647 minutes before minute 100: the lot-status file writes
+    // a lot's age as a 32-bit number.
+    constexpr Ticks kEarliestStart = (100 - int64_t{INT32_MAX}) * kMinute;
+    struct Case {
+        const char* what;
+        void (*change)(NewLot&);
+        bool entered;
+    };
+    const Case cases[] = {
+        {"process without a run sheet", [](NewLot& l) { l.process = 2; }, false},
+        {"step beyond the route", [](NewLot& l) { l.step = 2; }, false},
+        {"last step", [](NewLot& l) { l.step = 1; }, true},
+        {"no wafers", [](NewLot& l) { l.wafers = 0; }, false},
+        {"too many wafers", [](NewLot& l) { l.wafers = 1001; }, false},
+        {"most wafers", [](NewLot& l) { l.wafers = 1000; }, true},
+        {"not yet started", [](NewLot& l) { l.start = kMinute; }, false},
+        {"started too long ago", [](NewLot& l) { l.start = kEarliestStart - kMinute; }, false},
+        {"started at the earliest", [](NewLot& l) { l.start = kEarliestStart; }, true},
+        {"lowest priority of the file", [](NewLot& l) { l.priority = -INT32_MAX; }, true},
+        {"priority below the file's", [](NewLot& l) { l.priority = INT32_MIN; }, false},
+        {"highest priority", [](NewLot& l) { l.priority = INT32_MAX; }, true},
+        {"negative product", [](NewLot& l) { l.product = -1; }, false},
+        {"highest product", [](NewLot& l) { l.product = INT32_MAX; }, true},
+        {"negative flow factor", [](NewLot& l) { l.flow_factor_x10 = -1; }, false},
+        {"flow factor over 1000000", [](NewLot& l) { l.flow_factor_x10 = 10000001; }, false},
+        {"flow factor 1000000", [](NewLot& l) { l.flow_factor_x10 = 10000000; }, true},
+        {"lowest attribute", [](NewLot& l) { l.attribute = INT32_MIN; }, true},
+    };
+    for (const Case& c : cases) {
+        SmallFab s({toolset(1)}, {step(0, 10), step(0, 10)}, {}, 100);
+        NewLot l = newLot();
+        c.change(l);
+        EXPECT_EQ(s.fab.enterLot(l), c.entered ? 1 : 0) << c.what;
+        EXPECT_EQ(s.fab.wip(), c.entered ? 1 : 0) << c.what;
+    }
+}
+
+TEST(FabModel, PriorityChangesKeepToTheRangeOfTheFile) {
+    SmallFab s({toolset(1)}, {step(0, 10)}, {}, 100);
+    s.fab.enterLot(newLot());
+    s.fab.changePriority(1, INT32_MIN);
+    EXPECT_EQ(s.fab.lot(1)->priority, 0);
+    s.fab.changePriority(1, -INT32_MAX);
+    EXPECT_EQ(s.fab.lot(1)->priority, -INT32_MAX);
 }
 
 TEST(FabModel, RunSheetReloadReadsTheFileAgain) {

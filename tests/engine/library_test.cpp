@@ -359,6 +359,44 @@ TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
               0);
 }
 
+TEST(EngineLibrary, LotValuesOutsideTheirRangeAreRefusedWithAStatusText) {
+    corvex_test::TempFolder out;
+    Engine e;
+    ASSERT_EQ(e.init("-out x -t 1000", binFolder() + "IN", out.path()), 0);
+    const int32_t process = 512, product = 7, attribute = 0, wafers = 25, step = 0, file = 0,
+                  flow = 10;
+    const uint8_t save = 0;
+    ASSERT_EQ(e._Corvex_LoadRunSheet(&process), 0);
+    auto load = [&](int32_t start, int32_t priority) {
+        return e._Corvex_LoadLot(&process, &product, &attribute, &wafers, &priority, &step, &start,
+                                 &file, &flow, &save);
+    };
+    EXPECT_EQ(load(INT32_MIN, 0), 0);
+    EXPECT_EQ(e.messages.status.back(),
+              "Lot not entered: the start time lies before minute -2147482647; the lot's age at "
+              "the end of the run would not fit a lot-status file");
+    EXPECT_EQ(load(0, INT32_MIN), 0);
+    EXPECT_EQ(e.messages.status.back(),
+              "Lot not entered: the priority must be -2147483647 or more");
+    EXPECT_EQ(e.sim(10, "1 512 7 25 1000 -2147483648 0 1.0"), 10);
+    EXPECT_EQ(e.messages.status[e.messages.status.size() - 2],
+              "Lot not entered: the priority must be -2147483647 or more");
+    EXPECT_EQ(e._Corvex_GetWip(), 0);
+
+    const int32_t lot = load(-2147482647, -2147483647);
+    ASSERT_EQ(lot, 1);
+    const int32_t lowest = INT32_MIN;
+    e._Corvex_ChangePrio(&lot, &lowest);
+    EXPECT_EQ(e.messages.status.back(),
+              "Priority not changed: the priority must be -2147483647 or more");
+    // At the end of the run the oldest lot's start still fits the file's 32-bit field.
+    ASSERT_EQ(e.sim(1000), 990);
+    ASSERT_EQ(e._Corvex_PrintLotStat(), 0);
+    EXPECT_NE(out.read("corvex_0.lstat").find("\n1\t-2147483647\t-2147483647\t512\t7\t"),
+              std::string::npos)
+        << out.read("corvex_0.lstat");
+}
+
 TEST(EngineLibrary, UnloadsAndReloadsWithFreshState) {
     const std::string plugin = binFolder() + "libTesmarin.so";
     int32_t first_wip = 0;

@@ -173,7 +173,10 @@ TEST(ModelFiles, NumbersOutsideTheirRangeSayWhatIsWrong) {
           Case{"1e3", 8, "'1e3' is not a flow factor"},
           Case{"1000000001", 0, "'1000000001' is over the limit of 1000000000 minutes"},
           Case{"-5", 1, "'-5' is negative"}, Case{"soon", 0, "'soon' is not a number of minutes"},
-          Case{"1000000", 8, "accepted"}}) {
+          Case{"1000000", 8, "accepted"},
+          Case{"-2147483648", 6, "-2147483648 is outside -2147483647 to 2147483647"},
+          Case{"-2147483647", 6, "accepted"}, Case{"-1", 4, "-1 is outside 0 to 2147483647"},
+          Case{"1001", 5, "1001 is outside 1 to 1000"}}) {
         EXPECT_EQ(error(c.field, c.position), c.expected) << c.field;
     }
 }
