@@ -31,7 +31,8 @@ public:
     void lotReady(std::string_view text) const;
     void yieldNow();
     // Sends the yield message once kYieldEvery has passed since the last one (or since the
-    // call began); the margin below 50 ms covers the work done between two looks at the clock.
+    // call began). The margin below 50 ms covers the work done between two looks at the clock
+    // and the time a busy machine keeps the engine waiting for a processor.
     void yieldIfDue() {
         if (window_ != 0 && clock_() - last_yield_ >= kYieldEvery)
             yieldNow();
@@ -39,7 +40,7 @@ public:
     // A long call begins: its first yield is due kYieldEvery from now.
     void restartYieldClock() { last_yield_ = clock_(); }
 
-    static constexpr auto kYieldEvery = std::chrono::milliseconds(40);
+    static constexpr auto kYieldEvery = std::chrono::milliseconds(25);
 
 private:
     uint32_t window_ = 0;
