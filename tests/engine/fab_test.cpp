@@ -1,10 +1,8 @@
 // Behaviour of the fab model, driven directly: exact times on small fabs, the operator's
 // changes between intervals, stop points, and the demo fab's long-run balance.
-#include "corvex5.h"
 #include "fab.h"
 #include "fab_files.h"
 #include "small_fab.h"
-#include "wmsg.h"
 
 #include <gtest/gtest.h>
 
@@ -256,31 +254,17 @@ TEST(FabModel, LotRecordsStayWhereTheyAreWhileTheRunGrows) {
 }
 
 TEST(FabModel, YieldsWhileSlowDispatchesGoOn) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> yields;
-    const uint32_t window = RegisterWindowProc(
-        [](void* context, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
-            if (msg == CORVEX_MSG_YIELD)
-                static_cast<std::vector<Clock::time_point>*>(context)->push_back(Clock::now());
-            return 0;
-        },
-        &yields);
+    using namespace std::chrono_literals;
+    YieldWatch watch;
     // 3000 lots, each dispatch held up for 0.1 ms as a slow dispatch rule would.
     Fab fab(options(30000), FabModel{{toolset(1)}, {rule(0, 10, 0)}, {{1, {step(0, 10)}}}}, "", "",
-            Messenger(window));
-    fab.setDispatchObserver([](int32_t, int32_t) {
-        const auto until = Clock::now() + std::chrono::microseconds(100);
-        while (Clock::now() < until) {
-        }
-    });
-    const Clock::time_point start = Clock::now();
+            Messenger(watch.window(), &FakeClock::read));
+    fab.setDispatchObserver([](int32_t, int32_t) { FakeClock::now += 100us; });
+    const auto start = FakeClock::now;
     fab.simulate(30000);
-    UnregisterWindowProc(window);
-    ASSERT_FALSE(yields.empty());
-    Clock::duration longest = yields[0] - start;
-    for (std::size_t i = 1; i < yields.size(); ++i)
-        longest = std::max(longest, yields[i] - yields[i - 1]);
-    EXPECT_LT(longest, std::chrono::milliseconds(100));
+    ASSERT_GE(FakeClock::now - start, 299ms);
+    EXPECT_GT(watch.yields(), 6u);
+    EXPECT_LE(watch.largestGap(start, FakeClock::now), 50ms);
 }
 
 TEST(FabModel, NewLotCommandText) {

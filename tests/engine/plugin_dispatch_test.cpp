@@ -1,13 +1,11 @@
 // The engine with the Tesmarin plug-in: it hands over its real queues, and takes the lot the
 // rule puts first.
-#include "corvex5.h"
 #include "fab.h"
 #include "fab_files.h"
-#include "wmsg.h"
+#include "small_fab.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -174,23 +172,10 @@ TEST(PluginDispatch, ALoadedRunSheetReachesThePlugin) {
     EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 3, 2}));
 }
 
-// Wall time as the test tells it, so that a slow sort request costs no real time.
-std::chrono::steady_clock::time_point fake_now;
-std::chrono::steady_clock::time_point fakeClock() {
-    return fake_now;
-}
-
 TEST(PluginDispatch, YieldsAfterEverySlowSortRequest) {
     using namespace std::chrono_literals;
-    std::vector<std::chrono::steady_clock::time_point> yields;
-    const uint32_t window = RegisterWindowProc(
-        [](void* context, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
-            if (msg == CORVEX_MSG_YIELD)
-                static_cast<std::vector<std::chrono::steady_clock::time_point>*>(context)
-                    ->push_back(fake_now);
-            return 0;
-        },
-        &yields);
+    using corvex_test::FakeClock;
+    corvex_test::YieldWatch watch;
     ToolsetSpec litho;
     litho.name = "litho";
     litho.dispatch_type = 1;
@@ -200,7 +185,7 @@ TEST(PluginDispatch, YieldsAfterEverySlowSortRequest) {
     o.total_minutes = 100000;
     o.use_plugin = true;
     Fab fab(o, FabModel{{litho, etch}, {}, {{1, {{0, kMinute, 0, 0}, {1, kMinute, 0, 0}}}}}, "", "",
-            Messenger(window, &fakeClock));
+            Messenger(watch.window(), &FakeClock::read));
     std::string error;
     ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
     for (int i = 0; i < 600; ++i) {
@@ -211,21 +196,13 @@ TEST(PluginDispatch, YieldsAfterEverySlowSortRequest) {
     // Every lot that litho takes after the first was chosen by a sort of 20 ms.
     fab.setDispatchObserver([](int32_t toolset, int32_t) {
         if (toolset == 0)
-            fake_now += 20ms;
+            FakeClock::now += 20ms;
     });
-    const auto start = fake_now;
+    const auto start = FakeClock::now;
     fab.simulate(100000);
-    const auto end = fake_now;
-    UnregisterWindowProc(window);
     EXPECT_EQ(fab.outputCount(), 600);
-    ASSERT_GE(end - start, 11s);
-    auto last = start;
-    std::chrono::steady_clock::duration largest{};
-    for (const auto& y : yields) {
-        largest = std::max(largest, y - last);
-        last = y;
-    }
-    largest = std::max(largest, end - last);
+    ASSERT_GE(FakeClock::now - start, 11s);
+    const auto largest = watch.largestGap(start, FakeClock::now);
     EXPECT_LE(largest, 50ms) << std::chrono::duration<double, std::milli>(largest).count() << " ms";
 }
 

@@ -2,8 +2,12 @@
 // and lots built in a line each.
 #pragma once
 
+#include "corvex5.h"
 #include "fab.h"
+#include "wmsg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -62,6 +66,45 @@ struct SmallFab {
 
     corvex::Fab fab;
     std::vector<int32_t> taken;
+};
+
+// Wall time as the test tells it, for a messenger made with Messenger(window, &FakeClock::read):
+// a slow step costs the test no real time, and no busy machine can upset the figures.
+struct FakeClock {
+    using Clock = std::chrono::steady_clock;
+    static inline Clock::time_point now{};
+    static Clock::time_point read() { return now; }
+};
+
+// The yield messages sent to its window, stamped with the fake clock.
+class YieldWatch {
+public:
+    YieldWatch() : window_(RegisterWindowProc(&proc, this)) {}
+    ~YieldWatch() { UnregisterWindowProc(window_); }
+    YieldWatch(const YieldWatch&) = delete;
+    YieldWatch& operator=(const YieldWatch&) = delete;
+
+    uint32_t window() const { return window_; }
+    std::size_t yields() const { return yields_.size(); }
+    // The largest gap between start, the yields and end.
+    FakeClock::Clock::duration largestGap(FakeClock::Clock::time_point start,
+                                          FakeClock::Clock::time_point end) const {
+        FakeClock::Clock::duration largest{};
+        for (const auto& y : yields_) {
+            largest = std::max(largest, y - start);
+            start = y;
+        }
+        return std::max(largest, end - start);
+    }
+
+private:
+    static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t) {
+        if (msg == CORVEX_MSG_YIELD)
+            static_cast<YieldWatch*>(context)->yields_.push_back(FakeClock::now);
+        return 0;
+    }
+    uint32_t window_;
+    std::vector<FakeClock::Clock::time_point> yields_;
 };
 
 } // namespace corvex_test
