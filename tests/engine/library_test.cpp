@@ -197,8 +197,9 @@ struct NestedCall {
     const char* what;
     uint32_t message; // the first message of this number whose text holds `text` triggers it
     const char* text;
-    std::function<int32_t(Engine&)> outer;
-    std::function<int32_t(Engine&)> nested;
+    // Given the engine and its output folder.
+    std::function<int32_t(Engine&, const std::string&)> outer;
+    std::function<int32_t(Engine&, const std::string&)> nested;
     int32_t refused; // what the nested call returns when refused
 };
 
@@ -220,10 +221,10 @@ TEST_P(NestedCallRefused, AndTheRunningCallKeepsItsModel) {
     e.messages.on_message = [&](uint32_t msg, const std::string& text) {
         if (!called && msg == c.message && text.find(c.text) != std::string::npos) {
             called = true;
-            nested = c.nested(e);
+            nested = c.nested(e, out.path());
         }
     };
-    c.outer(e);
+    c.outer(e, out.path());
     e.messages.on_message = nullptr;
     ASSERT_TRUE(called);
     EXPECT_EQ(nested, c.refused);
@@ -240,30 +241,41 @@ const std::string kPlugin = kDefault + " -d -p1";
 INSTANTIATE_TEST_SUITE_P(
     Handlers, NestedCallRefused,
     testing::Values(
-        NestedCall{"UndoInit from the written status of PrintLotStat", CORVEX_MSG_STATUS,
-                   "Written:", [](Engine& e) { return e._Corvex_PrintLotStat(); },
-                   [](Engine& e) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{
+            "UndoInit from the written status of PrintLotStat", CORVEX_MSG_STATUS,
+            "Written:", [](Engine& e, const std::string&) { return e._Corvex_PrintLotStat(); },
+            [](Engine& e, const std::string&) { return e._Corvex_UndoInit(); }, 0},
         NestedCall{"UndoInit from a lots-ready message of GetOutput", CORVEX_MSG_LOTS_READY, "Lot",
-                   [](Engine& e) {
+                   [](Engine& e, const std::string&) {
                        const int32_t zero = 0;
                        return e._Corvex_GetOutput(&zero);
                    },
-                   [](Engine& e) { return e._Corvex_UndoInit(); }, 0},
+                   [](Engine& e, const std::string&) { return e._Corvex_UndoInit(); }, 0},
         NestedCall{"Init from the ready status of Init", CORVEX_MSG_STATUS, "Corvex5 ready",
-                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); },
-                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); }, 1},
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   1},
         NestedCall{"UndoInit from the ready status of Init", CORVEX_MSG_STATUS, "Corvex5 ready",
-                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); },
-                   [](Engine& e) { return e._Corvex_UndoInit(); }, 0},
-        NestedCall{"Sim from the written status of PrintFabStat", CORVEX_MSG_STATUS,
-                   "Written:", [](Engine& e) { return e._Corvex_PrintFabStat(); },
-                   [](Engine& e) { return e.sim(100); }, -1},
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   [](Engine& e, const std::string&) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"Sim from the written status of PrintFabStat", CORVEX_MSG_STATUS, "Written:",
+                   [](Engine& e, const std::string&) { return e._Corvex_PrintFabStat(); },
+                   [](Engine& e, const std::string&) { return e.sim(100); }, -1},
         NestedCall{"Init from a refusal of ChangePrio", CORVEX_MSG_STATUS, "Priority not changed",
-                   [](Engine& e) {
+                   [](Engine& e, const std::string&) {
                        const int32_t lot = 999999, priority = 1;
                        return e._Corvex_ChangePrio(&lot, &priority);
                    },
-                   [](Engine& e) { return e.init(kPlugin, binFolder() + "IN", ""); }, 1}),
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   1}),
     [](const testing::TestParamInfo<NestedCall>& info) {
         std::string name = info.param.what;
         for (char& c : name)
