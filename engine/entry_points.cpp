@@ -11,21 +11,47 @@ namespace {
 
 std::unique_ptr<corvex::Fab> g_fab;
 corvex::Messenger g_messenger; // for texts sent while no model is built
-// Set while _Corvex_Sim runs: a window handler called from inside it (the yield message lets
-// the front end handle input) must not destroy or restart the model under the running loop.
-bool g_simulating = false;
+
+// What a refusal calls the running call.
+constexpr const char* kInitialisation = "an initialisation";
+constexpr const char* kSimulation = "a simulation call";
+constexpr const char* kUndo = "an undoing of the initialisation";
+constexpr const char* kQuery = "a query";
+constexpr const char* kOutput = "an output call";
+constexpr const char* kReport = "a report call";
+constexpr const char* kChange = "a change of the model";
+
+// Entry points running now, and the outermost of them. A window handler called from inside a
+// call (by any message it sends, the yield message above all) finds them set: it must not
+// destroy, replace or advance the model under the running call.
+int g_calls_running = 0;
+const char* g_outermost_call = nullptr;
 
 const corvex::Messenger& messenger() {
     return g_fab ? g_fab->messenger() : g_messenger;
 }
 
-bool refusedWhileSimulating(const char* what) {
-    if (g_simulating)
-        messenger().status(std::string(what) + " refused: a simulation call is still running");
-    return g_simulating;
+// True, after a status text, when this call runs inside another one.
+bool refusedInsideAnotherCall(const char* what) {
+    if (g_calls_running <= 1)
+        return false;
+    messenger().status(std::string(what) + " refused: " + g_outermost_call + " is still running");
+    return true;
 }
 
-template <class F> int32_t guarded(int32_t fallback, F&& body) noexcept {
+// Runs an entry point's body: counted as a running call (`call` names it in refusals), and no
+// exception crosses into the caller.
+template <class F> int32_t guarded(const char* call, int32_t fallback, F&& body) noexcept {
+    struct Running {
+        explicit Running(const char* call) {
+            if (g_calls_running++ == 0)
+                g_outermost_call = call;
+        }
+        ~Running() {
+            if (--g_calls_running == 0)
+                g_outermost_call = nullptr;
+        }
+    } running(call);
     try {
         return body();
     } catch (const std::exception& e) {
@@ -53,8 +79,8 @@ extern "C" {
 
 int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const char* input_dir,
                      const char* output_dir, const int32_t* /*remote: we never open windows*/) {
-    return guarded(1, [&]() -> int32_t {
-        if (refusedWhileSimulating("Initialisation"))
+    return guarded(kInitialisation, 1, [&]() -> int32_t {
+        if (refusedInsideAnotherCall("Initialisation"))
             return 1;
         g_fab.reset();
         g_messenger = corvex::Messenger(window != nullptr ? *window : 0);
@@ -63,6 +89,10 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
             !boundedText(output_dir, CORVEX_COMMAND_LINE_BUFFER)) {
             g_messenger.status("Initialisation failed: the command line and the folders must "
                                "be texts of at most 255 characters");
+            return 1;
+        }
+        if (const std::string problem = corvex::outputFolderProblem(output_dir); !problem.empty()) {
+            g_messenger.status("Initialisation failed: " + problem);
             return 1;
         }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(command_line);
@@ -95,13 +125,13 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
 }
 
 int32_t _Corvex_Sim(const int32_t* minutes, const char* command) {
-    return guarded(-1, [&]() -> int32_t {
+    return guarded(kSimulation, -1, [&]() -> int32_t {
+        if (refusedInsideAnotherCall("A nested simulation call"))
+            return -1;
         if (!g_fab) {
             g_messenger.status("Corvex5 is not initialised");
             return -1;
         }
-        if (refusedWhileSimulating("A nested simulation call"))
-            return -1;
         if (command != nullptr && !boundedText(command, CORVEX_COMMAND_TEXT_BUFFER)) {
             g_fab->messenger().status("Command text longer than 100 characters");
             return -1;
@@ -118,28 +148,24 @@ int32_t _Corvex_Sim(const int32_t* minutes, const char* command) {
             if (const int32_t number = g_fab->enterLot(lot); number > 0)
                 g_fab->messenger().status("Lot " + std::to_string(number) + " entered");
         }
-        g_simulating = true;
-        struct Done {
-            ~Done() { g_simulating = false; }
-        } done;
         return g_fab->simulate(value(minutes));
     });
 }
 
 int32_t _Corvex_GetToolsetCount(void) {
-    return guarded(0, [] { return g_fab ? g_fab->toolsetCount() : 0; });
+    return guarded(kQuery, 0, [] { return g_fab ? g_fab->toolsetCount() : 0; });
 }
 
 int32_t _Corvex_GetWip(void) {
-    return guarded(0, [] { return g_fab ? g_fab->wip() : 0; });
+    return guarded(kQuery, 0, [] { return g_fab ? g_fab->wip() : 0; });
 }
 
 int32_t _Corvex_GetBufferSize(const int32_t* toolset) {
-    return guarded(0, [&] { return g_fab ? g_fab->bufferSize(value(toolset)) : 0; });
+    return guarded(kQuery, 0, [&] { return g_fab ? g_fab->bufferSize(value(toolset)) : 0; });
 }
 
 int32_t _Corvex_GetOutput(const int32_t* index) {
-    return guarded(0, [&] {
+    return guarded(kOutput, 0, [&] {
         if (!g_fab)
             return 0;
         g_fab->reportOutput(value(index));
@@ -148,27 +174,27 @@ int32_t _Corvex_GetOutput(const int32_t* index) {
 }
 
 int32_t _Corvex_GetFinalOutput(void) {
-    return guarded(-1, [] { return g_fab && g_fab->writeFinalOutput() ? 0 : -1; });
+    return guarded(kReport, -1, [] { return g_fab && g_fab->writeFinalOutput() ? 0 : -1; });
 }
 
 int32_t _Corvex_PrintLotStat(void) {
-    return guarded(-1, [] { return g_fab && g_fab->writeLotStatus() ? 0 : -1; });
+    return guarded(kReport, -1, [] { return g_fab && g_fab->writeLotStatus() ? 0 : -1; });
 }
 
 int32_t _Corvex_PrintFabStat(void) {
-    return guarded(-1, [] { return g_fab && g_fab->writeFabStatus() ? 0 : -1; });
+    return guarded(kReport, -1, [] { return g_fab && g_fab->writeFabStatus() ? 0 : -1; });
 }
 
 int32_t _Corvex_UndoInit(void) {
-    return guarded(0, [] {
-        if (!refusedWhileSimulating("Undoing the initialisation"))
+    return guarded(kUndo, 0, [] {
+        if (!refusedInsideAnotherCall("Undoing the initialisation"))
             g_fab.reset();
         return 0;
     });
 }
 
 int32_t _Corvex_ChangeWip(const int32_t* wip) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (g_fab)
             g_fab->changeWipLimit(value(wip));
         return 0;
@@ -176,17 +202,18 @@ int32_t _Corvex_ChangeWip(const int32_t* wip) {
 }
 
 int32_t _Corvex_MachineCount(const int32_t* toolset, const int32_t* count) {
-    return guarded(
-        -2, [&] { return g_fab ? g_fab->setMachineCount(value(toolset), value(count)) : -2; });
+    return guarded(kChange, -2, [&] {
+        return g_fab ? g_fab->setMachineCount(value(toolset), value(count)) : -2;
+    });
 }
 
 int32_t _Corvex_FindLot(const int32_t* lot) {
-    return guarded(corvex::kFindUnknown,
+    return guarded(kQuery, corvex::kFindUnknown,
                    [&] { return g_fab ? g_fab->findLot(value(lot)) : corvex::kFindUnknown; });
 }
 
 int32_t _Corvex_ChangePrio(const int32_t* lot, const int32_t* priority) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (g_fab)
             g_fab->changePriority(value(lot), value(priority));
         return 0;
@@ -194,7 +221,7 @@ int32_t _Corvex_ChangePrio(const int32_t* lot, const int32_t* priority) {
 }
 
 int32_t _Corvex_StoreLot(const int32_t* lot) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (g_fab)
             g_fab->storeLot(value(lot));
         return 0;
@@ -202,7 +229,7 @@ int32_t _Corvex_StoreLot(const int32_t* lot) {
 }
 
 int32_t _Corvex_RetrieveLot(const int32_t* lot) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (g_fab)
             g_fab->retrieveLot(value(lot));
         return 0;
@@ -210,17 +237,18 @@ int32_t _Corvex_RetrieveLot(const int32_t* lot) {
 }
 
 int32_t _Corvex_GetRecentBufAve(const int32_t* toolset) {
-    return guarded(0, [&] { return g_fab ? g_fab->recentUse(value(toolset)) : 0; });
+    return guarded(kQuery, 0, [&] { return g_fab ? g_fab->recentUse(value(toolset)) : 0; });
 }
 
 int32_t _Corvex_GetRecentBufInd(const int32_t* toolset, const int32_t* machine) {
-    return guarded(
-        0, [&] { return g_fab ? g_fab->recentMachineUse(value(toolset), value(machine)) : 0; });
+    return guarded(kQuery, 0, [&] {
+        return g_fab ? g_fab->recentMachineUse(value(toolset), value(machine)) : 0;
+    });
 }
 
 int32_t _Corvex_SetMaintenance(const int32_t* toolset, const int32_t* machine,
                                const int32_t* time) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (g_fab)
             g_fab->setMaintenance(value(toolset), value(machine), value(time));
         return 0;
@@ -228,12 +256,13 @@ int32_t _Corvex_SetMaintenance(const int32_t* toolset, const int32_t* machine,
 }
 
 int32_t _Corvex_PrintProductStat(const int32_t* product) {
-    return guarded(-1, [&] { return g_fab && g_fab->writeProductStatus(value(product)) ? 0 : -1; });
+    return guarded(kReport, -1,
+                   [&] { return g_fab && g_fab->writeProductStatus(value(product)) ? 0 : -1; });
 }
 
 int32_t _Corvex_SetStop(const int32_t* mode, const int32_t* lot_process_or_toolset,
                         const int32_t* step_or_size) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (g_fab)
             g_fab->setStop(value(mode), value(lot_process_or_toolset), value(step_or_size));
         return 0;
@@ -241,14 +270,14 @@ int32_t _Corvex_SetStop(const int32_t* mode, const int32_t* lot_process_or_tools
 }
 
 int32_t _Corvex_LoadRunSheet(const int32_t* process) {
-    return guarded(-1, [&] { return g_fab ? g_fab->loadRunSheet(value(process)) : -1; });
+    return guarded(kChange, -1, [&] { return g_fab ? g_fab->loadRunSheet(value(process)) : -1; });
 }
 
 int32_t _Corvex_LoadLot(const int32_t* process, const int32_t* product, const int32_t* attribute,
                         const int32_t* wafers, const int32_t* priority, const int32_t* step,
                         const int32_t* start_time, const int32_t* /*status_file*/,
                         const int32_t* flow_factor_x10, const uint8_t* save) {
-    return guarded(0, [&] {
+    return guarded(kChange, 0, [&] {
         if (!g_fab)
             return 0;
         corvex::NewLot lot;
@@ -266,15 +295,15 @@ int32_t _Corvex_LoadLot(const int32_t* process, const int32_t* product, const in
 }
 
 int32_t _Corvex_GetOutWafCount(void) {
-    return guarded(0, [] { return g_fab ? g_fab->outWafers() : 0; });
+    return guarded(kQuery, 0, [] { return g_fab ? g_fab->outWafers() : 0; });
 }
 
 int32_t _Corvex_GetLastUse(const int32_t* toolset) {
-    return guarded(0, [&] { return g_fab ? g_fab->lastUse(value(toolset)) : 0; });
+    return guarded(kQuery, 0, [&] { return g_fab ? g_fab->lastUse(value(toolset)) : 0; });
 }
 
 int32_t _Corvex_GetOutLotCount(void) {
-    return guarded(0, [] { return g_fab ? g_fab->outLots() : 0; });
+    return guarded(kQuery, 0, [] { return g_fab ? g_fab->outLots() : 0; });
 }
 
 } // extern "C"

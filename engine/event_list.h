@@ -1,10 +1,17 @@
 // The pending events: a min-heap keyed by (time, insertion number), so events at the
 // same tick run in the order they were scheduled and every run repeats exactly.
+//
+// The insertion number is also the event's identity. It is never reused, so an owner that
+// keeps the number of its current event tells a stale event from it however many events it
+// scheduled since (a machine can meet hundreds of thousands of breakdowns in one step).
 #pragma once
 
 #include "sim_time.h"
 
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace corvex {
@@ -14,21 +21,27 @@ enum class EventKind : uint16_t {
     MachineUp,      // a: toolset, b: machine; end of a repair or a maintenance
     MachineFail,    // a: toolset, b: machine
     Release,        // a: rule of the lot-start file
-    MaintenanceDue, // a: toolset, b: machine, token: entry of the maintenance plan
+    MaintenanceDue, // a: toolset, b: machine; its minutes are kept under its number
 };
 
 static_assert(sizeof(EventKind) == 2);
 
+using EventNumber = uint64_t; // 0 is no event
+// The widest subject an event holds; the model's limits on toolsets, machines and release
+// rules stay within it.
+constexpr int32_t kMaxEventSubject = std::numeric_limits<uint16_t>::max();
+
 struct Event {
     Ticks time = 0;
-    uint64_t order = 0;
+    EventNumber order = 0;
     EventKind kind = EventKind::ProcessDone;
-    uint16_t a = 0;     // a toolset or a release rule
-    uint16_t b = 0;     // a machine
-    uint16_t token = 0; // must match the owner's current token, or the event is stale
+    uint16_t a = 0; // a toolset or a release rule
+    uint16_t b = 0; // a machine
 
     bool before(const Event& o) const { return time != o.time ? time < o.time : order < o.order; }
 };
+
+static_assert(sizeof(Event) == 24, "the heap's pop reads four events at a time");
 
 // A 4-ary heap: half the levels of a binary one, and the four children share a cache line
 // or two, which is what a pop spends its time on.
@@ -40,14 +53,19 @@ public:
     Ticks nextTime() const { return heap_.empty() ? kNever : heap_.front().time; }
     void clear() { heap_.clear(); }
 
-    void push(Ticks time, EventKind kind, int32_t a, int32_t b, uint16_t token) {
+    // Schedules an event and returns its number. A subject outside 0..kMaxEventSubject is
+    // refused rather than cut to another toolset, machine or rule.
+    EventNumber push(Ticks time, EventKind kind, int32_t a, int32_t b) {
+        if (a < 0 || a > kMaxEventSubject || b < 0 || b > kMaxEventSubject)
+            throw std::out_of_range("event subject " + std::to_string(a) + ", " +
+                                    std::to_string(b) + " outside 0 to " +
+                                    std::to_string(kMaxEventSubject));
         Event e;
         e.time = time;
         e.order = next_order_++;
         e.kind = kind;
         e.a = static_cast<uint16_t>(a);
         e.b = static_cast<uint16_t>(b);
-        e.token = static_cast<uint16_t>(token);
         std::size_t hole = heap_.size();
         heap_.push_back(e);
         while (hole > 0) {
@@ -58,6 +76,7 @@ public:
             hole = parent;
         }
         heap_[hole] = e;
+        return e.order;
     }
 
     Event pop() {
@@ -88,7 +107,7 @@ public:
 
 private:
     std::vector<Event> heap_;
-    uint64_t next_order_ = 0;
+    EventNumber next_order_ = 1;
 };
 
 } // namespace corvex

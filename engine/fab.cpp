@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <limits>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvex {
 
@@ -26,7 +31,19 @@ const char* stateWord(LotState state) {
     return "?";
 }
 
+// Toolsets, machines and release rules are the subjects of events.
+static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
+              kMaxMachinesPerToolset - 1 <= kMaxEventSubject &&
+              kMaxReleaseRules - 1 <= kMaxEventSubject);
+
 namespace {
+
+// Names tried for a report's temporary file before giving up.
+constexpr int kTemporaryNameAttempts = 100;
+
+// Events between two looks at the wall clock while no plug-in call intervenes: one event then
+// takes well under a microsecond, and a clock read costs tens of nanoseconds.
+constexpr uint32_t kEventsPerClockCheck = 256;
 
 int32_t slotOf(int32_t priority) {
     return priority > 0 ? 0 : (priority == 0 ? 1 : 2);
@@ -123,9 +140,10 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
         setRoute(process, steps);
 
     rule_released_.assign(rules_.size(), 0);
+    held_.assign(rules_.size(), HeldStarts{});
     for (std::size_t r = 0; r < rules_.size(); ++r)
         if (rules_[r].first_start < total_)
-            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0, 0);
+            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0);
     updateNextMark();
 }
 
@@ -191,10 +209,7 @@ int32_t Fab::simulate(int32_t minutes) {
     const Ticks target = minutesToTicks(target_minutes);
     stop_met_ = false;
     simulating_ = true;
-    // A clock read costs a few events' time; with the plug-in an event can take tens of
-    // microseconds, so a few thousand events between reads would overrun the yield interval.
-    constexpr uint32_t kEventsPerClockCheck = 256;
-    uint32_t countdown = kEventsPerClockCheck;
+    messenger_.restartYieldClock();
     for (;;) {
         const Ticks next = events_.nextTime();
         if (next_mark_ <= std::min(next, target)) {
@@ -210,8 +225,8 @@ int32_t Fab::simulate(int32_t minutes) {
         ++events_handled_;
         if (stop_met_)
             break;
-        if (--countdown == 0) {
-            countdown = kEventsPerClockCheck;
+        if (--events_to_clock_check_ == 0) {
+            events_to_clock_check_ = kEventsPerClockCheck;
             messenger_.yieldIfDue();
         }
     }
@@ -233,20 +248,24 @@ int32_t Fab::simulate(int32_t minutes) {
 void Fab::handle(const Event& e) {
     switch (e.kind) {
     case EventKind::ProcessDone:
-        onProcessDone(e.a, e.b, e.token);
+        onProcessDone(e.a, e.b, e.order);
         break;
     case EventKind::MachineUp:
-        onMachineUp(e.a, e.b, e.token);
+        onMachineUp(e.a, e.b, e.order);
         break;
     case EventKind::MachineFail:
-        onMachineFail(e.a, e.b, e.token);
+        onMachineFail(e.a, e.b, e.order);
         break;
     case EventKind::Release:
         onRelease(e.a);
         break;
-    case EventKind::MaintenanceDue:
-        setMaintenance(e.a, e.b, maintenance_plan_[e.token]);
+    case EventKind::MaintenanceDue: {
+        const auto entry = maintenance_plan_.find(e.order);
+        const int32_t minutes = entry->second;
+        maintenance_plan_.erase(entry);
+        setMaintenance(e.a, e.b, minutes);
         break;
+    }
     }
 }
 
@@ -307,10 +326,18 @@ int32_t Fab::enterLot(const NewLot& request) {
                  static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
         refusal = "process " + std::to_string(request.process) + " has no step " +
                   std::to_string(request.step);
-    else if (request.flow_factor_x10 < 0)
-        refusal = "the flow factor must not be negative";
+    else if (request.product < 0)
+        refusal = "the product must be 0 or more";
+    else if (request.priority < kMinPriority)
+        refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
+    else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
+        refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
     else if (request.start > now_) // its cycle time would come out negative
         refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
+    else if (request.start < earliestStart())
+        refusal = "the start time lies before minute " +
+                  std::to_string(ticksToMinutes(earliestStart())) +
+                  "; the lot's age at the end of the run would not fit a lot-status file";
     else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
         refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
     if (!refusal.empty()) {
@@ -357,27 +384,32 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
 
 void Fab::onRelease(int32_t r) {
     const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const int32_t released = ++rule_released_[static_cast<std::size_t>(r)];
+    const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
     if (wip_ < wip_limit_)
         releaseFromRule(r);
     else
-        held_.push_back(r);
+        hold(r, release);
+    const int64_t released = release + 1;
     if (rule.lots == 0 || released < rule.lots) {
         const Ticks next = rule.first_start + rule.interval * released;
         if (next < total_)
-            events_.push(next, EventKind::Release, r, 0, 0);
+            events_.push(next, EventKind::Release, r, 0);
     }
 }
 
+bool Fab::lotLimitReached() {
+    if (lots_.size() < static_cast<std::size_t>(kMaxLots))
+        return false;
+    if (!lot_limit_reported_)
+        messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) + " lots");
+    lot_limit_reported_ = true;
+    return true;
+}
+
 void Fab::releaseFromRule(int32_t r) {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    if (lots_.size() >= static_cast<std::size_t>(kMaxLots)) {
-        if (!lot_limit_reported_)
-            messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) +
-                              " lots");
-        lot_limit_reported_ = true;
+    if (lotLimitReached())
         return;
-    }
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
     NewLot release;
     release.process = rule.process;
     release.product = rule.product;
@@ -389,11 +421,42 @@ void Fab::releaseFromRule(int32_t r) {
     createLot(release, routeOf(rule.process));
 }
 
+Fab::HeldKey Fab::heldKey(int32_t r, int64_t release) const {
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    const Ticks due = rule.first_start + rule.interval * release;
+    const Ticks scheduled = release == 0 ? std::numeric_limits<Ticks>::min() : due - rule.interval;
+    return {due, scheduled, release, r};
+}
+
+void Fab::hold(int32_t r, int64_t release) {
+    HeldStarts& held = held_[static_cast<std::size_t>(r)];
+    if (held.count++ == 0) {
+        held.oldest = release;
+        held_order_.insert(heldKey(r, release));
+    }
+}
+
+bool Fab::releaseOneHeld() {
+    if (held_order_.empty() || wip_ >= wip_limit_)
+        return false;
+    if (lotLimitReached()) { // none of them can ever enter
+        held_order_.clear();
+        std::fill(held_.begin(), held_.end(), HeldStarts{});
+        return false;
+    }
+    auto oldest = held_order_.extract(held_order_.begin());
+    const int32_t r = oldest.value().rule;
+    HeldStarts& held = held_[static_cast<std::size_t>(r)];
+    if (--held.count > 0) {
+        oldest.value() = heldKey(r, ++held.oldest);
+        held_order_.insert(std::move(oldest));
+    }
+    releaseFromRule(r);
+    return true;
+}
+
 void Fab::releaseHeld() {
-    while (!held_.empty() && wip_ < wip_limit_) {
-        const int32_t r = held_.front();
-        held_.pop_front();
-        releaseFromRule(r);
+    while (releaseOneHeld()) {
     }
 }
 
@@ -520,9 +583,12 @@ int32_t Fab::selectLot(int32_t t) {
     for (lot_queue& queue : ts.queues) {
         if (queue.empty())
             continue;
-        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2)
+        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2) {
             plugin_->sort(clampToInt32(ticksToMinutes(now_)), t, ts.dispatch_type,
                           options_.prio_list, queue, lot_table_);
+            // A sort of a long queue can take milliseconds: look at the clock after this event.
+            events_to_clock_check_ = 1;
+        }
         const int32_t number = queue.front().lot_id;
         Lot& lot = lots_[static_cast<std::size_t>(number - 1)];
         parked_.splice(parked_.end(), queue, lot.node);
@@ -552,7 +618,7 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     mc.lot = index;
     mc.busy_since = now_;
     mc.busy_until = now_ + duration;
-    events_.push(mc.busy_until, EventKind::ProcessDone, t, m, ++mc.token);
+    mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
 }
 
 void Fab::closeBusy(Machine& mc) {
@@ -561,9 +627,9 @@ void Fab::closeBusy(Machine& mc) {
     lots_[static_cast<std::size_t>(mc.lot)].processed += span;
 }
 
-void Fab::onProcessDone(int32_t t, int32_t m, uint16_t token) {
+void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
-    if (mc.token != token || mc.state != Machine::State::Busy)
+    if (mc.event != event || mc.state != Machine::State::Busy)
         return;
     closeBusy(mc);
     const int32_t lot = mc.lot;
@@ -595,13 +661,13 @@ void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
     mc.failed = failure;
-    events_.push(now_ + duration, EventKind::MachineUp, t, m, ++mc.token);
+    mc.event = events_.push(now_ + duration, EventKind::MachineUp, t, m);
 }
 
-void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
+void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.token != token || mc.state != Machine::State::Down)
+    if (mc.event != event || mc.state != Machine::State::Down)
         return;
     if (mc.failed && ts.fails)
         scheduleFailure(t, m);
@@ -610,7 +676,7 @@ void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
         mc.state = Machine::State::Busy;
         mc.busy_since = now_;
         mc.busy_until = now_ + mc.remaining;
-        events_.push(mc.busy_until, EventKind::ProcessDone, t, m, ++mc.token);
+        mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
         return;
     }
     machineFree(t, m);
@@ -619,15 +685,15 @@ void Fab::onMachineUp(int32_t t, int32_t m, uint16_t token) {
 void Fab::scheduleFailure(int32_t t, int32_t m) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m,
-                 ++mc.fail_token);
+    mc.fail_event =
+        events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m);
 }
 
 // A breakdown interrupts the lot in process; it resumes after the repair.
-void Fab::onMachineFail(int32_t t, int32_t m, uint16_t token) {
+void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.fail_token != token || mc.state == Machine::State::Retired)
+    if (mc.fail_event != event || mc.state == Machine::State::Retired)
         return;
     switch (mc.state) {
     case Machine::State::Down: // already down for maintenance: this failure is skipped
@@ -715,11 +781,7 @@ void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
 }
 
 void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
-    if (maintenance_plan_.size() > 0xFFFF)
-        return;
-    maintenance_plan_.push_back(minutes);
-    events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m,
-                 static_cast<uint16_t>(maintenance_plan_.size() - 1));
+    maintenance_plan_[events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m)] = minutes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -801,6 +863,11 @@ void Fab::changePriority(int32_t number, int32_t priority) {
                           " is not in the fab");
         return;
     }
+    if (priority < kMinPriority) {
+        messenger_.status("Priority not changed: the priority must be " +
+                          std::to_string(kMinPriority) + " or more");
+        return;
+    }
     Lot& lt = lots_[static_cast<std::size_t>(number - 1)];
     const int32_t old_slot = slotOf(lt.priority);
     lt.priority = priority;
@@ -848,7 +915,10 @@ void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
 
 void Fab::changeWipLimit(int32_t limit) {
     wip_limit_ = limit;
-    releaseHeld();
+    // A raised limit can let in up to a million held starts in one call.
+    messenger_.restartYieldClock();
+    while (releaseOneHeld())
+        messenger_.yieldIfDue();
 }
 
 int32_t Fab::loadRunSheet(int32_t process) {
@@ -888,29 +958,58 @@ std::string Fab::outputPath(const std::string& file_name) const {
     return joinPath(output_dir_, file_name);
 }
 
+std::string outputFolderProblem(const std::string& folder) {
+    const std::string shown = folder.empty() ? "the current folder" : "the output folder " + folder;
+    const std::string path = folder.empty() ? "." : folder;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? shown + " does not exist"
+                               : shown + " cannot be reached: " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return shown + " is not a folder";
+    if (::access(path.c_str(), W_OK | X_OK) != 0)
+        return shown + " cannot be written: " + std::strerror(errno);
+    return {};
+}
+
 // Written beside the target and renamed over it, so a failed write never leaves a
-// half-written report where the previous one was.
+// half-written report where the previous one was. The temporary file is created exclusively
+// under a name of this process, so it is never one of the user's files, and only it is ever
+// removed.
 bool Fab::writeReport(const std::string& file_name, const std::string& content) {
     const std::string path = outputPath(file_name);
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            messenger_.status("Could not write " + path);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        messenger_.status("Could not write " + path);
+    auto failed = [&](int error) {
+        messenger_.status("Could not write " + path + ": " + std::strerror(error));
         return false;
+    };
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary =
+            path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameAttempts - 1))
+            return failed(errno);
     }
+    auto discard = [&](int error) {
+        ::unlink(temporary.c_str());
+        return failed(error);
+    };
+    for (std::size_t written = 0; written < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return discard(error);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        return discard(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return discard(errno);
     messenger_.status("Written: " + path);
     return true;
 }

@@ -19,7 +19,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvex {
@@ -76,8 +78,8 @@ struct Machine {
     bool failed = false;   // down for a repair rather than a maintenance
     int32_t lot = -1;      // lot index in process, kept while a breakdown interrupts it
     int32_t setup = -1;    // setup state, for sequence-dependent setups
-    uint16_t token = 0;    // current ProcessDone or MachineUp event; wraps harmlessly
-    uint16_t fail_token = 0;
+    EventNumber event = 0; // its ProcessDone or MachineUp to come; any other is stale
+    EventNumber fail_event = 0;
     Ticks busy_since = 0;
     Ticks busy_until = 0;
     Ticks busy_total = 0; // closed busy periods
@@ -143,6 +145,9 @@ struct NewLot {
 // Reads "1 process product wafers attribute priority step flowfactor"; false when the text is
 // not such a command. Blank text is no command: true with has_lot false.
 bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot);
+
+// Why reports cannot be written into folder (empty: the current folder); empty when they can.
+std::string outputFolderProblem(const std::string& folder);
 
 class Fab {
 public:
@@ -211,17 +216,41 @@ private:
         int32_t a = 0;
         int32_t b = 0;
     };
+    // Starts held back by the WIP limit. Once one is held, every later start is held until the
+    // WIP drops, so a rule's held starts are always its next ones: a count and the number of
+    // the oldest hold them, however long the limit stays.
+    struct HeldStarts {
+        int64_t count = 0;
+        int64_t oldest = 0; // release number within the rule, from 0
+    };
+    // Where a held start stands among all of them: the event list released them by time, and
+    // at the same time in the order their events were scheduled. A rule schedules each release
+    // at its previous one; its first at construction, before all others and in rule order.
+    struct HeldKey {
+        Ticks due = 0;
+        Ticks scheduled = 0;
+        int64_t release = 0;
+        int32_t rule = 0;
+        auto operator<=>(const HeldKey&) const = default;
+    };
 
     void handle(const Event& e);
-    void onProcessDone(int32_t t, int32_t m, uint16_t token);
-    void onMachineUp(int32_t t, int32_t m, uint16_t token);
-    void onMachineFail(int32_t t, int32_t m, uint16_t token);
+    void onProcessDone(int32_t t, int32_t m, EventNumber event);
+    void onMachineUp(int32_t t, int32_t m, EventNumber event);
+    void onMachineFail(int32_t t, int32_t m, EventNumber event);
     void onRelease(int32_t rule);
     void passMarks();
     void updateNextMark();
 
+    // The lot-status file gives a lot's start as a 32-bit number of minutes before the moment
+    // of writing, so no lot may be older than that at the end of the run.
+    Ticks earliestStart() const { return total_ - minutesToTicks(INT32_MAX); }
     int32_t createLot(const NewLot& request, int32_t route);
+    bool lotLimitReached();
     void releaseFromRule(int32_t rule);
+    void hold(int32_t rule, int64_t release);
+    HeldKey heldKey(int32_t rule, int64_t release) const;
+    bool releaseOneHeld();
     void releaseHeld();
     void arrive(int32_t lot);
     void finishStep(int32_t lot);
@@ -263,14 +292,15 @@ private:
     run_sheet_index run_sheet_index_;
     machine_table machine_table_;
     std::vector<ReleaseRule> rules_;
-    std::vector<int32_t> rule_released_;
-    std::deque<int32_t> held_;              // rules whose releases wait for the WIP to drop
-    std::vector<int32_t> maintenance_plan_; // minutes of each calendar entry, at most 65536
+    std::vector<int64_t> rule_released_;
+    std::vector<HeldStarts> held_; // per rule
+    std::set<HeldKey> held_order_; // the oldest held start of each rule that holds any
+    std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
 
-    std::vector<Lot> lots_; // lot number - 1
-    lot_table lot_table_;   // the lots in the fab, as the plug-in reads them
-    lot_queue parked_;      // queue elements of lots in process or stored
-    lot_queue spare_;       // elements of lots that left, for reuse
+    std::deque<Lot> lots_; // lot number - 1; growth never moves a record
+    lot_table lot_table_;  // the lots in the fab, as the plug-in reads them
+    lot_queue parked_;     // queue elements of lots in process or stored
+    lot_queue spare_;      // elements of lots that left, for reuse
     std::vector<int32_t> finished_;
 
     EventList events_;
@@ -294,6 +324,7 @@ private:
     int32_t out_wafers_ = 0;
     int32_t lot_status_files_ = 0;
     uint64_t events_handled_ = 0;
+    uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
 
     std::unique_ptr<DispatchPlugin> plugin_;
     std::function<void(int32_t, int32_t)> observer_;

@@ -33,7 +33,7 @@ void Messenger::lotReady(std::string_view text) const {
 }
 
 void Messenger::yieldNow() {
-    last_yield_ = std::chrono::steady_clock::now();
+    last_yield_ = clock_();
     if (window_ != 0)
         SendMessageA(window_, CORVEX_MSG_YIELD, 0, 0);
 }

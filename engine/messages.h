@@ -12,7 +12,13 @@ namespace corvex {
 
 class Messenger {
 public:
-    explicit Messenger(uint32_t window = 0) : window_(window) {}
+    using Clock = std::chrono::steady_clock;
+    using ClockReader = Clock::time_point (*)();
+    static Clock::time_point steadyNow() { return Clock::now(); }
+
+    // clock: where wall time is read, for tests that must not wait for it.
+    explicit Messenger(uint32_t window = 0, ClockReader clock = &steadyNow)
+        : window_(window), clock_(clock), last_yield_(clock()) {}
 
     bool listening() const { return window_ != 0; }
     uint32_t window() const { return window_; }
@@ -24,18 +30,22 @@ public:
     void progress(int percent, int wip) const;
     void lotReady(std::string_view text) const;
     void yieldNow();
-    // Sends the yield message once kYieldEvery has passed since the last one; the margin below
-    // 50 ms covers the events run between two looks at the clock.
+    // Sends the yield message once kYieldEvery has passed since the last one (or since the
+    // call began). The margin below 50 ms covers the work done between two looks at the clock
+    // and the time a busy machine keeps the engine waiting for a processor.
     void yieldIfDue() {
-        if (window_ != 0 && std::chrono::steady_clock::now() - last_yield_ >= kYieldEvery)
+        if (window_ != 0 && clock_() - last_yield_ >= kYieldEvery)
             yieldNow();
     }
+    // A long call begins: its first yield is due kYieldEvery from now.
+    void restartYieldClock() { last_yield_ = clock_(); }
 
-    static constexpr auto kYieldEvery = std::chrono::milliseconds(40);
+    static constexpr auto kYieldEvery = std::chrono::milliseconds(25);
 
 private:
     uint32_t window_ = 0;
-    std::chrono::steady_clock::time_point last_yield_ = std::chrono::steady_clock::now();
+    ClockReader clock_;
+    Clock::time_point last_yield_;
 };
 
 } // namespace corvex

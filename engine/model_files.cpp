@@ -1,10 +1,14 @@
 #include "model_files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvex {
 namespace {
@@ -106,6 +110,34 @@ private:
     int32_t count_ = 0;
 };
 
+// Digits with an optional fraction: no sign, no exponent.
+bool parseDecimal(std::string_view text, double& out) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if ((c < '0' || c > '9') && c != '.')
+            return false;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Why a field is not a decimal number from 0 to max: not a number at all, negative, or too
+// large. what names the kind of number; unit follows the limit.
+std::string numberProblem(std::string_view text, double max, const char* what, const char* unit) {
+    std::string copy(text);
+    if (const auto comma = copy.find(','); comma != std::string::npos)
+        copy[comma] = '.';
+    const std::string_view digits = copy.starts_with('-') ? std::string_view(copy).substr(1) : copy;
+    double ignored = 0;
+    if (!parseDecimal(digits, ignored))
+        return quoted(text) + " is not " + what;
+    if (copy.starts_with('-'))
+        return quoted(text) + " is negative";
+    return quoted(text) + " is over the limit of " + std::to_string(static_cast<int64_t>(max)) +
+           unit;
+}
+
 // The named fields of one record line, each of which must be followed by a TAB.
 class Record {
 public:
@@ -138,15 +170,14 @@ public:
     Ticks minutes(int field, double max_minutes) const {
         Ticks value = 0;
         if (!parseMinutes(text(field), max_minutes, value))
-            fail(field, quoted(text(field)) + " is not a number of minutes from 0 to " +
-                            std::to_string(static_cast<int64_t>(max_minutes)));
+            fail(field, numberProblem(text(field), max_minutes, "a number of minutes", " minutes"));
         return value;
     }
 
     int32_t flowFactor(int field) const {
         int32_t value = 0;
         if (!parseFlowFactor(text(field), value))
-            fail(field, quoted(text(field)) + " is not a flow factor of 0 or more");
+            fail(field, numberProblem(text(field), kMaxFlowFactor, "a flow factor", ""));
         return value;
     }
 
@@ -179,15 +210,8 @@ bool parseInt32(std::string_view text, int32_t& out) {
 }
 
 bool parseMinutes(std::string_view text, double max_minutes, Ticks& out) {
-    if (text.empty() || text.front() == '-' || text.front() == '+')
-        return false;
-    for (char c : text)
-        if ((c < '0' || c > '9') && c != '.')
-            return false;
     double value = 0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value <= max_minutes))
+    if (!parseDecimal(text, value) || !(value <= max_minutes))
         return false;
     out = std::llround(value * static_cast<double>(kTicksPerMinute));
     return true;
@@ -198,7 +222,7 @@ bool parseFlowFactor(std::string_view text, int32_t& out_x10) {
     if (const auto comma = copy.find(','); comma != std::string::npos)
         copy[comma] = '.';
     Ticks thousandths = 0;
-    if (!parseMinutes(copy, 1.0e6, thousandths))
+    if (!parseMinutes(copy, kMaxFlowFactor, thousandths))
         return false;
     // thousandths / 100, half to even
     Ticks tenths = thousandths / 100;
@@ -271,7 +295,7 @@ std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string
         rule.process = r.integer(3, 0, kMaxProcess);
         rule.product = r.integer(4, 0, 2147483647);
         rule.wafers = r.integer(5, 1, kMaxWafers);
-        rule.priority = r.integer(6, -2147483647, 2147483647);
+        rule.priority = r.integer(6, kMinPriority, 2147483647);
         rule.attribute = r.integer(7, -2147483647 - 1, 2147483647);
         rule.flow_factor_x10 = r.flowFactor(8);
         rules.push_back(rule);
@@ -280,20 +304,58 @@ std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string
 }
 
 std::string readModelFile(const std::string& path, const std::string& display_name) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw ModelFileError(display_name + ": no such file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ModelFileError(display_name + ": cannot be opened");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw ModelFileError(display_name + ": cannot be read");
-    std::string text = std::move(content).str();
-    // A model file is a few kilobytes; a huge one is a mistake, not a model.
-    if (text.size() > 4u * 1024u * 1024u)
-        throw ModelFileError(display_name + ": larger than 4 MB");
+    auto fail = [&](const std::string& what) { throw ModelFileError(display_name + ": " + what); };
+    // Not blocking, so that a named pipe in the file's place cannot hang the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            fail("no such file");
+        if (error == ELOOP)
+            fail("is a loop of symbolic links");
+        fail("cannot be opened: " + std::string(std::strerror(error)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail("cannot be read: " + std::string(std::strerror(errno)));
+    if (S_ISDIR(info.st_mode))
+        fail("is a folder, not a file");
+    if (S_ISFIFO(info.st_mode))
+        fail("is a named pipe, not a file");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        fail("is a device, not a file");
+    if (!S_ISREG(info.st_mode))
+        fail("is not a plain file");
+    // A model file is a few kilobytes; a huge one is a mistake, not a model. The size is
+    // checked before reading, and reading stops at the limit in case the file grows.
+    const std::string too_large = "larger than 4 MB";
+    if (info.st_size > static_cast<off_t>(kMaxModelFileBytes))
+        fail(too_large);
+    std::string text;
+    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            if (used > kMaxModelFileBytes)
+                fail(too_large);
+            text.resize(std::min(used * 2, kMaxModelFileBytes + 1));
+        }
+        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("cannot be read: " + std::string(std::strerror(errno)));
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    if (used > kMaxModelFileBytes)
+        fail(too_large);
+    text.resize(used);
     return text;
 }
 

@@ -28,6 +28,12 @@ constexpr int32_t kMaxLineLength = 255;
 constexpr int32_t kMaxProcess = 999999;
 constexpr int32_t kMaxWafers = 1000;
 constexpr int32_t kMaxReleaseRules = 10000;
+constexpr double kMaxFlowFactor = 1.0e6;
+// A lot's values have one range whichever way the lot comes in: the lot-start file, a lot
+// command, a loaded lot or a priority change.
+constexpr int32_t kMinPriority = -2147483647;
+constexpr int32_t kMaxFlowFactorX10 = 10000000;
+constexpr std::size_t kMaxModelFileBytes = std::size_t{4} << 20;
 
 struct ToolsetSpec {
     std::string name;
@@ -62,7 +68,8 @@ std::vector<StepSpec> parseRunSheet(std::string_view text, const std::string& fi
                                     int32_t toolset_count);
 std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string& file_name);
 
-// Reads a whole model file; display_name is what error texts call it.
+// Reads a whole model file of at most kMaxModelFileBytes; display_name is what error texts
+// call it. Anything but a plain file is refused by what it is.
 std::string readModelFile(const std::string& path, const std::string& display_name);
 
 // Minutes given as text (a decimal number with an optional fraction) to ticks; false when the

@@ -7,17 +7,17 @@ namespace tesmarin {
 
 namespace {
 
-void append(std::string& text, int64_t number) {
+void append(ReportText& text, int64_t number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text.append(digits, end);
+    text.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
-void append(std::string& text, std::string_view part) {
+void append(ReportText& text, std::string_view part) {
     text.append(part);
 }
 
-template <class... Parts> void appendLine(std::string& text, const Parts&... parts) {
+template <class... Parts> void appendLine(ReportText& text, const Parts&... parts) {
     (append(text, parts), ...);
     text.push_back('\n');
 }
@@ -83,7 +83,7 @@ void Dispatcher::writePrintout(const lot_queue& queue, int32_t prio_list, const 
 }
 
 const char* Dispatcher::snapshot() {
-    snapshot_ = report_;
+    report_.copyTo(snapshot_);
     return snapshot_.c_str();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ordering.h"
+#include "report_text.h"
 #include "tesmarin.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ public:
     // Copies the report into the snapshot and returns it; valid until the next call.
     const char* snapshot();
 
-    const std::string& report() const { return report_; }
+    // The whole report in one piece, for inspection.
+    std::string report() const { return report_.str(); }
     const queue_table& queues() const { return queues_; }
     int32_t currentToolset() const { return current_toolset_; }
 
@@ -34,7 +36,7 @@ private:
     run_sheet_array sheets_;
     run_sheet_index index_;
     int32_t current_toolset_ = 0;
-    std::string report_;
+    ReportText report_;
     std::string snapshot_;
     LotView lot_view_; // the request's lot table; empty between requests
 };

@@ -1,6 +1,7 @@
 // One full default run (200000 minutes) per iteration, model reading included: what a user or
 // an optimiser pass waits for. "events/s" counts the events the loop handled.
 #include "fab.h"
+#include "scaled_demo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,50 +10,9 @@
 namespace {
 
 using namespace corvex;
-
-const std::string kDemo = CORVEX_DEMO_DIR;
-
-Options demoOptions(bool plugin) {
-    Options o;
-    o.lot_start_file = "lot_sequence.strt";
-    o.output_name = "bench";
-    o.use_plugin = plugin;
-    o.prio_list = plugin ? 1 : 0;
-    return o;
-}
-
-std::string demoFile(const std::string& name) {
-    return readModelFile(kDemo + "/" + name, name);
-}
-
-// The demo fab repeated `copies` times side by side: toolsets, routes and releases of copy k
-// are those of the demo, shifted to their own toolsets and process numbers.
-FabModel scaledDemo(int copies) {
-    const auto toolsets = parseMachineSet(demoFile("mach_dat.mset"), "mach_dat.mset");
-    const auto releases = parseLotStarts(demoFile("lot_sequence.strt"), "lot_sequence.strt");
-    const auto count = static_cast<int32_t>(toolsets.size());
-    FabModel model;
-    for (int k = 0; k < copies; ++k) {
-        for (ToolsetSpec t : toolsets) {
-            t.name += '_'; // appended in two parts: GCC 12 -O3 misreads "_" + string as overlap
-            t.name += std::to_string(k);
-            model.toolsets.push_back(t);
-        }
-        for (int32_t process : {512, 513, 514}) {
-            const std::string name = std::to_string(process) + ".rs";
-            auto steps = parseRunSheet(demoFile(name), name, count);
-            for (StepSpec& s : steps)
-                s.toolset += k * count;
-            model.routes.emplace_back(process + 1000 * k, steps);
-        }
-        for (ReleaseRule r : releases) {
-            r.process += 1000 * k;
-            r.product += 10 * k;
-            model.releases.push_back(r);
-        }
-    }
-    return model;
-}
+using corvex_bench::demoOptions;
+using corvex_bench::kDemo;
+using corvex_bench::scaledDemo;
 
 void run(benchmark::State& state, int copies, bool plugin) {
     uint64_t events = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,13 +17,12 @@ TEST(EventList, PopsInTimeThenSchedulingOrderLikeASortedList) {
     RandomStream rng(7);
     EventList heap;
     std::vector<Event> reference; // kept sorted by (time, order)
-    uint64_t order = 0;
     for (int round = 0; round < 20000; ++round) {
         if (reference.empty() || rng.uniform() < 0.55) {
             const Ticks time = static_cast<Ticks>(rng.next() % 50); // many ties
             const auto tag = static_cast<uint16_t>(round);
-            heap.push(time, EventKind::Release, tag, 0, 0);
-            const Event e{time, order++, EventKind::Release, tag, 0, 0};
+            const EventNumber number = heap.push(time, EventKind::Release, tag, 0);
+            const Event e{time, number, EventKind::Release, tag, 0};
             reference.insert(
                 std::upper_bound(reference.begin(), reference.end(), e,
                                  [](const Event& a, const Event& b) { return a.before(b); }),
@@ -31,10 +32,27 @@ TEST(EventList, PopsInTimeThenSchedulingOrderLikeASortedList) {
             const Event got = heap.pop();
             EXPECT_EQ(got.time, reference.front().time);
             EXPECT_EQ(got.a, reference.front().a);
+            EXPECT_EQ(got.order, reference.front().order);
             reference.erase(reference.begin());
         }
         ASSERT_EQ(heap.size(), reference.size());
     }
+}
+
+TEST(EventList, NumbersEveryEventOnceAndRefusesSubjectsItCannotHold) {
+    EventList heap;
+    const EventNumber first = heap.push(5, EventKind::ProcessDone, 0, 0);
+    EXPECT_NE(first, 0u) << "0 stands for no event";
+    EXPECT_EQ(heap.push(5, EventKind::ProcessDone, kMaxEventSubject, kMaxEventSubject), first + 1);
+    for (const auto& [a, b] :
+         {std::pair{-1, 0}, std::pair{0, -1}, std::pair{kMaxEventSubject + 1, 0},
+          std::pair{0, kMaxEventSubject + 1}})
+        EXPECT_THROW(heap.push(5, EventKind::MachineUp, a, b), std::out_of_range) << a << " " << b;
+    EXPECT_EQ(heap.size(), 2u);
+    EXPECT_EQ(heap.pop().order, first);
+    const Event last = heap.pop();
+    EXPECT_EQ(last.a, kMaxEventSubject);
+    EXPECT_EQ(last.b, kMaxEventSubject);
 }
 
 TEST(Distributions, MeansAndBounds) {

@@ -1,9 +1,8 @@
 // Behaviour of the fab model, driven directly: exact times on small fabs, the operator's
 // changes between intervals, stop points, and the demo fab's long-run balance.
-#include "corvex5.h"
 #include "fab.h"
 #include "fab_files.h"
-#include "wmsg.h"
+#include "small_fab.h"
 
 #include <gtest/gtest.h>
 
@@ -19,57 +18,7 @@
 namespace {
 
 using namespace corvex;
-
-constexpr Ticks kMinute = kTicksPerMinute;
-
-Options options(int32_t total_minutes) {
-    Options o;
-    o.total_minutes = total_minutes;
-    return o;
-}
-
-ToolsetSpec toolset(int32_t machines, int32_t dispatch_type = 0) {
-    ToolsetSpec t;
-    t.name = "ts";
-    t.machines = machines;
-    t.dispatch_type = dispatch_type;
-    return t;
-}
-
-StepSpec step(int32_t t, int32_t per_lot, int32_t per_wafer = 0, int32_t scrap = 0) {
-    return {t, per_lot * kMinute, per_wafer * kMinute, scrap};
-}
-
-ReleaseRule rule(int32_t first, int32_t interval, int32_t lots, int32_t wafers = 25) {
-    ReleaseRule r;
-    r.first_start = first * kMinute;
-    r.interval = interval * kMinute;
-    r.lots = lots;
-    r.process = 1;
-    r.wafers = wafers;
-    return r;
-}
-
-NewLot newLot(int32_t attribute = 0, int32_t priority = 0) {
-    NewLot l;
-    l.process = 1;
-    l.attribute = attribute;
-    l.priority = priority;
-    return l;
-}
-
-struct SmallFab {
-    SmallFab(std::vector<ToolsetSpec> toolsets, std::vector<StepSpec> steps,
-             std::vector<ReleaseRule> releases, int32_t total = 10000)
-        : fab(options(total), FabModel{std::move(toolsets), std::move(releases), {{1, steps}}}, "",
-              "", Messenger()) {
-        fab.setDispatchObserver([this](int32_t, int32_t lot) { taken.push_back(lot); });
-    }
-    Ticks finish(int32_t lot) const { return fab.lot(lot)->finish; }
-
-    Fab fab;
-    std::vector<int32_t> taken;
-};
+using namespace corvex_test;
 
 TEST(FabModel, SingleMachineGivesExactCompletionTimesAndUtilisation) {
     // 10 minutes per lot + 1 per wafer, 10 wafers: 20 minutes per lot, started every 5.
@@ -125,6 +74,14 @@ TEST(FabModel, MaintenanceStopsTheMachineAfterItsLotForTheGivenTime) {
     idle.fab.enterLot(newLot());
     idle.fab.simulate(1000);
     EXPECT_EQ(idle.finish(1), 70 * kMinute);
+
+    // Calendar entries: down at 50 for 100 minutes and at 400 for 30; lots at 60 and 400.
+    SmallFab planned({toolset(1)}, {step(0, 20)}, {rule(60, 340, 2)}, 1000);
+    planned.fab.planMaintenance(0, 0, 50 * kMinute, 100);
+    planned.fab.planMaintenance(0, 0, 400 * kMinute, 30);
+    planned.fab.simulate(1000);
+    EXPECT_EQ(planned.finish(1), 170 * kMinute);
+    EXPECT_EQ(planned.finish(2), 450 * kMinute); // planned first, so it goes down first
 }
 
 TEST(FabModel, WipLimitHoldsStartsBackUntilTheWipDrops) {
@@ -141,6 +98,35 @@ TEST(FabModel, WipLimitHoldsStartsBackUntilTheWipDrops) {
 
     s.fab.changeWipLimit(INT32_MAX);
     EXPECT_EQ(s.fab.wip(), 0);
+}
+
+TEST(FabModel, HeldStartsEnterInTheOrderTheirRulesReleasedThem) {
+    // Rules of products 1, 2, 3 every 2, 3 and 2 minutes from 0, 0 and 1, all held until 12.
+    // Starts due at the same minute go in the order they were scheduled: at 6 the start of
+    // product 2, scheduled at 3, before that of product 1, scheduled at 4.
+    std::vector<ReleaseRule> rules{rule(0, 2, 0), rule(0, 3, 0), rule(1, 2, 0)};
+    for (int32_t r = 0; r < 3; ++r)
+        rules[static_cast<std::size_t>(r)].product = r + 1;
+    SmallFab s({toolset(1)}, {step(0, 1000)}, rules, 100);
+    s.fab.changeWipLimit(0);
+    s.fab.simulate(12);
+    EXPECT_EQ(s.fab.lotCount(), 0);
+    s.fab.changeWipLimit(INT32_MAX);
+    std::vector<int32_t> products;
+    for (int32_t n = 1; n <= s.fab.lotCount(); ++n) {
+        products.push_back(s.fab.lot(n)->product);
+        EXPECT_EQ(s.fab.lot(n)->start, 12 * kMinute);
+    }
+    EXPECT_EQ(products,
+              (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 3, 2, 1, 3, 1, 2, 3, 1, 3, 2, 1}));
+
+    // Released one at a time as the WIP drops, in the same order.
+    s.fab.changeWipLimit(0);
+    s.fab.simulate(20); // held: 1 3 1 2 3 1 3 1 2 ...
+    s.fab.changeWipLimit(s.fab.wip() + 2);
+    EXPECT_EQ(s.fab.lot(19)->product, 3); // minute 13
+    EXPECT_EQ(s.fab.lot(20)->product, 1); // minute 14
+    EXPECT_EQ(s.fab.lotCount(), 20);
 }
 
 TEST(FabModel, StoreRetrieveAndPriorityMoveLotsBetweenQueues) {
@@ -242,32 +228,43 @@ TEST(FabModel, BreakdownsInterruptAndResumeLots) {
     EXPECT_NEAR(s.fab.lastUse(0), 71, 6);
 }
 
+TEST(FabModel, ALotKeepsItsWholeStepThroughTensOfThousandsOfBreakdowns) {
+    // About 100000 breakdowns during one step, each leaving a stale completion event behind:
+    // far more than a 16-bit event token tells apart.
+    ToolsetSpec failing = toolset(1);
+    failing.mean_time_between_failures = kMinute;
+    failing.mean_time_to_repair = kMinute / 10;
+    SmallFab s({failing}, {step(0, 100000)}, {rule(0, 1, 1)}, 1000000);
+    s.fab.simulate(1000000);
+    ASSERT_EQ(s.fab.outputCount(), 1);
+    EXPECT_EQ(s.fab.lot(1)->processed, 100000 * kMinute);
+    EXPECT_NEAR(static_cast<double>(s.finish(1)), 110000.0 * kMinute, 2000.0 * kMinute);
+}
+
+TEST(FabModel, LotRecordsStayWhereTheyAreWhileTheRunGrows) {
+    // Moving every record at each growth stalls a long run for the time of the copy.
+    SmallFab s({toolset(1)}, {step(0, 1)}, {rule(0, 1, 0)}, 100000);
+    s.fab.simulate(10);
+    const Lot* first = s.fab.lot(1);
+    const Lot* tenth = s.fab.lot(10);
+    s.fab.simulate(100000);
+    ASSERT_GE(s.fab.lotCount(), 99999);
+    EXPECT_EQ(s.fab.lot(1), first);
+    EXPECT_EQ(s.fab.lot(10), tenth);
+}
+
 TEST(FabModel, YieldsWhileSlowDispatchesGoOn) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> yields;
-    const uint32_t window = RegisterWindowProc(
-        [](void* context, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
-            if (msg == CORVEX_MSG_YIELD)
-                static_cast<std::vector<Clock::time_point>*>(context)->push_back(Clock::now());
-            return 0;
-        },
-        &yields);
+    using namespace std::chrono_literals;
+    YieldWatch watch;
     // 3000 lots, each dispatch held up for 0.1 ms as a slow dispatch rule would.
     Fab fab(options(30000), FabModel{{toolset(1)}, {rule(0, 10, 0)}, {{1, {step(0, 10)}}}}, "", "",
-            Messenger(window));
-    fab.setDispatchObserver([](int32_t, int32_t) {
-        const auto until = Clock::now() + std::chrono::microseconds(100);
-        while (Clock::now() < until) {
-        }
-    });
-    const Clock::time_point start = Clock::now();
+            Messenger(watch.window(), &FakeClock::read));
+    fab.setDispatchObserver([](int32_t, int32_t) { FakeClock::now += 100us; });
+    const auto start = FakeClock::now;
     fab.simulate(30000);
-    UnregisterWindowProc(window);
-    ASSERT_FALSE(yields.empty());
-    Clock::duration longest = yields[0] - start;
-    for (std::size_t i = 1; i < yields.size(); ++i)
-        longest = std::max(longest, yields[i] - yields[i - 1]);
-    EXPECT_LT(longest, std::chrono::milliseconds(100));
+    ASSERT_GE(FakeClock::now - start, 299ms);
+    EXPECT_GT(watch.yields(), 6u);
+    EXPECT_LE(watch.largestGap(start, FakeClock::now), 50ms);
 }
 
 TEST(FabModel, NewLotCommandText) {
@@ -299,23 +296,51 @@ TEST(FabModel, NewLotCommandText) {
 }
 
 TEST(FabModel, EnterLotRefusesWhatTheModelCannotHold) {
-    SmallFab s({toolset(1)}, {step(0, 10), step(0, 10)}, {}, 100);
-    NewLot l = newLot();
-    l.process = 2;
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.step = 2;
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.wafers = 0;
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.start = kMinute; // not yet started
-    EXPECT_EQ(s.fab.enterLot(l), 0);
-    l = newLot();
-    l.step = 1;
-    EXPECT_EQ(s.fab.enterLot(l), 1);
-    EXPECT_EQ(s.fab.wip(), 1);
+    // Each value has the range the lot-start file gives it. The run lasts 100 minutes, so a
+    // start may lie at most 2147483647 minutes before minute 100: the lot-status file writes
+    // a lot's age as a 32-bit number.
+    constexpr Ticks kEarliestStart = (100 - int64_t{INT32_MAX}) * kMinute;
+    struct Case {
+        const char* what;
+        void (*change)(NewLot&);
+        bool entered;
+    };
+    const Case cases[] = {
+        {"process without a run sheet", [](NewLot& l) { l.process = 2; }, false},
+        {"step beyond the route", [](NewLot& l) { l.step = 2; }, false},
+        {"last step", [](NewLot& l) { l.step = 1; }, true},
+        {"no wafers", [](NewLot& l) { l.wafers = 0; }, false},
+        {"too many wafers", [](NewLot& l) { l.wafers = 1001; }, false},
+        {"most wafers", [](NewLot& l) { l.wafers = 1000; }, true},
+        {"not yet started", [](NewLot& l) { l.start = kMinute; }, false},
+        {"started too long ago", [](NewLot& l) { l.start = kEarliestStart - kMinute; }, false},
+        {"started at the earliest", [](NewLot& l) { l.start = kEarliestStart; }, true},
+        {"lowest priority of the file", [](NewLot& l) { l.priority = -INT32_MAX; }, true},
+        {"priority below the file's", [](NewLot& l) { l.priority = INT32_MIN; }, false},
+        {"highest priority", [](NewLot& l) { l.priority = INT32_MAX; }, true},
+        {"negative product", [](NewLot& l) { l.product = -1; }, false},
+        {"highest product", [](NewLot& l) { l.product = INT32_MAX; }, true},
+        {"negative flow factor", [](NewLot& l) { l.flow_factor_x10 = -1; }, false},
+        {"flow factor over 1000000", [](NewLot& l) { l.flow_factor_x10 = 10000001; }, false},
+        {"flow factor 1000000", [](NewLot& l) { l.flow_factor_x10 = 10000000; }, true},
+        {"lowest attribute", [](NewLot& l) { l.attribute = INT32_MIN; }, true},
+    };
+    for (const Case& c : cases) {
+        SmallFab s({toolset(1)}, {step(0, 10), step(0, 10)}, {}, 100);
+        NewLot l = newLot();
+        c.change(l);
+        EXPECT_EQ(s.fab.enterLot(l), c.entered ? 1 : 0) << c.what;
+        EXPECT_EQ(s.fab.wip(), c.entered ? 1 : 0) << c.what;
+    }
+}
+
+TEST(FabModel, PriorityChangesKeepToTheRangeOfTheFile) {
+    SmallFab s({toolset(1)}, {step(0, 10)}, {}, 100);
+    s.fab.enterLot(newLot());
+    s.fab.changePriority(1, INT32_MIN);
+    EXPECT_EQ(s.fab.lot(1)->priority, 0);
+    s.fab.changePriority(1, -INT32_MAX);
+    EXPECT_EQ(s.fab.lot(1)->priority, -INT32_MAX);
 }
 
 TEST(FabModel, RunSheetReloadReadsTheFileAgain) {

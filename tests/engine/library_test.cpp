@@ -10,12 +10,14 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,9 +41,13 @@ struct Messages {
     int yields_before_slow_handler = -1;
     bool slow_first_progress = false;        // the window is busy for 60 ms at the first report
     std::function<void()> on_first_progress; // what a handler does inside the engine's call
+    // Called with every message's number and text; what a handler does inside any call.
+    std::function<void(uint32_t msg, const std::string& text)> on_message;
 
     static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
         auto* self = static_cast<Messages*>(context);
+        if (self->on_message)
+            self->on_message(msg, lparam != 0 ? reinterpret_cast<const char*>(lparam) : "");
         if (msg == CORVEX_MSG_STATUS) {
             self->status.emplace_back(reinterpret_cast<const char*>(lparam));
             if (self->on_first_progress && self->status.back().find('=') != std::string::npos)
@@ -186,6 +192,98 @@ TEST(EngineLibrary, AHandlerCannotPullTheModelFromUnderARunningCall) {
     EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);
 }
 
+// A handler that calls back into the engine from a message of a call other than a simulation.
+struct NestedCall {
+    const char* what;
+    uint32_t message; // the first message of this number whose text holds `text` triggers it
+    const char* text;
+    // Given the engine and its output folder.
+    std::function<int32_t(Engine&, const std::string&)> outer;
+    std::function<int32_t(Engine&, const std::string&)> nested;
+    int32_t refused; // what the nested call returns when refused
+};
+
+void PrintTo(const NestedCall& call, std::ostream* out) {
+    *out << call.what;
+}
+
+class NestedCallRefused : public testing::TestWithParam<NestedCall> {};
+
+TEST_P(NestedCallRefused, AndTheRunningCallKeepsItsModel) {
+    const NestedCall& c = GetParam();
+    corvex_test::TempFolder out;
+    const std::string in = binFolder() + "IN";
+    Engine e;
+    ASSERT_EQ(e.init(kDefault + " -d -p1", in, out.path()), 0);
+    ASSERT_EQ(e.sim(20000), 20000);
+    bool called = false;
+    int32_t nested = 0;
+    e.messages.on_message = [&](uint32_t msg, const std::string& text) {
+        if (!called && msg == c.message && text.find(c.text) != std::string::npos) {
+            called = true;
+            nested = c.nested(e, out.path());
+        }
+    };
+    c.outer(e, out.path());
+    e.messages.on_message = nullptr;
+    ASSERT_TRUE(called);
+    EXPECT_EQ(nested, c.refused);
+    EXPECT_TRUE(e.messages.statusContains(" refused: ")) << e.messages.status.back();
+    // The model is whole: it reports, simulates and sorts its queues with the plug-in.
+    EXPECT_EQ(e._Corvex_GetToolsetCount(), 16);
+    EXPECT_EQ(e.sim(20000), 20000);
+    EXPECT_GT(e._Corvex_GetWip(), 0);
+    EXPECT_EQ(e._Corvex_PrintLotStat(), 0);
+}
+
+const std::string kPlugin = kDefault + " -d -p1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, NestedCallRefused,
+    testing::Values(
+        NestedCall{
+            "UndoInit from the written status of PrintLotStat", CORVEX_MSG_STATUS,
+            "Written:", [](Engine& e, const std::string&) { return e._Corvex_PrintLotStat(); },
+            [](Engine& e, const std::string&) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"UndoInit from a lots-ready message of GetOutput", CORVEX_MSG_LOTS_READY, "Lot",
+                   [](Engine& e, const std::string&) {
+                       const int32_t zero = 0;
+                       return e._Corvex_GetOutput(&zero);
+                   },
+                   [](Engine& e, const std::string&) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"Init from the ready status of Init", CORVEX_MSG_STATUS, "Corvex5 ready",
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   1},
+        NestedCall{"UndoInit from the ready status of Init", CORVEX_MSG_STATUS, "Corvex5 ready",
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   [](Engine& e, const std::string&) { return e._Corvex_UndoInit(); }, 0},
+        NestedCall{"Sim from the written status of PrintFabStat", CORVEX_MSG_STATUS, "Written:",
+                   [](Engine& e, const std::string&) { return e._Corvex_PrintFabStat(); },
+                   [](Engine& e, const std::string&) { return e.sim(100); }, -1},
+        NestedCall{"Init from a refusal of ChangePrio", CORVEX_MSG_STATUS, "Priority not changed",
+                   [](Engine& e, const std::string&) {
+                       const int32_t lot = 999999, priority = 1;
+                       return e._Corvex_ChangePrio(&lot, &priority);
+                   },
+                   [](Engine& e, const std::string& out) {
+                       return e.init(kPlugin, binFolder() + "IN", out);
+                   },
+                   1}),
+    [](const testing::TestParamInfo<NestedCall>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
 TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
     corvex_test::TempFolder in, out;
     std::filesystem::copy(binFolder() + "IN", in.path(), std::filesystem::copy_options::recursive);
@@ -216,6 +314,22 @@ TEST(EngineLibrary, BadModelFileFailsPlainlyAndAFixedOneInitialises) {
     const int32_t remote = 0;
     EXPECT_EQ(e._Corvex_Init(&e.window, unterminated, "", "", &remote), 1);
     EXPECT_TRUE(e.messages.statusContains("at most 255 characters"));
+}
+
+TEST(EngineLibrary, AnOutputFolderThatCannotTakeReportsIsRefusedAtInit) {
+    corvex_test::TempFolder out;
+    out.write("a_file", "");
+    const std::string in = binFolder() + "IN";
+    Engine e;
+    for (const auto& [folder, reason] : {std::pair{out.file("missing"), "does not exist"},
+                                         std::pair{out.file("a_file"), "is not a folder"}}) {
+        EXPECT_EQ(e.init(kDefault, in, folder), 1) << folder;
+        EXPECT_EQ(e.messages.status.back(),
+                  "Initialisation failed: the output folder " + folder + " " + reason);
+        EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);
+    }
+    ASSERT_EQ(e.init(kDefault, in, out.path()), 0);
+    EXPECT_EQ(e._Corvex_PrintFabStat(), 0);
 }
 
 TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
@@ -255,6 +369,44 @@ TEST(EngineLibrary, CommandTextEntersALotOrFailsWithoutChange) {
     EXPECT_EQ(e._Corvex_LoadLot(&unknown, &product, &attribute, &wafers, &priority, &step, &start,
                                 &file, &flow, &save),
               0);
+}
+
+TEST(EngineLibrary, LotValuesOutsideTheirRangeAreRefusedWithAStatusText) {
+    corvex_test::TempFolder out;
+    Engine e;
+    ASSERT_EQ(e.init("-out x -t 1000", binFolder() + "IN", out.path()), 0);
+    const int32_t process = 512, product = 7, attribute = 0, wafers = 25, step = 0, file = 0,
+                  flow = 10;
+    const uint8_t save = 0;
+    ASSERT_EQ(e._Corvex_LoadRunSheet(&process), 0);
+    auto load = [&](int32_t start, int32_t priority) {
+        return e._Corvex_LoadLot(&process, &product, &attribute, &wafers, &priority, &step, &start,
+                                 &file, &flow, &save);
+    };
+    EXPECT_EQ(load(INT32_MIN, 0), 0);
+    EXPECT_EQ(e.messages.status.back(),
+              "Lot not entered: the start time lies before minute -2147482647; the lot's age at "
+              "the end of the run would not fit a lot-status file");
+    EXPECT_EQ(load(0, INT32_MIN), 0);
+    EXPECT_EQ(e.messages.status.back(),
+              "Lot not entered: the priority must be -2147483647 or more");
+    EXPECT_EQ(e.sim(10, "1 512 7 25 1000 -2147483648 0 1.0"), 10);
+    EXPECT_EQ(e.messages.status[e.messages.status.size() - 2],
+              "Lot not entered: the priority must be -2147483647 or more");
+    EXPECT_EQ(e._Corvex_GetWip(), 0);
+
+    const int32_t lot = load(-2147482647, -2147483647);
+    ASSERT_EQ(lot, 1);
+    const int32_t lowest = INT32_MIN;
+    e._Corvex_ChangePrio(&lot, &lowest);
+    EXPECT_EQ(e.messages.status.back(),
+              "Priority not changed: the priority must be -2147483647 or more");
+    // At the end of the run the oldest lot's start still fits the file's 32-bit field.
+    ASSERT_EQ(e.sim(1000), 990);
+    ASSERT_EQ(e._Corvex_PrintLotStat(), 0);
+    EXPECT_NE(out.read("corvex_0.lstat").find("\n1\t-2147483647\t-2147483647\t512\t7\t"),
+              std::string::npos)
+        << out.read("corvex_0.lstat");
 }
 
 TEST(EngineLibrary, UnloadsAndReloadsWithFreshState) {

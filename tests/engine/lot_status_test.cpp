@@ -1,15 +1,23 @@
 // The lot-status file read back by the front end's rules and loaded into a fresh model.
+#include "corvex5.h"
 #include "fab.h"
 #include "fab_files.h"
+#include "wmsg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -172,17 +180,99 @@ TEST(Reports, FinalFabAndProductFilesAreWritten) {
     EXPECT_EQ(fab_status.substr(fab_status.find('\n') + 1, 3), "16\n");
     const std::string product = out.read("fabdll_prod3.txt");
     EXPECT_NE(product.find("\tready\t"), std::string::npos);
+}
 
-    // A report that cannot be written leaves the previous one whole.
-    std::filesystem::create_directory(out.file("fabdll.fab.part"));
-    fab->simulate(1000);
-    EXPECT_FALSE(fab->writeFabStatus());
-    EXPECT_EQ(out.read("fabdll.fab"), fab_status);
+// The status texts a fab sends, kept for the test.
+struct StatusLog {
+    StatusLog() : window(RegisterWindowProc(&proc, this)) {}
+    ~StatusLog() { UnregisterWindowProc(window); }
+    static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
+        if (msg == CORVEX_MSG_STATUS)
+            static_cast<StatusLog*>(context)->texts.emplace_back(
+                reinterpret_cast<const char*>(lparam));
+        return 0;
+    }
+    std::vector<std::string> texts;
+    uint32_t window;
+};
 
-    corvex_test::TempFolder unused;
-    auto nowhere =
-        Fab::create(demoOptions(), CORVEX_DEMO_DIR, unused.path() + "/missing", Messenger());
+// Writes past `bytes` fail with "File too large" while it lives, as on a full disk; even root
+// cannot write past it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*saved_signal_)(int) = nullptr;
+};
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Reports, AFailedWriteLeavesThePreviousReportAndSaysWhy) {
+    corvex_test::TempFolder out;
+    StatusLog log;
+    auto fab = Fab::create(demoOptions(), CORVEX_DEMO_DIR, out.path(), Messenger(log.window));
+    fab->simulate(20000);
+    ASSERT_TRUE(fab->writeLotStatus());
+    const std::string first = out.read("corvex_0.lstat");
+    ASSERT_GT(first.size(), 1000u);
+    std::filesystem::copy_file(out.file("corvex_0.lstat"), out.file("corvex_1.lstat"));
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(fab->writeLotStatus());
+    }
+    EXPECT_EQ(out.read("corvex_1.lstat"), first);
+    EXPECT_EQ(folderEntries(out.path()),
+              (std::vector<std::string>{"corvex_0.lstat", "corvex_1.lstat"}))
+        << "no temporary file is left behind";
+    EXPECT_EQ(log.texts.back(),
+              "Could not write " + out.file("corvex_1.lstat") + ": " + std::strerror(EFBIG));
+
+    // A folder that went away after initialisation.
+    corvex_test::TempFolder gone;
+    auto nowhere = Fab::create(demoOptions(), CORVEX_DEMO_DIR, gone.path() + "/missing",
+                               Messenger(log.window));
     EXPECT_FALSE(nowhere->writeFinalOutput());
+    EXPECT_EQ(log.texts.back(),
+              "Could not write " + gone.path() + "/missing/fabdll.out: " + std::strerror(ENOENT));
+}
+
+TEST(Reports, TheTemporaryFileNeverTakesTheNameOfTheUsersFiles) {
+    corvex_test::TempFolder out;
+    auto fab = Fab::create(demoOptions(), CORVEX_DEMO_DIR, out.path(), Messenger());
+    // Named like a temporary file of the report: a folder of the user, empty or not, and a file.
+    std::filesystem::create_directory(out.file("fabdll.fab.part"));
+    std::filesystem::create_directories(out.file("fabdll.out.part/kept"));
+    out.write("fabdll_prod1.txt.part", "the user's notes");
+    fab->simulate(1000);
+    EXPECT_TRUE(fab->writeFabStatus());
+    EXPECT_TRUE(fab->writeFinalOutput());
+    EXPECT_TRUE(fab->writeProductStatus(1));
+    EXPECT_EQ(
+        folderEntries(out.path()),
+        (std::vector<std::string>{"fabdll.fab", "fabdll.fab.part", "fabdll.out", "fabdll.out.part",
+                                  "fabdll_prod1.txt", "fabdll_prod1.txt.part"}));
+    EXPECT_TRUE(std::filesystem::is_directory(out.file("fabdll.out.part/kept")));
+    EXPECT_EQ(out.read("fabdll_prod1.txt.part"), "the user's notes");
 }
 
 } // namespace

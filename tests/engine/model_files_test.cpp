@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no machines", "h\n1\nh\na\t0\t0\t0\t0\t\n",
                 "mach.mset line 4 field 2 (machine count): 0 is outside 1 to 999"},
         BadFile{"negative time", "h\n1\nh\na\t1\t0\t-5\t1\t\n",
-                "mach.mset line 4 field 4 (mean time between failures)"},
+                "mach.mset line 4 field 4 (mean time between failures): '-5' is negative"},
+        BadFile{"time over the limit", "h\n1\nh\na\t1\t0\t1\t1000000000.5\t\n",
+                "mach.mset line 4 field 5 (mean time to repair): '1000000000.5' is over the "
+                "limit of 1000000000 minutes"},
+        BadFile{"time in another notation", "h\n1\nh\na\t1\t0\t1e3\t1\t\n",
+                "mach.mset line 4 field 4 (mean time between failures): '1e3' is not a number "
+                "of minutes"},
         BadFile{"failures without repair time", "h\n1\nh\na\t1\t0\t100\t0\t\n",
                 "mach.mset line 4 field 5 (mean time to repair)"},
         BadFile{"last field without TAB", "h\n1\nh\na\t1\t0\t0\t0\n",
@@ -137,6 +147,73 @@ TEST(ModelFiles, LotStartRefusesEndlessReleasesAtOneMoment) {
         EXPECT_STREQ(e.what(), "s.strt line 4 field 2 (interval): must be at least 1 minute "
                                "when more than one lot is released");
     }
+}
+
+TEST(ModelFiles, NumbersOutsideTheirRangeSayWhatIsWrong) {
+    auto error = [](const std::string& field, int position) {
+        std::vector<std::string> record{"0", "1", "1", "1", "1", "25", "0", "0", "1.0"};
+        record[static_cast<std::size_t>(position)] = field;
+        try {
+            parseLotStarts(modelFile({record}), "s.strt");
+        } catch (const ModelFileError& e) {
+            const std::string text = e.what();
+            return text.substr(text.find("): ") + 3);
+        }
+        return std::string("accepted");
+    };
+    struct Case {
+        std::string field;
+        int position;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"1000000.1", 8, "'1000000.1' is over the limit of 1000000"},
+          Case{"1000000,1", 8, "'1000000,1' is over the limit of 1000000"},
+          Case{"-0.5", 8, "'-0.5' is negative"}, Case{"1.5x", 8, "'1.5x' is not a flow factor"},
+          Case{"1e3", 8, "'1e3' is not a flow factor"},
+          Case{"1000000001", 0, "'1000000001' is over the limit of 1000000000 minutes"},
+          Case{"-5", 1, "'-5' is negative"}, Case{"soon", 0, "'soon' is not a number of minutes"},
+          Case{"1000000", 8, "accepted"},
+          Case{"-2147483648", 6, "-2147483648 is outside -2147483647 to 2147483647"},
+          Case{"-2147483647", 6, "accepted"}, Case{"-1", 4, "-1 is outside 0 to 2147483647"},
+          Case{"1001", 5, "1001 is outside 1 to 1000"}}) {
+        EXPECT_EQ(error(c.field, c.position), c.expected) << c.field;
+    }
+}
+
+// What stands where a model file should be, and how the refusal names it.
+TEST(ModelFiles, ReadingRefusesWhatIsNoPlainFileByWhatItIs) {
+    corvex_test::TempFolder in;
+    in.write("empty.mset", "");
+    std::filesystem::create_directory(in.file("folder.mset"));
+    ASSERT_EQ(::mkfifo(in.file("pipe.mset").c_str(), 0600), 0);
+    std::filesystem::create_symlink(in.file("loop2.mset"), in.file("loop1.mset"));
+    std::filesystem::create_symlink(in.file("loop1.mset"), in.file("loop2.mset"));
+    std::filesystem::create_symlink(in.file("gone.mset"), in.file("dangling.mset"));
+    in.write("large.mset", "");
+    std::filesystem::resize_file(in.file("large.mset"), kMaxModelFileBytes + 1);
+    in.write("limit.mset", "");
+    std::filesystem::resize_file(in.file("limit.mset"), kMaxModelFileBytes);
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    for (const Case& c : {Case{in.file("missing.mset"), "no such file"},
+                          Case{in.file("dangling.mset"), "no such file"},
+                          Case{in.file("folder.mset"), "is a folder, not a file"},
+                          Case{in.file("pipe.mset"), "is a named pipe, not a file"},
+                          Case{"/dev/null", "is a device, not a file"},
+                          Case{in.file("loop1.mset"), "is a loop of symbolic links"},
+                          Case{in.file("large.mset"), "larger than 4 MB"}}) {
+        try {
+            readModelFile(c.path, "m.mset");
+            ADD_FAILURE() << c.path << " accepted";
+        } catch (const ModelFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "m.mset: " + c.expected) << c.path;
+        }
+    }
+    EXPECT_EQ(readModelFile(in.file("empty.mset"), "m.mset"), "");
+    EXPECT_EQ(readModelFile(in.file("limit.mset"), "m.mset").size(), kMaxModelFileBytes);
 }
 
 TEST(ModelFiles, NumberReaders) {

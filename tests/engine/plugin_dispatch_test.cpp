@@ -2,9 +2,11 @@
 // rule puts first.
 #include "fab.h"
 #include "fab_files.h"
+#include "small_fab.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,40 @@ TEST(PluginDispatch, ALoadedRunSheetReachesThePlugin) {
     p.fab->simulate(10000);
     // At 100 toolset 1 has lots waiting and toolset 2 none: lot 3 goes before lot 2.
     EXPECT_EQ(p.taken, (std::vector<int32_t>{1, 3, 2}));
+}
+
+TEST(PluginDispatch, YieldsAfterEverySlowSortRequest) {
+    using namespace std::chrono_literals;
+    using corvex_test::FakeClock;
+    corvex_test::YieldWatch watch;
+    ToolsetSpec litho;
+    litho.name = "litho";
+    litho.dispatch_type = 1;
+    ToolsetSpec etch;
+    etch.name = "etch";
+    Options o;
+    o.total_minutes = 100000;
+    o.use_plugin = true;
+    Fab fab(o, FabModel{{litho, etch}, {}, {{1, {{0, kMinute, 0, 0}, {1, kMinute, 0, 0}}}}}, "", "",
+            Messenger(watch.window(), &FakeClock::read));
+    std::string error;
+    ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
+    for (int i = 0; i < 600; ++i) {
+        NewLot l;
+        l.process = 1;
+        fab.enterLot(l);
+    }
+    // Every lot that litho takes after the first was chosen by a sort of 20 ms.
+    fab.setDispatchObserver([](int32_t toolset, int32_t) {
+        if (toolset == 0)
+            FakeClock::now += 20ms;
+    });
+    const auto start = FakeClock::now;
+    fab.simulate(100000);
+    EXPECT_EQ(fab.outputCount(), 600);
+    ASSERT_GE(FakeClock::now - start, 11s);
+    const auto largest = watch.largestGap(start, FakeClock::now);
+    EXPECT_LE(largest, 50ms) << std::chrono::duration<double, std::milli>(largest).count() << " ms";
 }
 
 } // namespace

@@ -12,20 +12,23 @@
 
 namespace {
 std::atomic<std::size_t> allocations{0};
+std::atomic<std::size_t> bytes_allocated{0};
 } // namespace
 
 void* operator new(std::size_t size) {
     ++allocations;
+    bytes_allocated += size;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept {
+// Not inlined: GCC would take the free() of an inlined delete for a mismatch with new.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -93,6 +96,29 @@ TEST(Allocation, ARequestDoesNotCopyTheLotTable) {
     const std::size_t before = allocations;
     ASSERT_EQ(dispatcher.sortQueue(0, 2, 0, queue, setup.fab.lots), 3);
     EXPECT_LT(allocations - before, 20u);
+}
+
+// The report only grows, and a long run's report reaches gigabytes: appending must not copy
+// what is already written. Growth by reallocation would take at least twice the text.
+TEST(Allocation, TheReportGrowsWithoutCopyingWhatIsWritten) {
+    TestFab fab(1);
+    lot_queue queue;
+    for (int32_t id = 0; id < 200; ++id) {
+        fab.addLot(id, id % 5, 0);
+        queue.push_back(lot(id));
+    }
+    tesmarin::Dispatcher dispatcher;
+    dispatcher.updateClock(1000000);
+    ASSERT_EQ(dispatcher.sortQueue(0, 1, 0, queue, fab.lots), 2); // sized the request's view
+
+    const std::size_t before = bytes_allocated;
+    for (int request = 0; request < 6000; ++request)
+        dispatcher.sortQueue(0, 1, 0, queue, fab.lots);
+    const std::size_t allocated = bytes_allocated - before;
+    const std::size_t written = dispatcher.report().size();
+    ASSERT_GT(written, std::size_t{16} << 20);
+    EXPECT_LT(allocated, written + written / 4 + (std::size_t{2} << 20))
+        << "bytes allocated for " << written << " bytes of report";
 }
 
 } // namespace
