@@ -16,7 +16,7 @@ OptimiserChart::OptimiserChart(QWidget* parent) : QChartView(parent) {
 
     evaluated_ = new QScatterSeries;
     evaluated_->setName(QStringLiteral("Objective"));
-    evaluated_->setMarkerSize(6);
+    evaluated_->setMarkerSize(8);
     current_ = new QLineSeries;
     current_->setName(QStringLiteral("Current objective"));
     chart->addSeries(evaluated_);
@@ -36,14 +36,16 @@ OptimiserChart::OptimiserChart(QWidget* parent) : QChartView(parent) {
     }
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
-    reset();
+    reset(10);
 }
 
-void OptimiserChart::reset() {
+void OptimiserChart::reset(int32_t configurations) {
     evaluated_->clear();
     current_->clear();
-    iterationAxis_->setRange(0, 10);
-    objectiveAxis_->setRange(0, 1);
+    iterationAxis_->setRange(0, std::max(configurations, 1));
+    iterationAxis_->applyNiceNumbers();
+    objectiveAxis_->setRange(0, 1000);
+    objectiveAxis_->applyNiceNumbers();
     lowest_ = 0;
     highest_ = 0;
 }
@@ -58,6 +60,10 @@ void OptimiserChart::addEvaluation(int32_t iteration, int32_t objective, int32_t
     lowest_ = std::min<double>({lowest_, double(objective), double(currentObjective)});
     highest_ = std::max<double>({highest_, double(objective), double(currentObjective)});
     const double margin = std::max(1.0, (highest_ - lowest_) * 0.05);
-    iterationAxis_->setRange(0, std::max(10, iteration + 1));
+    if (iteration > iterationAxis_->max()) {
+        iterationAxis_->setRange(0, iteration);
+        iterationAxis_->applyNiceNumbers();
+    }
     objectiveAxis_->setRange(lowest_ - margin, highest_ + margin);
+    objectiveAxis_->applyNiceNumbers();
 }

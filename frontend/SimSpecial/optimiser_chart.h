@@ -14,7 +14,8 @@ class OptimiserChart : public QChartView {
 public:
     explicit OptimiserChart(QWidget* parent = nullptr);
 
-    void reset();
+    // Empty, with room for the configurations a run plans to evaluate.
+    void reset(int32_t configurations);
     void addEvaluation(int32_t iteration, int32_t objective, int32_t currentObjective);
 
     QScatterSeries* evaluated() const { return evaluated_; }

@@ -44,7 +44,7 @@ private:
     QByteArray readFile(const QString& path) const;
     void setMachineCounts();
     // Simulates the candidate over the total simulation time; returns the wafers out.
-    int32_t simulateCandidate();
+    int32_t simulateCandidate(int32_t configuration);
     int32_t evaluate(int32_t wafersOut) const;
     void writeRow(int32_t iteration, int32_t objective, int32_t wafers, simspec::AcceptCode code,
                   const simspec::ToolsetTable& counts);
@@ -113,9 +113,9 @@ void TSimSpec::Run::setMachineCounts() {
         engine_.api()._Corvex_MachineCount(&i, &tables_.candidate[static_cast<std::size_t>(i)]);
 }
 
-int32_t TSimSpec::Run::simulateCandidate() {
+int32_t TSimSpec::Run::simulateCandidate(int32_t configuration) {
     ops_.simulate();
-    requireEngine(QStringLiteral("The simulation failed"));
+    requireEngine(QStringLiteral("The simulation of configuration %1 failed.").arg(configuration));
     EngineConnection::Call call(engine_);
     return engine_.api()._Corvex_GetOutWafCount();
 }
@@ -177,12 +177,12 @@ void TSimSpec::Run::start() {
     w_.Label17->setText(QStringLiteral("Del ") + w_.MinPercEdit->text());
     w_.Label18->setText(QStringLiteral("Add ") + w_.MaxPercEdit->text());
     w_.Label19->setText(QStringLiteral("Del ") + w_.MidPercEdit->text());
-    w_.Chart->reset();
+    w_.Chart->reset(number(w_.IterEdit));
 
     // The first configuration, on the engine the user initialised.
     setMachineCounts();
     ops_.setFieldText(RunField::Interval, ops_.fieldText(RunField::TotalTime));
-    const int32_t firstWafers = simulateCandidate();
+    const int32_t firstWafers = simulateCandidate(1);
     if (w_.stopRequested_) {
         finish();
         return;
@@ -239,9 +239,10 @@ void TSimSpec::Run::pass(int32_t k) {
 
     const int32_t iteration = k + 1;
     ops_.initialize();
-    requireEngine(QStringLiteral("The simulator could not be initialised"));
+    requireEngine(QStringLiteral("The simulator could not be initialised for configuration %1.")
+                      .arg(iteration));
     setMachineCounts();
-    const int32_t wafers = simulateCandidate();
+    const int32_t wafers = simulateCandidate(iteration);
     const int32_t objective = evaluate(wafers);
 
     const simspec::Acceptance acceptance = simspec::accept(tables_, currentObjective_, objective,
@@ -293,8 +294,8 @@ void TSimSpec::SimAnnealButtonClick() {
     } catch (const Abort& abort) {
         showError(abort.message);
     } catch (const EngineLost& lost) {
-        showError(lost.message + QStringLiteral("; the optimisation ends after %1 configurations.")
-                                     .arg(ActIterEdit->text()));
+        showError(lost.message + QStringLiteral(" The optimisation ends; its files hold the "
+                                                "configurations evaluated before."));
         optimisation.finish();
     }
     runInProgress_ = false;

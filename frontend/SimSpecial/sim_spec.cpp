@@ -139,47 +139,47 @@ void TSimSpec::createControls() {
     Label4 = makeLabel(g, "Label4", QStringLiteral("Temperature"), kLabelX, 140, 96);
     AnnealEdit = makeEdit(g, "AnnealEdit", QStringLiteral("1000000"), Label4, kEditX, 140, 72,
                           QStringLiteral("Enter Constant"));
-    AnConstCheckBox = makeCheckBox(g, "AnConstCheckBox", QStringLiteral("Con"), 188, 140, 48);
+    AnConstCheckBox = makeCheckBox(g, "AnConstCheckBox", QStringLiteral("Con"), 188, 140, 46);
     SA_CheckBox = makeCheckBox(g, "SA_CheckBox", QStringLiteral("SA only"), kLabelX, 168, 96,
                                QStringLiteral("Only simulated annealing"));
-    Label5 = makeLabel(g, "Label5", QStringLiteral("Min %"), kLabelX, 196, 36);
-    MinPercEdit = makeEdit(g, "MinPercEdit", QStringLiteral("25"), Label5, 46, 196, 30);
-    Label6 = makeLabel(g, "Label6", QStringLiteral("Mid %"), 84, 196, 36);
-    MidPercEdit = makeEdit(g, "MidPercEdit", QStringLiteral("40"), Label6, 120, 196, 30);
-    Label7 = makeLabel(g, "Label7", QStringLiteral("Max %"), 158, 196, 36);
-    MaxPercEdit = makeEdit(g, "MaxPercEdit", QStringLiteral("65"), Label7, 196, 196, 30);
+    Label5 = makeLabel(g, "Label5", QStringLiteral("Min %"), kLabelX, 196, 42);
+    MinPercEdit = makeEdit(g, "MinPercEdit", QStringLiteral("25"), Label5, 52, 196, 28);
+    Label6 = makeLabel(g, "Label6", QStringLiteral("Mid %"), 86, 196, 42);
+    MidPercEdit = makeEdit(g, "MidPercEdit", QStringLiteral("40"), Label6, 128, 196, 28);
+    Label7 = makeLabel(g, "Label7", QStringLiteral("Max %"), 162, 196, 42);
+    MaxPercEdit = makeEdit(g, "MaxPercEdit", QStringLiteral("65"), Label7, 204, 196, 28);
 
     // The usage rules that fired in the pass.
-    Label17 = makeLabel(g, "Label17", QStringLiteral("Del"), kLabelX, 236, 42);
-    Delete025Edit = makeIndicator(g, "Delete025Edit", Label17, 52, 236);
-    Label18 = makeLabel(g, "Label18", QStringLiteral("Add"), 84, 236, 42);
-    AddEdit = makeIndicator(g, "AddEdit", Label18, 126, 236);
-    Label19 = makeLabel(g, "Label19", QStringLiteral("Del"), 158, 236, 42);
-    Delete40Edit = makeIndicator(g, "Delete40Edit", Label19, 200, 236);
+    Label17 = makeLabel(g, "Label17", QStringLiteral("Del"), kLabelX, 236, 52);
+    Delete025Edit = makeIndicator(g, "Delete025Edit", Label17, 62, 236);
+    Label18 = makeLabel(g, "Label18", QStringLiteral("Add"), 86, 236, 52);
+    AddEdit = makeIndicator(g, "AddEdit", Label18, 138, 236);
+    Label19 = makeLabel(g, "Label19", QStringLiteral("Del"), 162, 236, 52);
+    Delete40Edit = makeIndicator(g, "Delete40Edit", Label19, 214, 236);
 
     // Results on the right.
-    constexpr int kOutLabelX = 246;
-    constexpr int kOutX = 340;
+    constexpr int kOutLabelX = 240;
+    constexpr int kOutX = 344;
     constexpr int kOutW = 113;
-    Label8 = makeLabel(g, "Label8", QStringLiteral("Iterations done"), kOutLabelX, 20, 92);
+    Label8 = makeLabel(g, "Label8", QStringLiteral("Iterations done"), kOutLabelX, 20, 102);
     ActIterEdit = makeOutput(g, "ActIterEdit", QStringLiteral("0"), Label8, kOutX, 20, kOutW);
-    Label9 = makeLabel(g, "Label9", QStringLiteral("Objective"), kOutLabelX, 48, 92);
+    Label9 = makeLabel(g, "Label9", QStringLiteral("Objective"), kOutLabelX, 48, 102);
     ObjEdit = makeOutput(g, "ObjEdit", QStringLiteral("0"), Label9, kOutX, 48, kOutW);
-    Label10 = makeLabel(g, "Label10", QStringLiteral("Wafers out"), kOutLabelX, 76, 92);
+    Label10 = makeLabel(g, "Label10", QStringLiteral("Wafers out"), kOutLabelX, 76, 102);
     WafOutEdit = makeOutput(g, "WafOutEdit", QStringLiteral("0"), Label10, kOutX, 76, kOutW);
-    Label11 = makeLabel(g, "Label11", QStringLiteral("Exp Dev"), kOutLabelX, 104, 92);
+    Label11 = makeLabel(g, "Label11", QStringLiteral("Exp Dev"), kOutLabelX, 104, 102);
     ExpEdit = makeOutput(g, "ExpEdit", QStringLiteral("0"), Label11, kOutX, 104, kOutW);
-    Label12 = makeLabel(g, "Label12", QStringLiteral("Better"), kOutLabelX, 132, 44);
-    BetterEdit = makeIndicator(g, "BetterEdit", Label12, 290, 132);
-    Label13 = makeLabel(g, "Label13", QStringLiteral("Random"), kOutX, 132, 48);
-    RandEdit = makeIndicator(g, "RandEdit", Label13, 388, 132);
-    Label14 = makeLabel(g, "Label14", QStringLiteral("Iteration time"), kOutLabelX, 160, 92);
+    Label12 = makeLabel(g, "Label12", QStringLiteral("Better"), kOutLabelX, 132, 50);
+    BetterEdit = makeIndicator(g, "BetterEdit", Label12, 292, 132);
+    Label13 = makeLabel(g, "Label13", QStringLiteral("Random"), kOutX, 132, 56);
+    RandEdit = makeIndicator(g, "RandEdit", Label13, 400, 132);
+    Label14 = makeLabel(g, "Label14", QStringLiteral("Iteration time"), kOutLabelX, 160, 102);
     IterTimeEdit =
         makeOutput(g, "IterTimeEdit", QStringLiteral("000:00:00"), Label14, kOutX, 160, kOutW);
-    Label15 = makeLabel(g, "Label15", QStringLiteral("Total time"), kOutLabelX, 188, 92);
+    Label15 = makeLabel(g, "Label15", QStringLiteral("Total time"), kOutLabelX, 188, 102);
     TotalTimeEdit =
         makeOutput(g, "TotalTimeEdit", QStringLiteral("000:00:00"), Label15, kOutX, 188, kOutW);
-    Label16 = makeLabel(g, "Label16", QStringLiteral("Mean WIP StdDev"), kOutLabelX, 216, 92);
+    Label16 = makeLabel(g, "Label16", QStringLiteral("Mean WIP StdDev"), kOutLabelX, 216, 102);
     WipEdit = makeOutput(g, "WipEdit", {}, Label16, kOutX, 216, 54);
     StdWipEdit = makeOutput(g, "StdWipEdit", {}, nullptr, kOutX + 59, 216, 54);
     StdWipEdit->setAccessibleName(QStringLiteral("WIP StdDev"));

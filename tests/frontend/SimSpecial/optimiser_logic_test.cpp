@@ -1,45 +1,15 @@
 #include "optimiser_logic.h"
+#include "scripted_random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace {
 
 using simspec::AcceptCode;
 using simspec::ToolsetTables;
-
-// Draws from a script; a test fails when it asks for more draws than the script holds.
-class ScriptedRandom : public simspec::RandomSource {
-public:
-    ScriptedRandom(std::deque<int32_t> bits, std::deque<double> units)
-        : bits_(std::move(bits)), units_(std::move(units)) {}
-    void seed(uint32_t) override {}
-    int32_t drawBit() override {
-        EXPECT_FALSE(bits_.empty()) << "unexpected draw from {0, 1}";
-        if (bits_.empty())
-            return 0;
-        const int32_t bit = bits_.front();
-        bits_.pop_front();
-        return bit;
-    }
-    double drawUnit() override {
-        EXPECT_FALSE(units_.empty()) << "unexpected draw from [0, 1)";
-        if (units_.empty())
-            return 0;
-        const double unit = units_.front();
-        units_.pop_front();
-        return unit;
-    }
-    std::size_t bitsLeft() const { return bits_.size(); }
-    std::size_t unitsLeft() const { return units_.size(); }
-
-private:
-    std::deque<int32_t> bits_;
-    std::deque<double> units_;
-};
 
 struct Toolset {
     int32_t minimum;
