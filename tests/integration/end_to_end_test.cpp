@@ -1,6 +1,7 @@
 // Brindale driving the reference engine, which dispatches through the plug-in, on a copy of
 // the demo fab in a program folder of the test's own.
 #include "IntCont/int_control.h"
+#include "SimSpecial/sim_spec.h"
 #include "dialogs.h"
 #include "main_window/main_window.h"
 
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,6 +146,36 @@ TEST_F(EndToEnd, EngineRefusalOfABrokenModelEndsInReset) {
     EXPECT_TRUE(items.contains("Initalization failed!"));
     EXPECT_EQ(items.back(), "Reset");
     EXPECT_TRUE(form().InitButton->isEnabled());
+}
+
+// The optimiser on the demo fab: with a fixed seed, 40 configurations of 100000 minutes find
+// a configuration that earns more than the fab as it stands.
+TEST_F(EndToEnd, OptimiserFindsABetterConfigurationOfTheDemoFab) {
+    form().Edit1->setText("-in_strt lot_sequence.strt -out opt -t 100000");
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
+    form().SimSpecButton->click();
+    TSimSpec& spec = *windows->SimSpec;
+    spec.seedSource = [] { return 20240101u; };
+    spec.IterEdit->setText("40");
+
+    spec.SimAnnealButton->click();
+
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    QFile data(outFile("opt_opt.data"));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = data.readAll().split('\n');
+    std::vector<int64_t> objectives;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() > 2)
+            objectives.push_back(fields[1].toLongLong());
+    }
+    ASSERT_EQ(objectives.size(), 40u);
+    const int64_t best = *std::max_element(objectives.begin(), objectives.end());
+    EXPECT_GT(best, objectives.front()) << "first " << objectives.front() << ", best " << best;
+    EXPECT_TRUE(QFile::exists(outFile("opt_opt.log")));
+    EXPECT_FALSE(spec.isVisible());
 }
 
 } // namespace
