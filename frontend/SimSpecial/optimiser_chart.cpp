@@ -40,8 +40,11 @@ OptimiserChart::OptimiserChart(QWidget* parent) : QChartView(parent) {
 }
 
 void OptimiserChart::reset(int32_t configurations) {
+    evaluatedPoints_.clear();
+    currentPoints_.clear();
     evaluated_->clear();
     current_->clear();
+    lastFlush_ = {};
     iterationAxis_->setRange(0, std::max(configurations, 1));
     iterationAxis_->applyNiceNumbers();
     objectiveAxis_->setRange(0, 1000);
@@ -51,19 +54,32 @@ void OptimiserChart::reset(int32_t configurations) {
 }
 
 void OptimiserChart::addEvaluation(int32_t iteration, int32_t objective, int32_t currentObjective) {
-    if (evaluated_->count() == 0) {
-        lowest_ = std::min(objective, currentObjective);
-        highest_ = std::max(objective, currentObjective);
-    }
-    evaluated_->append(iteration, objective);
-    current_->append(iteration, currentObjective);
-    lowest_ = std::min<double>({lowest_, double(objective), double(currentObjective)});
-    highest_ = std::max<double>({highest_, double(objective), double(currentObjective)});
-    const double margin = std::max(1.0, (highest_ - lowest_) * 0.05);
-    if (iteration > iterationAxis_->max()) {
-        iterationAxis_->setRange(0, iteration);
+    evaluatedPoints_.append(QPointF(iteration, objective));
+    currentPoints_.append(QPointF(iteration, currentObjective));
+    const double low = std::min(objective, currentObjective);
+    const double high = std::max(objective, currentObjective);
+    lowest_ = evaluatedPoints_.size() == 1 ? low : std::min(lowest_, low);
+    highest_ = evaluatedPoints_.size() == 1 ? high : std::max(highest_, high);
+    if (Clock::now() - lastFlush_ >= kFlushInterval)
+        flush();
+}
+
+void OptimiserChart::flush() {
+    lastFlush_ = Clock::now();
+    if (evaluatedPoints_.size() == evaluated_->count())
+        return;
+    // The axes move only when a point falls outside them, and then with room to spare.
+    const double lastIteration = evaluatedPoints_.back().x();
+    if (lastIteration > iterationAxis_->max()) {
+        iterationAxis_->setRange(0, 2 * lastIteration);
         iterationAxis_->applyNiceNumbers();
     }
-    objectiveAxis_->setRange(lowest_ - margin, highest_ + margin);
-    objectiveAxis_->applyNiceNumbers();
+    if (evaluated_->count() == 0 || lowest_ < objectiveAxis_->min() ||
+        highest_ > objectiveAxis_->max()) {
+        const double margin = std::max(1.0, (highest_ - lowest_) * 0.25);
+        objectiveAxis_->setRange(lowest_ - margin, highest_ + margin);
+        objectiveAxis_->applyNiceNumbers();
+    }
+    evaluated_->replace(evaluatedPoints_);
+    current_->replace(currentPoints_);
 }

@@ -298,6 +298,7 @@ void TSimSpec::SimAnnealButtonClick() {
                                                 "configurations evaluated before."));
         optimisation.finish();
     }
+    Chart->flush();
     runInProgress_ = false;
     setRunButtonsEnabled(true);
 }
