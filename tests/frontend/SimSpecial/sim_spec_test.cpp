@@ -13,6 +13,8 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QScatterSeries>
+#include <QTest>
+#include <QTextBrowser>
 
 #include "wmsg.h"
 
@@ -558,6 +560,21 @@ TEST_F(SimSpecTest, ControlsHaveTheirTextsAndTheLabelsFit) {
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         EXPECT_TRUE(spec().grab().save(shots + "/sim_spec.png"));
+    }
+}
+
+TEST_F(SimSpecTest, F1OpensTheHelpAtTheWindowsTopic) {
+    spec().show();
+    spec().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&spec()));
+    QTest::keyClick(spec().IterEdit, Qt::Key_F1);
+    const auto* browser = spec().findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    if (dialogs.shown.empty()) {
+        EXPECT_TRUE(browser->window()->isVisible());
+        EXPECT_EQ(browser->source().fragment(), "context-14");
+    } else { // the help file is not beside the test program
+        EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
     }
 }
 
