@@ -11,7 +11,7 @@
 #include "IntCont/int_control.h"
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
-#include "fake_engine.h"
+#include "bench_folder.h"
 #include "main_window/main_window.h"
 
 #include <QApplication>
@@ -36,36 +36,9 @@ namespace {
 
 constexpr int kStepsPerInterval = 1000;
 
-struct SilentDialogs : platform::Dialogs {
-    platform::DialogButton message(platform::DialogKind, const QString&, const QString&,
-                                   const QList<platform::DialogButton>&) override {
-        return platform::DialogButton::Ok;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-// The program folder with the fake engine in it, and the script kept loaded for the run.
-struct Folder {
-    Folder() {
-        QFile::link(QStringLiteral(FAKE_ENGINE_DIR "libCorvex5.so"),
-                    dir.filePath(QStringLiteral("libCorvex5.so")));
-        library = dlopen(QFile::encodeName(dir.filePath("libCorvex5.so")).constData(), RTLD_NOW);
-        if (library == nullptr)
-            std::abort();
-        fake = reinterpret_cast<FakeEngineControlFn>(dlsym(library, "FakeEngine_control"))();
-        fake->clear();
-        fake->setRecording(false);
-    }
-    ~Folder() { dlclose(library); }
-
-    QTemporaryDir dir;
-    void* library = nullptr;
-    FakeEngineControl* fake = nullptr;
-};
-
 void MonitoredInterval(benchmark::State& state) {
     const auto toolsets = static_cast<int32_t>(state.range(0));
-    Folder folder;
+    FakeEngineFolder folder;
     folder.fake->setResult("_Corvex_GetToolsetCount", toolsets);
     SilentDialogs dialogs;
     BrindaleWindows windows(folder.dir.path(), dialogs);
@@ -90,7 +63,7 @@ void MonitoredInterval(benchmark::State& state) {
 
 void EngineCallsOnly(benchmark::State& state) {
     const auto toolsets = static_cast<int32_t>(state.range(0));
-    Folder folder;
+    FakeEngineFolder folder;
     EngineApi api;
     platform::SharedLibrary library;
     if (!library.open(QFile::encodeName(folder.dir.filePath("libCorvex5.so")).toStdString()) ||
@@ -207,18 +180,5 @@ BENCHMARK(DemoFabInterval)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 } // namespace
 
 int main(int argc, char** argv) {
-    // Windows are created but never shown on a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QFile::setPermissions(runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen(argc, argv);
 }

@@ -1,18 +1,138 @@
-// The specialties window: tool-count optimisation and the bottleneck-control run. Shown by the
-// main window's "Sim Special" button; its closing clears the main window's specialties-open
-// flag through onClosed.
+// The specialties window: the tool-count optimiser (simulated annealing over whole simulation
+// runs) and the bottleneck-control run. Both drive the engine through the main window's run
+// operations; the rules they follow are plain C++ beside this file.
 #pragma once
 
+#include "dialogs.h"
+#include "optimiser_files.h"
+#include "optimiser_logic.h"
+
+#include <QDateTime>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RunOperations;
+class TInt_control;
+class OptimiserChart;
+
+namespace platform {
+class HelpWindow;
+}
 
 class TSimSpec : public QWidget {
 public:
     explicit TSimSpec(QWidget* parent = nullptr);
+    ~TSimSpec() override;
 
-    std::function<void()> onClosed;
+    // The main window's run operations, the control panel whose fields the bottleneck-control
+    // run reads, and the dialogs; until attached, the buttons do nothing.
+    void attach(RunOperations& run, TInt_control& controlPanel, platform::Dialogs& dialogs);
+
+    void BoContButtonClick();
+    void SimAnnealButtonClick();
+    void EndButtonClick();
+    void FormShow();
+    void FormClose();
+
+    bool optimiserRunning() const { return optimiserRunning_; }
+    bool stopRequested() const { return stopRequested_; }
+    // An optimiser or bottleneck-control run is in progress.
+    bool runInProgress() const { return runInProgress_; }
+
+    // Where the wall-clock times, the log's date and the seed of a run come from, and the
+    // generator of the random steps and acceptances; tests replace them.
+    std::function<QDateTime()> clock;
+    std::function<uint32_t()> seedSource;
+    void setRandomSource(std::unique_ptr<simspec::RandomSource> random);
+
+    static constexpr int kHelpContext = 14;
+
+    QPushButton* BoContButton;
+    QPushButton* EndButton;
+    QGroupBox* AnnealGroup; // "Simulated Annealing"
+    QPushButton* SimAnnealButton;
+    QLabel* Label1;
+    QLineEdit* IterEdit;
+    QLabel* Label2;
+    QLineEdit* WafCostEdit;
+    QLabel* Label3;
+    QLineEdit* DeprecEdit;
+    QLabel* Label4;
+    QLineEdit* AnnealEdit;
+    QCheckBox* AnConstCheckBox;
+    QCheckBox* SA_CheckBox;
+    QLabel* Label5;
+    QLineEdit* MinPercEdit;
+    QLabel* Label6;
+    QLineEdit* MidPercEdit;
+    QLabel* Label7;
+    QLineEdit* MaxPercEdit;
+    QLabel* Label8;
+    QLineEdit* ActIterEdit;
+    QLabel* Label9;
+    QLineEdit* ObjEdit;
+    QLabel* Label10;
+    QLineEdit* WafOutEdit;
+    QLabel* Label11;
+    QLineEdit* ExpEdit;
+    QLabel* Label12;
+    QLineEdit* BetterEdit;
+    QLabel* Label13;
+    QLineEdit* RandEdit;
+    QLabel* Label14;
+    QLineEdit* IterTimeEdit;
+    QLabel* Label15;
+    QLineEdit* TotalTimeEdit;
+    QLabel* Label16;
+    QLineEdit* WipEdit;
+    QLineEdit* StdWipEdit;
+    QLabel* Label17;
+    QLineEdit* Delete025Edit;
+    QLabel* Label18;
+    QLineEdit* AddEdit;
+    QLabel* Label19;
+    QLineEdit* Delete40Edit;
+    // The objective of every evaluated configuration and the current objective.
+    OptimiserChart* Chart;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Run;
+    friend class Run;
+
+    void createControls();
+    void setIndicator(QLineEdit* indicator, bool green);
+    void requestStop();
+    void setCloseCaption(const QString& caption, const QColor& colour);
+    // Ends a run: the window closes even though a run was in progress until now.
+    void closeAfterRun();
+    void setRunButtonsEnabled(bool enabled);
+    void showError(const QString& text);
+    void showHelp();
+    // Engine ready for a run that expects an initialised engine; says why not otherwise.
+    bool engineReady();
+    QString fileName(const QString& suffix) const;
+    bool writeLog(const simspec::ToolsetTables& tables);
+    long double daysSince(const QDateTime& start) const;
+
+    RunOperations* run_ = nullptr;
+    TInt_control* controlPanel_ = nullptr;
+    platform::Dialogs* dialogs_ = nullptr;
+    platform::HelpWindow* help_ = nullptr;
+    std::unique_ptr<simspec::RandomSource> random_;
+    bool optimiserRunning_ = false;
+    bool stopRequested_ = false;
+    bool runInProgress_ = false;
 };

@@ -351,7 +351,7 @@ void TForm1::attachWindows(const Windows& windows) {
     // The panel's "Get output lots" button fetches the output lots.
     connect(windows_.intControl->Get_OutputButton, &QPushButton::clicked, this,
             &TForm1::Get_OutputButtonClick);
-    windows_.simSpec->onClosed = [this] { state_.specialtiesOpen = false; };
+    windows_.simSpec->attach(*this, *windows_.intControl, dialogs_);
     windows_.wipPlot->mainWindow = this;
 }
 

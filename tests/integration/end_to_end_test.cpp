@@ -5,6 +5,7 @@
 #include "IntCont/int_control.h"
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
+#include "SimSpecial/sim_spec.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,6 +148,36 @@ TEST_F(EndToEnd, MonitoredIntervalFeedsTheGaugesAndTheChart) {
         EXPECT_TRUE(windows->WipPlot->grab().save(shots + "/demo_fab_wip.png"));
     }
     form().ResetButton->click();
+}
+
+// The optimiser on the demo fab: with a fixed seed, 40 configurations of 100000 minutes find
+// a configuration that earns more than the fab as it stands.
+TEST_F(EndToEnd, OptimiserFindsABetterConfigurationOfTheDemoFab) {
+    form().Edit1->setText("-in_strt lot_sequence.strt -out opt -t 100000");
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
+    form().SimSpecButton->click();
+    TSimSpec& spec = *windows->SimSpec;
+    spec.seedSource = [] { return 20240101u; };
+    spec.IterEdit->setText("40");
+
+    spec.SimAnnealButton->click();
+
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    QFile data(outFile("opt_opt.data"));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = data.readAll().split('\n');
+    std::vector<int64_t> objectives;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() > 2)
+            objectives.push_back(fields[1].toLongLong());
+    }
+    ASSERT_EQ(objectives.size(), 40u);
+    const int64_t best = *std::max_element(objectives.begin(), objectives.end());
+    EXPECT_GT(best, objectives.front()) << "first " << objectives.front() << ", best " << best;
+    EXPECT_TRUE(QFile::exists(outFile("opt_opt.log")));
+    EXPECT_FALSE(spec.isVisible());
 }
 
 } // namespace
