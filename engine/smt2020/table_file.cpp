@@ -123,8 +123,9 @@ int32_t TableRow::lookup(int column, const NameIndex& index, std::string_view wh
 }
 
 void TableRow::fail(int column, const std::string& what) const {
-    table_.fail(line_, "column " + std::to_string(table_.headerPosition(column)) + " (" +
-                           std::string(table_.columnName(column)) + "): " + what);
+    throw TestbedError(table_.file() + " line " + std::to_string(line_) + " column " +
+                       std::to_string(table_.headerPosition(column)) + " (" +
+                       std::string(table_.columnName(column)) + "): " + what);
 }
 
 void TableRow::failChoice(int column, std::string_view field, const std::string& allowed) const {

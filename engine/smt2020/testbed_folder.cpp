@@ -74,6 +74,9 @@ Testbed readTestbed(const std::string& folder) {
     auto read = [&](const std::string& name) {
         return readTestbedFile((fs::path(folder) / name).string(), name);
     };
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw TestbedError(folder + ": no such folder");
     Testbed t;
     t.name = folderName(folder);
     t.setup_changes = readSetupChanges(read("setup.txt"), "setup.txt");
