@@ -4,7 +4,7 @@
 namespace corvex::smt2020 {
 namespace {
 
-constexpr double kMaxWaferCount = 1.0e9;
+constexpr int32_t kMaxWaferCount = 1000000000;
 
 // Downtime that never ends, or comes back at once, is a mistake, not a calendar.
 void requirePositive(const TableRow& row, int column, const TimeSpec& spec) {
@@ -49,7 +49,7 @@ std::vector<PmCalendar> readPmCalendars(std::string_view text, const std::string
         c.by_wafers = row.choice<bool>(kType, {{"mtbpm_by_cal", false}, {"mtbpm_by_pieces", true}});
         if (c.by_wafers) {
             row.choice<int>(kIntervalUnits, {{"pieces", 0}});
-            c.interval_wafers = static_cast<int64_t>(row.number(kInterval, 1, kMaxWaferCount));
+            c.interval_wafers = row.whole(kInterval, 1, kMaxWaferCount);
         } else {
             c.interval = row.duration(kInterval, kIntervalUnits);
             if (c.interval <= 0)
@@ -96,7 +96,7 @@ std::vector<Attachment> readAttachments(std::string_view text, const std::string
         if (!down && pm_calendars[static_cast<std::size_t>(a.calendar_index)].by_wafers) {
             row.choice<int>(kFirstKind, {{"constant", 0}});
             row.choice<int>(kFirstUnits, {{"", 0}, {"pieces", 0}});
-            a.first_wafers = static_cast<int64_t>(row.number(kFirst, 0, kMaxWaferCount));
+            a.first_wafers = row.whole(kFirst, 0, kMaxWaferCount);
         } else {
             a.first_time = row.timeSpec(kFirstKind, kFirst, -1, kFirstUnits);
         }

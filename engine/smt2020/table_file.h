@@ -72,6 +72,8 @@ public:
     int32_t lookup(int column, const NameIndex& index, std::string_view what) const;
 
     [[noreturn]] void fail(int column, const std::string& what) const;
+    // A field shown inside an error text: short, printable, and without '='.
+    static std::string quoted(std::string_view text);
 
 private:
     template <typename T>
@@ -84,11 +86,6 @@ private:
     [[noreturn]] void failChoice(int column, std::string_view field,
                                  const std::string& allowed) const;
 
-public:
-    // A field shown inside an error text: short, printable, and without '='.
-    static std::string quoted(std::string_view text);
-
-private:
     const Table& table_;
     int line_;
     std::vector<std::string_view> fields_; // by the reader's column index
