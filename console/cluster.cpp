@@ -1,6 +1,7 @@
 #include "cluster.h"
 
 #include "batch_file.h"
+#include "text_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -85,7 +86,7 @@ Collected collectTasks(const std::string& slurmFolder) {
             "No Slurm submission in " + slurmFolder + ": " + expected + " cannot be read";
         return collected;
     }
-    for (const std::string& label : batch::splitLines(*labels)) {
+    for (const std::string& label : text::splitLines(*labels)) {
         if (label.empty())
             continue;
         const std::string path = taskSummaryFolderOf(slurmFolder) + "/" + label + ".csv";

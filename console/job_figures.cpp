@@ -1,6 +1,7 @@
 #include "job_figures.h"
 
 #include "batch_file.h"
+#include "text_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -51,7 +52,7 @@ std::optional<ReadyLot> parseReadyLot(std::string_view text) {
 }
 
 std::optional<std::vector<FinalProduct>> parseFinalOutputProducts(std::string_view text) {
-    const std::vector<std::string> lines = batch::splitLines(text);
+    const std::vector<std::string> lines = text::splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto heading = fieldsOf(lines[i]);
         if (heading.size() < 2 || heading[0] != "products")

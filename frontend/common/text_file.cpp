@@ -1,10 +1,11 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace text {
 
@@ -24,37 +25,62 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+// The error for a NUL byte of the text, empty when there is none.
+std::string binaryError(std::string_view text, const std::string& path) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos)
+        return {};
+    return path + " holds a NUL byte at offset " + std::to_string(nul) + "; it is not a text file.";
+}
+
 FileText readTextFile(const std::string& path, std::size_t maxBytes) {
-    namespace fs = std::filesystem;
     const auto failed = [&](const std::string& why) { return FileText{{}, path + why}; };
-    std::error_code code;
-    const fs::file_status status = fs::status(path, code);
-    if (!fs::exists(status))
-        return failed(" does not exist.");
-    if (fs::is_directory(status))
+    const auto systemError = [&](int code) {
+        return failed(code == ENOENT
+                          ? " does not exist."
+                          : " cannot be read: " + std::string(std::strerror(code)) + ".");
+    };
+    // Non-blocking, so that a named pipe in place of the file cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return systemError(errno);
+    if (S_ISDIR(status.st_mode))
         return failed(" is a folder, not a file.");
-    if (!fs::is_regular_file(status))
+    if (!S_ISREG(status.st_mode))
         return failed(" is not a regular file.");
-    const auto size = fs::file_size(path, code);
-    if (code)
-        return failed(" cannot be read: " + code.message() + ".");
     const std::string tooLarge = " is larger than " + std::to_string(maxBytes >> 20) +
                                  " MB; it cannot be the file asked for.";
-    if (size > maxBytes)
+    if (static_cast<std::size_t>(status.st_size) > maxBytes)
         return failed(tooLarge);
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failed(" cannot be read: " + std::string(std::strerror(errno)) + ".");
+    // Read up to one byte past the limit: a file that grew after the size check, or one whose
+    // size the system does not report, is still bounded.
     FileText file;
-    file.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return failed(" cannot be read.");
-    // The file may have grown since its size was taken.
-    if (file.text.size() > maxBytes)
-        return failed(tooLarge);
-    if (file.text.find('\0') != std::string::npos)
-        return failed(" holds a NUL byte; it is not a text file.");
+    std::size_t filled = 0;
+    for (;;) {
+        if (file.text.size() - filled < 65536)
+            file.text.resize(std::min(filled + 65536, maxBytes + 1));
+        if (filled == file.text.size())
+            return failed(tooLarge);
+        const ssize_t got = ::read(fd, file.text.data() + filled, file.text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return systemError(errno);
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    file.text.resize(filled);
+    if (std::string error = binaryError(file.text, path); !error.empty())
+        return {{}, std::move(error)};
     return file;
 }
 

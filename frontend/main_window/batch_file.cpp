@@ -1,11 +1,8 @@
 #include "batch_file.h"
 
+#include "text_file.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace batch {
 
@@ -17,18 +14,10 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string cannotRead(const std::string& path, std::string_view reason) {
-    return "Cannot read the batch file " + path + ": " + std::string(reason);
+// The reader's error names the file first.
+std::string cannotRead(const std::string& error) {
+    return "Cannot read the batch file: " + error;
 }
-
-// Closes the descriptor on every way out.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -82,67 +71,17 @@ std::vector<Job> jobsOf(const std::vector<std::string>& lines) {
     return jobs;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const auto end = text.find_first_of("\r\n");
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        text.remove_prefix(end + (crlf ? 2 : 1));
-    }
-    return lines;
-}
-
 FileLines linesOfText(std::string_view text, const std::string& path) {
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        return {{},
-                cannotRead(path, "it holds a NUL byte at offset " + std::to_string(nul) +
-                                     ", so it is a binary file, not a batch file")};
-    return {splitLines(text), {}};
+    if (std::string error = text::binaryError(text, path); !error.empty())
+        return {{}, cannotRead(error)};
+    return {text::splitLines(text), {}};
 }
 
 FileLines readLines(const std::string& path) {
-    // Non-blocking, so that a named pipe in place of the file cannot hang the open.
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
-        return {{}, cannotRead(path, std::strerror(errno))};
-    struct stat status {};
-    if (::fstat(file.fd, &status) != 0)
-        return {{}, cannotRead(path, std::strerror(errno))};
-    if (S_ISDIR(status.st_mode))
-        return {{}, cannotRead(path, "it is a folder")};
-    if (!S_ISREG(status.st_mode))
-        return {{}, cannotRead(path, "it is not a regular file")};
-    const auto tooLarge = [&] {
-        return FileLines{
-            {},
-            cannotRead(path, "it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB")};
-    };
-    if (static_cast<std::size_t>(status.st_size) > kMaxFileBytes)
-        return tooLarge();
-
-    // Read up to one byte past the limit: a file that grew after the size check, or one whose
-    // size the system does not report, is still bounded.
-    std::string text;
-    std::size_t filled = 0;
-    for (;;) {
-        if (text.size() - filled < 65536)
-            text.resize(std::min(filled + 65536, kMaxFileBytes + 1));
-        if (filled == text.size())
-            return tooLarge();
-        const ssize_t got = ::read(file.fd, text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return {{}, cannotRead(path, std::strerror(errno))};
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
-    return linesOfText(text, path);
+    text::FileText file = text::readTextFile(path, kMaxFileBytes);
+    if (!file.error.empty())
+        return {{}, cannotRead(file.error)};
+    return {text::splitLines(file.text), {}};
 }
 
 } // namespace batch

@@ -34,10 +34,6 @@ struct Job {
 };
 std::vector<Job> jobsOf(const std::vector<std::string>& lines);
 
-// A line ends at CR LF, at LF and at a lone CR; a last line without a line end still counts.
-// An empty text has no lines.
-std::vector<std::string> splitLines(std::string_view text);
-
 struct FileLines {
     std::vector<std::string> lines;
     std::string error; // names the file; empty when the lines were read
@@ -47,8 +43,7 @@ struct FileLines {
 // hundred kilobytes, and a mistaken path to a big data file should not be read whole.
 constexpr std::size_t kMaxFileBytes = 16u << 20;
 
-// The whole file. A missing file, a folder or any other non-regular file, a file that cannot
-// be read, one over kMaxFileBytes and one holding a NUL byte (binary) give an error.
+// The whole file in lines (text::readTextFile, text::splitLines), or the reader's error.
 FileLines readLines(const std::string& path);
 
 // The text of a file named `path` as lines, or the error for a NUL byte in it.

@@ -394,7 +394,7 @@ TEST_F(LoadDataTest, ImportOfFilesWithoutLotsOrThatCannotBeRead) {
         {"empty", writeFile("empty.lstat", ""),
          folder.filePath("empty.lstat") + " has no line 2 with the status-file number."},
         {"NUL byte", writeFile("nul.lstat", QByteArray("h\n0\nh\nh\nh\n1\t0\0\t", 16)),
-         folder.filePath("nul.lstat") + " holds a NUL byte; it is not a text file."},
+         folder.filePath("nul.lstat") + " holds a NUL byte at offset 13; it is not a text file."},
         {"number not an integer", writeFile("number.lstat", "h\nfour\nh\nh\nh\n"),
          "Line 2 of " + folder.filePath("number.lstat") + ": 'four' is not a valid integer value."},
     };

@@ -76,7 +76,7 @@ TEST_F(ReadTextFile, ReadsTheWholeFileOrNamesItInTheError) {
         {empty, "", ""},
         {missing, "", missing + " does not exist."},
         {directory, "", directory + " is a folder, not a file."},
-        {binary, "", binary + " holds a NUL byte; it is not a text file."},
+        {binary, "", binary + " holds a NUL byte at offset 1; it is not a text file."},
         {large, "", large + " is larger than 2 MB; it cannot be the file asked for."},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "batch_file.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(BatchLines, SplitAtEveryKindOfLineEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        EXPECT_EQ(batch::splitLines(c.text), c.lines);
+        EXPECT_EQ(text::splitLines(c.text), c.lines);
     }
 }
 
@@ -171,7 +172,7 @@ TEST_F(BatchFileRead, ReadsTextOfEveryShape) {
 }
 
 TEST_F(BatchFileRead, RefusesWhatIsNoBatchFile) {
-    EXPECT_NE(errorOf(path("missing.bat")).find("No such file"), std::string::npos);
+    EXPECT_NE(errorOf(path("missing.bat")).find("does not exist"), std::string::npos);
     EXPECT_NE(errorOf(folder_.string()).find("folder"), std::string::npos);
 
     const std::string binary = write("binary.bat", std::string("Corvex5\0 -t 5\n", 14));
@@ -186,7 +187,7 @@ TEST_F(BatchFileRead, RefusesWhatIsNoBatchFile) {
 TEST_F(BatchFileRead, RefusesAFileOverTheLimitBeforeReadingIt) {
     const std::string big = write("big.bat", "");
     std::filesystem::resize_file(big, batch::kMaxFileBytes + 1);
-    EXPECT_NE(errorOf(big).find("larger than 16 MiB"), std::string::npos);
+    EXPECT_NE(errorOf(big).find("larger than 16 MB"), std::string::npos);
 
     // At the limit the file is read; these zero bytes then make it binary.
     std::filesystem::resize_file(big, batch::kMaxFileBytes);

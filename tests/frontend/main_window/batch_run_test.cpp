@@ -313,7 +313,7 @@ TEST_F(BatchRunTest, BadInput) {
          "rem \xe9\xff\nset CORVEX_OUT_DIR=/tmp/\xc3\xa9t\xc3\xa9\nCorvex5 -t 5 -out "
          "r\xc3\xa9sultat\n",
          1, "", QStringLiteral("-t 5 -out r\u00e9sultat -in_strt lot_sequence.strt")},
-        {"a NUL byte", QByteArray("Corvex5 -t 5\n\0\n", 15), 0, "Cannot read the batch file ", ""},
+        {"a NUL byte", QByteArray("Corvex5 -t 5\n\0\n", 15), 0, "Cannot read the batch file: ", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +344,7 @@ TEST_F(BatchRunTest, BadInput) {
         runBatch();
         EXPECT_EQ(run.simulations, 0);
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot read the batch file " + typed))
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot read the batch file: " + typed))
             << dialogs.shown[0].text.toStdString();
     }
 }

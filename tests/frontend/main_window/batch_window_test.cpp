@@ -211,7 +211,7 @@ TEST_F(BatchWindowTest, ABatchFileFoundNowhereIsAskedForWithTheNButtonsDialog) {
     form().BatchButton->click();
     EXPECT_TRUE(fake->calls().empty());
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot read the batch file missing.bat"))
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot read the batch file: missing.bat"))
         << dialogs.shown[0].text.toStdString();
     EXPECT_FALSE(form().runState().batchMode);
 }

@@ -1,6 +1,7 @@
 // Any bytes as the text of a batch file: the lines hold no line end, every engine line becomes
 // a job whose command line names a lot-start file, and nothing else may happen.
 #include "batch_file.h"
+#include "text_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::size_t characters = 0;
     std::size_t engineLines = 0;
-    for (const std::string& line : batch::splitLines(text)) {
+    for (const std::string& line : text::splitLines(text)) {
         check(line.find_first_of("\r\n") == std::string::npos);
         characters += line.size();
         if (batch::classifyLine(line) == batch::LineKind::Engine)
