@@ -1,8 +1,8 @@
 #include "load_data.h"
 
 #include "convert.h"
-#include "help_window.h"
 #include "form_font.h"
+#include "help_window.h"
 #include "text_file.h"
 
 #include <QCheckBox>
