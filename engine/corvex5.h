@@ -10,9 +10,11 @@
 //
 // All calls come from one thread, one at a time. While a call runs, the engine sends the
 // messages below to the window handle it was given by _Corvex_Init (see platform/wmsg.h);
-// a message's text stays valid until SendMessageA returns. A window handler may call back in;
-// an initialisation, release or simulation asked for from inside a running _Corvex_Sim is
-// refused with a status text.
+// a message's text stays valid until SendMessageA returns. A window handler called back during
+// any call may query and change the model, but _Corvex_Init, _Corvex_UndoInit and _Corvex_Sim
+// are refused with a status text until the outer call returns. During _Corvex_Sim and
+// _Corvex_ChangeWip the yield message comes at least every 50 ms, except inside one slow
+// plug-in call.
 #pragma once
 
 #include <stdint.h>
@@ -30,15 +32,16 @@ extern "C" {
 
 // Reads the command line and the model files of input_dir and builds the fab at time 0; reports
 // go to output_dir; remote 1 = open no window (this engine never does). 0 = ready; 1 = refused
-// (unreadable command line or model file, texts that do not end within their buffers, or
-// called from inside _Corvex_Sim), after a status message saying why. A model already there
-// is released first.
+// (unreadable command line or model file, texts that do not end within their buffers, an
+// output folder that does not exist, is not a folder or cannot be written, or called from
+// inside another call), after a status message saying why. A model already there is released
+// first.
 int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const char* input_dir,
                      const char* output_dir, const int32_t* remote);
 // Enters the lot of a new-lot command text (if any; an empty text enters none), then advances
 // by up to *minutes, not past the total time nor a stop point. The minutes advanced (0 at the
 // end of the total time); -1 with a status text when there is no model, when called from
-// inside a running _Corvex_Sim, when the command text does not end within 101 bytes or cannot
+// inside another call, when the command text does not end within 101 bytes or cannot
 // be read. A readable lot the model cannot hold is refused with a status text and the call
 // still advances.
 int32_t _Corvex_Sim(const int32_t* minutes, const char* command);
@@ -52,7 +55,7 @@ int32_t _Corvex_GetBufferSize(const int32_t* toolset);
 // lots-ready message describing that lot, any other index sends none.
 int32_t _Corvex_GetOutput(const int32_t* index);
 // Writes the final output NAME.out. 0 = written, announced by a status text; -1 = no model or
-// the file could not be written (the status text says why; an earlier file stays whole).
+// the file could not be written ("Could not write PATH: reason"; an earlier file stays whole).
 int32_t _Corvex_GetFinalOutput(void);
 // Writes the lot-status file corvex_N.lstat (N counts up per model). 0 / -1 as for
 // _Corvex_GetFinalOutput.
@@ -60,7 +63,7 @@ int32_t _Corvex_PrintLotStat(void);
 // Writes the fab report NAME.fab. 0 / -1 as for _Corvex_GetFinalOutput.
 int32_t _Corvex_PrintFabStat(void);
 // Releases the model and the plug-in; a later _Corvex_Init starts afresh. Always 0; called from
-// inside a running _Corvex_Sim it releases nothing, with a status text.
+// inside another call it releases nothing, with a status text.
 int32_t _Corvex_UndoInit(void);
 // Sets the WIP limit for releases from the lot-start file (0 holds every release back).
 // Always 0.
@@ -72,7 +75,7 @@ int32_t _Corvex_MachineCount(const int32_t* toolset, const int32_t* count);
 // 9999 unknown lot or no model.
 int32_t _Corvex_FindLot(const int32_t* lot);
 // Gives a lot a new priority; it moves to the queue of its new slot. Always 0; an unknown lot
-// or priority is refused with a status text.
+// or the priority -2147483648 is refused with a status text.
 int32_t _Corvex_ChangePrio(const int32_t* lot, const int32_t* priority);
 // Takes a waiting lot out of its queue into the central store. Always 0; a lot that is not
 // waiting is refused with a status text.
@@ -102,7 +105,8 @@ int32_t _Corvex_LoadRunSheet(const int32_t* process);
 // Enters a lot at the given step with the given start time (minutes, not after now) and flow
 // factor in tenths; save 1 lists it in the final output. The new lot's number (1 or more);
 // 0 = refused (no model, no run sheet for the process, or a value out of range; status text
-// says why). status_file is not read.
+// says why): product below 0, priority -2147483648, flow factor outside 0..10000000 tenths, a
+// start more than 2147483647 minutes before the end of the run. status_file is not read.
 int32_t _Corvex_LoadLot(const int32_t* process, const int32_t* product, const int32_t* attribute,
                         const int32_t* wafers, const int32_t* priority, const int32_t* step,
                         const int32_t* start_time, const int32_t* status_file,
