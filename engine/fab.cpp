@@ -288,14 +288,14 @@ void Fab::passMarks() {
     updateNextMark();
 }
 
-// Busy and capacity time of every toolset and machine now: the start of a usage window.
-void Fab::markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machine::*machine_busy) {
+// Used and capacity time of every toolset and machine now: the start of a usage window.
+void Fab::markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used) {
     for (Toolset& ts : toolsets_) {
         ts.*capacity = ts.capacityUpTo(now_);
-        ts.*busy = 0;
+        ts.*used = 0;
         for (Machine& m : ts.machines) {
-            m.*machine_busy = m.busyUpTo(now_);
-            ts.*busy += m.*machine_busy;
+            m.*machine_used = m.usedUpTo(now_);
+            ts.*used += m.*machine_used;
         }
     }
 }
@@ -303,11 +303,11 @@ void Fab::markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machin
 void Fab::takeWarmSnapshot() {
     out_lots_ = 0;
     out_wafers_ = 0;
-    markUsage(&Toolset::warm_busy, &Toolset::warm_capacity, &Machine::warm_busy);
+    markUsage(&Toolset::warm_used, &Toolset::warm_capacity, &Machine::warm_used);
 }
 
 void Fab::takeRecentSnapshot() {
-    markUsage(&Toolset::recent_busy, &Toolset::recent_capacity, &Machine::recent_busy);
+    markUsage(&Toolset::recent_used, &Toolset::recent_capacity, &Machine::recent_used);
     recent_since_ = now_;
 }
 
@@ -660,6 +660,7 @@ void Fab::machineFree(int32_t t, int32_t m) {
 void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
+    mc.down_since = now_;
     mc.failed = failure;
     mc.event = events_.push(now_ + duration, EventKind::MachineUp, t, m);
 }
@@ -669,6 +670,7 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Down)
         return;
+    mc.down_total += now_ - mc.down_since;
     if (mc.failed && ts.fails)
         scheduleFailure(t, m);
     mc.failed = false;
@@ -818,14 +820,14 @@ int32_t Fab::lastUse(int32_t t) const {
     if (t < 0 || t >= toolsetCount() || now_ <= warmup_)
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.busyUpTo(now_) - ts.warm_busy, ts.capacityUpTo(now_) - ts.warm_capacity);
+    return percentOf(ts.usedUpTo(now_) - ts.warm_used, ts.capacityUpTo(now_) - ts.warm_capacity);
 }
 
 int32_t Fab::recentUse(int32_t t) const {
     if (t < 0 || t >= toolsetCount())
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.busyUpTo(now_) - ts.recent_busy,
+    return percentOf(ts.usedUpTo(now_) - ts.recent_used,
                      ts.capacityUpTo(now_) - ts.recent_capacity);
 }
 
@@ -835,7 +837,7 @@ int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    return percentOf(mc.busyUpTo(now_) - mc.recent_busy, now_ - recent_since_);
+    return percentOf(mc.usedUpTo(now_) - mc.recent_used, now_ - recent_since_);
 }
 
 int32_t Fab::findLot(int32_t number) const {

@@ -83,14 +83,21 @@ struct Machine {
     Ticks busy_since = 0;
     Ticks busy_until = 0;
     Ticks busy_total = 0; // closed busy periods
+    Ticks down_since = 0;
+    Ticks down_total = 0; // closed periods down for repair or maintenance
     Ticks remaining = 0;  // of the interrupted lot
     Ticks pending_maintenance = 0;
-    Ticks warm_busy = 0;   // busy time at the end of the warm-up
-    Ticks recent_busy = 0; // busy time at the start of the last simulate call
+    Ticks warm_used = 0;   // used time at the end of the warm-up
+    Ticks recent_used = 0; // used time at the start of the last simulate call
     RandomStream rng;
 
     Ticks busyUpTo(Ticks now) const {
         return busy_total + (state == State::Busy ? now - busy_since : 0);
+    }
+    // Time not available for more work: processing or down. A breakdown stops the busy clock,
+    // so busy time alone would hide a toolset whose repairs make it the bottleneck.
+    Ticks usedUpTo(Ticks now) const {
+        return busyUpTo(now) + down_total + (state == State::Down ? now - down_since : 0);
     }
 };
 
@@ -108,17 +115,17 @@ struct Toolset {
     int32_t idle = 0;
     Ticks capacity_total = 0; // machine time up to capacity_since
     Ticks capacity_since = 0;
-    Ticks warm_busy = 0, warm_capacity = 0;
-    Ticks recent_busy = 0, recent_capacity = 0;
+    Ticks warm_used = 0, warm_capacity = 0;
+    Ticks recent_used = 0, recent_capacity = 0;
 
     int32_t waiting() const {
         return static_cast<int32_t>(queues[0].size() + queues[1].size() + queues[2].size());
     }
     Ticks capacityUpTo(Ticks now) const { return capacity_total + count * (now - capacity_since); }
-    Ticks busyUpTo(Ticks now) const {
+    Ticks usedUpTo(Ticks now) const {
         Ticks sum = 0;
         for (const Machine& m : machines)
-            sum += m.busyUpTo(now);
+            sum += m.usedUpTo(now);
         return sum;
     }
 };
@@ -271,7 +278,7 @@ private:
     static void clearIdle(Toolset& ts, int32_t m);
     static int32_t takeIdle(Toolset& ts);
 
-    void markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machine::*machine_busy);
+    void markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used);
     void takeWarmSnapshot();
     void takeRecentSnapshot();
     void sendLotReady(const Lot& lot) const;
