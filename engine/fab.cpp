@@ -1,17 +1,12 @@
 #include "fab.h"
+#include "reports/report_file.h"
+#include "reports/report_text.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvex {
 
@@ -38,9 +33,6 @@ static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
 
 namespace {
 
-// Names tried for a report's temporary file before giving up.
-constexpr int kTemporaryNameAttempts = 100;
-
 // Events between two looks at the wall clock while no plug-in call intervenes: one event then
 // takes well under a microsecond, and a clock read costs tens of nanoseconds.
 constexpr uint32_t kEventsPerClockCheck = 256;
@@ -64,12 +56,6 @@ int32_t percentOf(Ticks part, Ticks whole) {
         return 0;
     const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
     return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
-}
-
-std::string minutesText(Ticks t) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(t) / kTicksPerMinute);
-    return buf;
 }
 
 } // namespace
@@ -956,191 +942,32 @@ int32_t Fab::loadRunSheet(int32_t process) {
 // ---------------------------------------------------------------------------------------------
 // Reports
 
-std::string Fab::outputPath(const std::string& file_name) const {
-    return joinPath(output_dir_, file_name);
-}
-
-std::string outputFolderProblem(const std::string& folder) {
-    const std::string shown = folder.empty() ? "the current folder" : "the output folder " + folder;
-    const std::string path = folder.empty() ? "." : folder;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? shown + " does not exist"
-                               : shown + " cannot be reached: " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode))
-        return shown + " is not a folder";
-    if (::access(path.c_str(), W_OK | X_OK) != 0)
-        return shown + " cannot be written: " + std::strerror(errno);
-    return {};
-}
-
-// Written beside the target and renamed over it, so a failed write never leaves a
-// half-written report where the previous one was. The temporary file is created exclusively
-// under a name of this process, so it is never one of the user's files, and only it is ever
-// removed.
 bool Fab::writeReport(const std::string& file_name, const std::string& content) {
-    const std::string path = outputPath(file_name);
-    auto failed = [&](int error) {
-        messenger_.status("Could not write " + path + ": " + std::strerror(error));
-        return false;
-    };
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temporary =
-            path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameAttempts - 1))
-            return failed(errno);
-    }
-    auto discard = [&](int error) {
-        ::unlink(temporary.c_str());
-        return failed(error);
-    };
-    for (std::size_t written = 0; written < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return discard(error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        return discard(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return discard(errno);
-    messenger_.status("Written: " + path);
-    return true;
+    const std::string path = joinPath(output_dir_, file_name);
+    const std::string problem = writeReportFile(path, content);
+    messenger_.status(problem.empty() ? "Written: " + path : problem);
+    return problem.empty();
 }
 
 bool Fab::writeFinalOutput() {
-    struct ProductStats {
-        int32_t lots = 0;
-        int64_t wafers = 0;
-        Ticks cycle_sum = 0, cycle_min = kNever, cycle_max = 0;
-        double flow_sum = 0, flow_min = 1e300, flow_max = 0;
-    };
-    std::map<int32_t, ProductStats> products;
-    std::ostringstream saved;
-    int32_t saved_count = 0;
-    for (int32_t index : finished_) {
-        const Lot& l = lots_[static_cast<std::size_t>(index)];
-        const Ticks cycle = l.finish - l.start;
-        const double flow =
-            l.processed > 0 ? static_cast<double>(cycle) / static_cast<double>(l.processed) : 0.0;
-        if (l.save) {
-            ++saved_count;
-            char line[200];
-            std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%s\t%s\t%s\t%.2f\t\n", l.number,
-                          l.process, l.product, l.wafers, minutesText(l.start).c_str(),
-                          minutesText(l.finish).c_str(), minutesText(cycle).c_str(), flow);
-            saved << line;
-        }
-        if (l.finish < warmup_)
-            continue;
-        ProductStats& p = products[l.product];
-        ++p.lots;
-        p.wafers += l.wafers;
-        p.cycle_sum += cycle;
-        p.cycle_min = std::min(p.cycle_min, cycle);
-        p.cycle_max = std::max(p.cycle_max, cycle);
-        p.flow_sum += flow;
-        p.flow_min = std::min(p.flow_min, flow);
-        p.flow_max = std::max(p.flow_max, flow);
-    }
-    std::ostringstream out;
-    out << "Corvex5 final output of " << options_.output_name << " at minute " << elapsed_
-        << ", warm-up " << options_.warmup_minutes << " minutes, WIP " << wip_ << "\n";
-    out << "products\t" << products.size() << "\t\n";
-    out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t"
-           "mean flow factor\tmin flow factor\tmax flow factor\t\n";
-    for (const auto& [product, p] : products) {
-        char line[300];
-        std::snprintf(line, sizeof line, "%d\t%d\t%" PRId64 "\t%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t\n",
-                      product, p.lots, p.wafers, minutesText(p.cycle_sum / p.lots).c_str(),
-                      minutesText(p.cycle_min).c_str(), minutesText(p.cycle_max).c_str(),
-                      p.flow_sum / p.lots, p.flow_min, p.flow_max);
-        out << line;
-    }
-    out << "toolsets\t" << toolsets_.size() << "\t\n";
-    out << "toolset\tname\tmachines\tutilisation %\t\n";
-    for (int32_t t = 0; t < toolsetCount(); ++t)
-        out << t << '\t' << toolsets_[static_cast<std::size_t>(t)].name << '\t'
-            << toolsets_[static_cast<std::size_t>(t)].count << '\t' << lastUse(t) << "\t\n";
-    out << "saved lots\t" << saved_count << "\t\n";
-    out << "lot\tprocess\tproduct\twafers\tstart\tfinish\tcycle time\tflow factor\t\n";
-    out << saved.str();
-    return writeReport(options_.output_name + ".out", out.str());
+    return writeReport(options_.output_name + ".out", finalOutputText(*this));
 }
 
 bool Fab::writeLotStatus() {
-    const int32_t number = lot_status_files_;
-    const int64_t minute = ticksToMinutes(now_);
-    std::ostringstream out;
-    out << "Corvex5 lot status of " << options_.output_name << " at minute " << minute
-        << "; start times are minutes relative to that moment\n";
-    out << number << "\n";
-    out << "lots\t" << lots_.size() << "\twip\t" << wip_ << "\t\n";
-    out << "lot\tstart\tpriority\tprocess\tproduct\twafers\tattribute\tstep\tstate\tflow "
-           "factor\t\n";
-    out << "\n";
-    for (const Lot& l : lots_) {
-        out << l.number << '\t' << ticksToMinutes(l.start) - minute << '\t' << l.priority << '\t'
-            << l.process << '\t' << l.product << '\t' << l.wafers << '\t' << l.attribute << '\t'
-            << l.step << '\t' << stateWord(l.state) << '\t' << l.flow_factor_x10 / 10 << '.'
-            << l.flow_factor_x10 % 10 << "\t\n";
-    }
-    const bool ok = writeReport("corvex_" + std::to_string(number) + ".lstat", out.str());
+    const bool ok = writeReport("corvex_" + std::to_string(lot_status_files_) + ".lstat",
+                                lotStatusText(*this, lot_status_files_));
     if (ok)
         ++lot_status_files_;
     return ok;
 }
 
 bool Fab::writeFabStatus() {
-    std::ostringstream out;
-    out << "Corvex5 fab status of " << options_.output_name << " at minute " << ticksToMinutes(now_)
-        << ", WIP " << wip_ << "\n";
-    out << toolsets_.size() << "\n";
-    out << "toolset\tname\tmachines\tbusy\tdown\tidle\tqueue hot\tqueue normal\tqueue low\t"
-           "utilisation %\t\n";
-    for (int32_t t = 0; t < toolsetCount(); ++t) {
-        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-        int busy = 0, down = 0;
-        for (const Machine& m : ts.machines) {
-            busy += m.state == Machine::State::Busy;
-            down += m.state == Machine::State::Down;
-        }
-        out << t << '\t' << ts.name << '\t' << ts.count << '\t' << busy << '\t' << down << '\t'
-            << ts.idle << '\t' << ts.queues[0].size() << '\t' << ts.queues[1].size() << '\t'
-            << ts.queues[2].size() << '\t' << lastUse(t) << "\t\n";
-    }
-    return writeReport(options_.output_name + ".fab", out.str());
+    return writeReport(options_.output_name + ".fab", fabStatusText(*this));
 }
 
 bool Fab::writeProductStatus(int32_t product) {
-    std::ostringstream records;
-    int32_t count = 0;
-    for (const Lot& l : lots_) {
-        if (l.product != product)
-            continue;
-        ++count;
-        const bool done = l.state == LotState::Ready || l.state == LotState::Scrapped;
-        records << l.number << '\t' << l.process << '\t' << l.wafers << '\t' << l.priority << '\t'
-                << l.step << '\t' << stateWord(l.state) << '\t' << l.toolset << '\t'
-                << minutesText(l.start) << '\t' << (done ? minutesText(l.finish) : "") << '\t'
-                << (done ? minutesText(l.finish - l.start) : "") << "\t\n";
-    }
-    std::ostringstream out;
-    out << "Corvex5 status of product " << product << " in " << options_.output_name
-        << " at minute " << ticksToMinutes(now_) << "\n";
-    out << count << "\n";
-    out << "lot\tprocess\twafers\tpriority\tstep\tstate\ttoolset\tstart\tfinish\tcycle time\t\n";
-    out << records.str();
     return writeReport(options_.output_name + "_prod" + std::to_string(product) + ".txt",
-                       out.str());
+                       productStatusText(*this, product));
 }
 
 } // namespace corvex

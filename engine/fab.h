@@ -153,9 +153,6 @@ struct NewLot {
 // not such a command. Blank text is no command: true with has_lot false.
 bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot);
 
-// Why reports cannot be written into folder (empty: the current folder); empty when they can.
-std::string outputFolderProblem(const std::string& folder);
-
 class Fab {
 public:
     // Reads the model files named by the options from input_dir; throws ModelFileError.
@@ -203,8 +200,10 @@ public:
     bool writeFabStatus();
     bool writeProductStatus(int32_t product);
 
-    // Inspection, for tests and benchmarks.
+    // Inspection, for reports, tests and benchmarks.
+    const Options& options() const { return options_; }
     Ticks now() const { return now_; }
+    Ticks warmupEnd() const { return warmup_; }
     int64_t elapsedMinutes() const { return elapsed_; }
     uint64_t eventsHandled() const { return events_handled_; }
     const Lot* lot(int32_t number) const;
@@ -285,7 +284,6 @@ private:
     void setRoute(int32_t process, const std::vector<StepSpec>& steps);
     int32_t routeOf(int32_t process) const;
     bool writeReport(const std::string& file_name, const std::string& content);
-    std::string outputPath(const std::string& file_name) const;
 
     Options options_;
     std::string input_dir_;
