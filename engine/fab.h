@@ -6,13 +6,13 @@
 // decision; at ProcessDone the machine is freed and the lot moves on, is scrapped or ends.
 #pragma once
 
-#include "command_line.h"
 #include "dispatch_plugin.h"
-#include "event_list.h"
-#include "messages.h"
-#include "model_files.h"
-#include "random.h"
-#include "sim_time.h"
+#include "kernel/event_list.h"
+#include "kernel/messages.h"
+#include "kernel/random.h"
+#include "kernel/sim_time.h"
+#include "model/command_line.h"
+#include "model/model_files.h"
 #include "tesmarin.h"
 
 #include <cstdint>
