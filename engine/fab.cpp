@@ -47,10 +47,6 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-int32_t clampToInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 int32_t percentOf(Ticks part, Ticks whole) {
     if (whole <= 0)
         return 0;
@@ -150,6 +146,12 @@ bool Fab::attachPlugin(const std::string& folder, std::string& error) {
             plugin->registerQueue(toolsets_[t].queues[s], static_cast<int32_t>(t), s);
     plugin->updateRunSheets(run_sheets_, run_sheet_index_);
     plugin_ = std::move(plugin);
+    plugin_rule_ = std::make_unique<PluginRule>(
+        *plugin_,
+        [this](int32_t t, int32_t slot) -> lot_queue& {
+            return toolsets_[static_cast<std::size_t>(t)].queues[static_cast<std::size_t>(slot)];
+        },
+        lot_table_, options_.prio_list);
     return true;
 }
 
@@ -540,49 +542,33 @@ void Fab::clearIdle(Toolset& ts, int32_t m) {
 }
 
 // The lowest-numbered idle machine, so that machine 0 is the busiest as operators expect.
-int32_t Fab::takeIdle(Toolset& ts) {
-    for (std::size_t w = 0; w < ts.idle_bits.size(); ++w) {
-        if (ts.idle_bits[w] != 0) {
-            const auto m = static_cast<int32_t>(w * 64 + std::countr_zero(ts.idle_bits[w]));
-            clearIdle(ts, m);
-            return m;
-        }
-    }
+int32_t Fab::firstIdle(const Toolset& ts) {
+    for (std::size_t w = 0; w < ts.idle_bits.size(); ++w)
+        if (ts.idle_bits[w] != 0)
+            return static_cast<int32_t>(w * 64 + std::countr_zero(ts.idle_bits[w]));
     return -1;
 }
 
+// Setup-aware or batching rules plug in here as further DispatchRule implementations.
 void Fab::dispatch(int32_t t) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+    DispatchRule& rule = plugin_rule_ && usesPlugin(ts.dispatch_type)
+                             ? static_cast<DispatchRule&>(*plugin_rule_)
+                             : static_cast<DispatchRule&>(fifo_rule_);
     while (ts.idle > 0) {
-        const int32_t lot = selectLot(t);
-        if (lot < 0)
-            return;
-        startProcessing(t, takeIdle(ts), lot);
-    }
-}
-
-// The dispatch decision: the first non-empty slot, put in order by the plug-in where the
-// toolset asks for a plug-in rule, else first come, first served. Setup-aware or batching
-// rules belong here too.
-int32_t Fab::selectLot(int32_t t) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    for (lot_queue& queue : ts.queues) {
-        if (queue.empty())
-            continue;
-        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2) {
-            plugin_->sort(clampToInt32(ticksToMinutes(now_)), t, ts.dispatch_type,
-                          options_.prio_list, queue, lot_table_);
-            // A sort of a long queue can take milliseconds: look at the clock after this event.
+        const int32_t m = firstIdle(ts);
+        const DispatchJob job = rule.choose({t, ts.dispatch_type, m, now_, ts.queues});
+        if (job.called_out)
             events_to_clock_check_ = 1;
-        }
-        const int32_t number = queue.front().lot_id;
-        Lot& lot = lots_[static_cast<std::size_t>(number - 1)];
-        parked_.splice(parked_.end(), queue, lot.node);
+        if (job.lot == 0)
+            return;
+        Lot& lot = lots_[static_cast<std::size_t>(job.lot - 1)];
+        parked_.splice(parked_.end(), ts.queues[static_cast<std::size_t>(job.slot)], lot.node);
         if (observer_)
-            observer_(t, number);
-        return number - 1;
+            observer_(t, job.lot);
+        clearIdle(ts, m);
+        startProcessing(t, m, job.lot - 1);
     }
-    return -1;
 }
 
 Ticks Fab::setupTime(const Machine&, const Step&) const {

@@ -2,11 +2,12 @@
 // releases, breakdowns and maintenance, and the statistics the entry points report.
 //
 // Flow of one step: a lot arrives at the toolset of its step and joins the queue of its
-// priority slot; a free machine takes a lot chosen by selectLot(), the one dispatch
-// decision; at ProcessDone the machine is freed and the lot moves on, is scrapped or ends.
+// priority slot; a free machine takes the lot its toolset's DispatchRule chooses, the one
+// dispatch decision; at ProcessDone the machine is freed and the lot moves on, is scrapped or ends.
 #pragma once
 
-#include "dispatch_plugin.h"
+#include "dispatch/dispatch_plugin.h"
+#include "dispatch/dispatch_rule.h"
 #include "kernel/event_list.h"
 #include "kernel/messages.h"
 #include "kernel/random.h"
@@ -15,6 +16,7 @@
 #include "model/model_files.h"
 #include "tesmarin.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -108,8 +110,8 @@ struct Toolset {
     bool fails = false;
     Distribution time_to_failure;
     Distribution time_to_repair;
-    lot_queue queues[3];           // slot 0 priority above 0, 1 priority 0, 2 below 0
-    std::vector<Machine> machines; // index = machine number; those >= count are leaving or gone
+    std::array<lot_queue, 3> queues; // slot 0 priority above 0, 1 priority 0, 2 below 0
+    std::vector<Machine> machines;   // index = machine number; those >= count are leaving or gone
     int32_t count = 0;
     std::vector<uint64_t> idle_bits;
     int32_t idle = 0;
@@ -264,7 +266,6 @@ private:
     void enqueue(int32_t lot);
 
     void dispatch(int32_t t);
-    int32_t selectLot(int32_t t);
     void startProcessing(int32_t t, int32_t m, int32_t lot);
     Ticks setupTime(const Machine& machine, const Step& step) const;
     void machineFree(int32_t t, int32_t m);
@@ -275,7 +276,7 @@ private:
     void applyMaintenance(int32_t t, int32_t m, Ticks duration);
     static void setIdle(Toolset& ts, int32_t m);
     static void clearIdle(Toolset& ts, int32_t m);
-    static int32_t takeIdle(Toolset& ts);
+    static int32_t firstIdle(const Toolset& ts);
 
     void markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used);
     void takeWarmSnapshot();
@@ -332,6 +333,8 @@ private:
     uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
 
     std::unique_ptr<DispatchPlugin> plugin_;
+    std::unique_ptr<PluginRule> plugin_rule_; // the rule of the toolsets that ask for the plug-in
+    FifoRule fifo_rule_;
     std::function<void(int32_t, int32_t)> observer_;
 };
 
