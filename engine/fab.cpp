@@ -10,22 +10,6 @@
 
 namespace corvex {
 
-const char* stateWord(LotState state) {
-    switch (state) {
-    case LotState::Waiting:
-        return "wait";
-    case LotState::InProcess:
-        return "proc";
-    case LotState::Stored:
-        return "stored";
-    case LotState::Ready:
-        return "ready";
-    case LotState::Scrapped:
-        return "scrap";
-    }
-    return "?";
-}
-
 // Toolsets, machines and release rules are the subjects of events.
 static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
               kMaxMachinesPerToolset - 1 <= kMaxEventSubject &&
@@ -55,25 +39,6 @@ int32_t percentOf(Ticks part, Ticks whole) {
 }
 
 } // namespace
-
-bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot) {
-    const std::vector<std::string_view> words = splitWords(text, " \t");
-    has_lot = false;
-    if (words.empty())
-        return true;
-    int32_t code = 0;
-    if (words.size() != 8 || !parseInt32(words[0], code) || code != 1)
-        return false;
-    NewLot l;
-    if (!parseInt32(words[1], l.process) || !parseInt32(words[2], l.product) ||
-        !parseInt32(words[3], l.wafers) || !parseInt32(words[4], l.attribute) ||
-        !parseInt32(words[5], l.priority) || !parseInt32(words[6], l.step) ||
-        !parseFlowFactor(words[7], l.flow_factor_x10))
-        return false;
-    has_lot = true;
-    lot = l;
-    return true;
-}
 
 std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& input_dir,
                                  const std::string& output_dir, Messenger messenger) {

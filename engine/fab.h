@@ -8,6 +8,8 @@
 
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
+#include "fab/lot.h"
+#include "fab/toolset.h"
 #include "kernel/event_list.h"
 #include "kernel/messages.h"
 #include "kernel/random.h"
@@ -28,132 +30,12 @@
 
 namespace corvex {
 
-enum class LotState : uint8_t { Waiting, InProcess, Stored, Ready, Scrapped };
-const char* stateWord(LotState state);
-
-// FindLot's answers for lots that are at no toolset.
-constexpr int32_t kFindStored = 9990;
-constexpr int32_t kFindScrapped = 9997;
-constexpr int32_t kFindReady = 9998;
-constexpr int32_t kFindUnknown = 9999;
-
-constexpr int32_t kMaxLots = 1000000; // per run; a mistyped interval must not eat the memory
-
-struct Step {
-    int32_t toolset = 0;
-    int32_t scrap_per_mille = 0;
-    Distribution lot_time; // per lot, drawn from the lot's own stream
-    Ticks per_wafer = 0;
-};
-
-struct Route {
-    int32_t process = 0;
-    std::vector<Step> steps;
-};
-
-struct Lot {
-    int32_t number = 0;
-    int32_t process = 0;
-    int32_t route = 0; // position in the run sheets
-    int32_t product = 0;
-    int32_t wafers = 0;
-    int32_t priority = 0;
-    int32_t attribute = 0;
-    int32_t step = 0;
-    int32_t flow_factor_x10 = 0;
-    int32_t toolset = -1; // where it waits, is processed or was stored
-    int32_t machine = -1;
-    LotState state = LotState::Waiting;
-    bool save = false;
-    Ticks start = 0;
-    Ticks finish = 0;
-    Ticks processed = 0; // time spent on machines: the raw process time of its flow factor
-    RandomStream rng;
-    lot_queue::iterator node; // its queue element, in a toolset queue or parked
-    lot_data* data = nullptr; // its entry in the lot table while it is in the fab
-};
-
-struct Machine {
-    enum class State : uint8_t { Idle, Busy, Down, Retired };
-    State state = State::Idle;
-    bool retiring = false; // removed by a lower machine count; leaves when it is free
-    bool failed = false;   // down for a repair rather than a maintenance
-    int32_t lot = -1;      // lot index in process, kept while a breakdown interrupts it
-    int32_t setup = -1;    // setup state, for sequence-dependent setups
-    EventNumber event = 0; // its ProcessDone or MachineUp to come; any other is stale
-    EventNumber fail_event = 0;
-    Ticks busy_since = 0;
-    Ticks busy_until = 0;
-    Ticks busy_total = 0; // closed busy periods
-    Ticks down_since = 0;
-    Ticks down_total = 0; // closed periods down for repair or maintenance
-    Ticks remaining = 0;  // of the interrupted lot
-    Ticks pending_maintenance = 0;
-    Ticks warm_used = 0;   // used time at the end of the warm-up
-    Ticks recent_used = 0; // used time at the start of the last simulate call
-    RandomStream rng;
-
-    Ticks busyUpTo(Ticks now) const {
-        return busy_total + (state == State::Busy ? now - busy_since : 0);
-    }
-    // Time not available for more work: processing or down. A breakdown stops the busy clock,
-    // so busy time alone would hide a toolset whose repairs make it the bottleneck.
-    Ticks usedUpTo(Ticks now) const {
-        return busyUpTo(now) + down_total + (state == State::Down ? now - down_since : 0);
-    }
-};
-
-struct Toolset {
-    std::string name;
-    int32_t dispatch_type = 0;
-    int32_t max_batch = 1; // lots per machine run; batching machines take several
-    bool fails = false;
-    Distribution time_to_failure;
-    Distribution time_to_repair;
-    std::array<lot_queue, 3> queues; // slot 0 priority above 0, 1 priority 0, 2 below 0
-    std::vector<Machine> machines;   // index = machine number; those >= count are leaving or gone
-    int32_t count = 0;
-    std::vector<uint64_t> idle_bits;
-    int32_t idle = 0;
-    Ticks capacity_total = 0; // machine time up to capacity_since
-    Ticks capacity_since = 0;
-    Ticks warm_used = 0, warm_capacity = 0;
-    Ticks recent_used = 0, recent_capacity = 0;
-
-    int32_t waiting() const {
-        return static_cast<int32_t>(queues[0].size() + queues[1].size() + queues[2].size());
-    }
-    Ticks capacityUpTo(Ticks now) const { return capacity_total + count * (now - capacity_since); }
-    Ticks usedUpTo(Ticks now) const {
-        Ticks sum = 0;
-        for (const Machine& m : machines)
-            sum += m.usedUpTo(now);
-        return sum;
-    }
-};
-
 // What the model files give.
 struct FabModel {
     std::vector<ToolsetSpec> toolsets;
     std::vector<ReleaseRule> releases;
     std::vector<std::pair<int32_t, std::vector<StepSpec>>> routes; // process, steps
 };
-
-struct NewLot {
-    int32_t process = 0;
-    int32_t product = 0;
-    int32_t wafers = 25;
-    int32_t attribute = 0;
-    int32_t priority = 0;
-    int32_t step = 0;
-    int32_t flow_factor_x10 = 0;
-    Ticks start = 0;
-    bool save = false;
-};
-
-// Reads "1 process product wafers attribute priority step flowfactor"; false when the text is
-// not such a command. Blank text is no command: true with has_lot false.
-bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot);
 
 class Fab {
 public:
