@@ -22,6 +22,11 @@ constexpr int32_t kFindUnknown = 9999;
 
 constexpr int32_t kMaxLots = 1000000; // per run; a mistyped interval must not eat the memory
 
+// The queue slot of a priority: 0 above 0, 1 at 0, 2 below.
+constexpr int32_t slotOf(int32_t priority) {
+    return priority > 0 ? 0 : (priority == 0 ? 1 : 2);
+}
+
 struct Step {
     int32_t toolset = 0;
     int32_t scrap_per_mille = 0;
