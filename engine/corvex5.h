@@ -83,8 +83,9 @@ int32_t _Corvex_StoreLot(const int32_t* lot);
 // Puts a stored lot back at the end of its queue. Always 0; a lot not stored is refused with a
 // status text.
 int32_t _Corvex_RetrieveLot(const int32_t* lot);
-// Percent of toolset 0..T-1's machine time spent processing during the last _Corvex_Sim call;
-// 0 for any other toolset or no model.
+// Percent of toolset 0..T-1's machine time not available for more work (processing, or down
+// for a repair or maintenance) during the last _Corvex_Sim call; 0 for any other toolset or no
+// model.
 int32_t _Corvex_GetRecentBufAve(const int32_t* toolset);
 // The same for one machine of the toolset; 0 for a toolset or machine outside the model.
 int32_t _Corvex_GetRecentBufInd(const int32_t* toolset, const int32_t* machine);
@@ -113,8 +114,9 @@ int32_t _Corvex_LoadLot(const int32_t* process, const int32_t* product, const in
                         const int32_t* flow_factor_x10, const uint8_t* save);
 // Wafers finished after the warm-up time; 0 with no model.
 int32_t _Corvex_GetOutWafCount(void);
-// Percent of toolset 0..T-1's machine time spent processing since the warm-up time; 0 before
-// it, for any other toolset, or with no model.
+// Percent of toolset 0..T-1's machine time not available for more work (processing, or down
+// for a repair or maintenance) since the warm-up time; 0 before it, for any other toolset, or
+// with no model.
 int32_t _Corvex_GetLastUse(const int32_t* toolset);
 // Lots finished after the warm-up time; 0 with no model.
 int32_t _Corvex_GetOutLotCount(void);

@@ -2,6 +2,7 @@
 // crossing into the caller.
 #include "corvex5.h"
 #include "fab.h"
+#include "reports/report_file.h"
 
 #include <cstring>
 #include <exception>

@@ -1,35 +1,13 @@
 #include "fab.h"
+#include "reports/report_file.h"
+#include "reports/report_text.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvex {
-
-const char* stateWord(LotState state) {
-    switch (state) {
-    case LotState::Waiting:
-        return "wait";
-    case LotState::InProcess:
-        return "proc";
-    case LotState::Stored:
-        return "stored";
-    case LotState::Ready:
-        return "ready";
-    case LotState::Scrapped:
-        return "scrap";
-    }
-    return "?";
-}
 
 // Toolsets, machines and release rules are the subjects of events.
 static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
@@ -38,25 +16,14 @@ static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
 
 namespace {
 
-// Names tried for a report's temporary file before giving up.
-constexpr int kTemporaryNameAttempts = 100;
-
 // Events between two looks at the wall clock while no plug-in call intervenes: one event then
 // takes well under a microsecond, and a clock read costs tens of nanoseconds.
 constexpr uint32_t kEventsPerClockCheck = 256;
-
-int32_t slotOf(int32_t priority) {
-    return priority > 0 ? 0 : (priority == 0 ? 1 : 2);
-}
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty())
         return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-int32_t clampToInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 int32_t percentOf(Ticks part, Ticks whole) {
@@ -66,32 +33,7 @@ int32_t percentOf(Ticks part, Ticks whole) {
     return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
 }
 
-std::string minutesText(Ticks t) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(t) / kTicksPerMinute);
-    return buf;
-}
-
 } // namespace
-
-bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot) {
-    const std::vector<std::string_view> words = splitWords(text, " \t");
-    has_lot = false;
-    if (words.empty())
-        return true;
-    int32_t code = 0;
-    if (words.size() != 8 || !parseInt32(words[0], code) || code != 1)
-        return false;
-    NewLot l;
-    if (!parseInt32(words[1], l.process) || !parseInt32(words[2], l.product) ||
-        !parseInt32(words[3], l.wafers) || !parseInt32(words[4], l.attribute) ||
-        !parseInt32(words[5], l.priority) || !parseInt32(words[6], l.step) ||
-        !parseFlowFactor(words[7], l.flow_factor_x10))
-        return false;
-    has_lot = true;
-    lot = l;
-    return true;
-}
 
 std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& input_dir,
                                  const std::string& output_dir, Messenger messenger) {
@@ -164,6 +106,12 @@ bool Fab::attachPlugin(const std::string& folder, std::string& error) {
             plugin->registerQueue(toolsets_[t].queues[s], static_cast<int32_t>(t), s);
     plugin->updateRunSheets(run_sheets_, run_sheet_index_);
     plugin_ = std::move(plugin);
+    plugin_rule_ = std::make_unique<PluginRule>(
+        *plugin_,
+        [this](int32_t t, int32_t slot) -> lot_queue& {
+            return toolsets_[static_cast<std::size_t>(t)].queues[static_cast<std::size_t>(slot)];
+        },
+        lot_table_, options_.prio_list);
     return true;
 }
 
@@ -288,14 +236,14 @@ void Fab::passMarks() {
     updateNextMark();
 }
 
-// Busy and capacity time of every toolset and machine now: the start of a usage window.
-void Fab::markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machine::*machine_busy) {
+// Used and capacity time of every toolset and machine now: the start of a usage window.
+void Fab::markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used) {
     for (Toolset& ts : toolsets_) {
         ts.*capacity = ts.capacityUpTo(now_);
-        ts.*busy = 0;
+        ts.*used = 0;
         for (Machine& m : ts.machines) {
-            m.*machine_busy = m.busyUpTo(now_);
-            ts.*busy += m.*machine_busy;
+            m.*machine_used = m.usedUpTo(now_);
+            ts.*used += m.*machine_used;
         }
     }
 }
@@ -303,485 +251,12 @@ void Fab::markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machin
 void Fab::takeWarmSnapshot() {
     out_lots_ = 0;
     out_wafers_ = 0;
-    markUsage(&Toolset::warm_busy, &Toolset::warm_capacity, &Machine::warm_busy);
+    markUsage(&Toolset::warm_used, &Toolset::warm_capacity, &Machine::warm_used);
 }
 
 void Fab::takeRecentSnapshot() {
-    markUsage(&Toolset::recent_busy, &Toolset::recent_capacity, &Machine::recent_busy);
+    markUsage(&Toolset::recent_used, &Toolset::recent_capacity, &Machine::recent_used);
     recent_since_ = now_;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Lots
-
-int32_t Fab::enterLot(const NewLot& request) {
-    const int32_t route = routeOf(request.process);
-    std::string refusal;
-    if (route < 0)
-        refusal = "no run sheet is loaded for process " + std::to_string(request.process);
-    else if (request.wafers < 1 || request.wafers > kMaxWafers)
-        refusal = "the wafer count must be 1 to " + std::to_string(kMaxWafers);
-    else if (request.step < 0 ||
-             request.step >=
-                 static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
-        refusal = "process " + std::to_string(request.process) + " has no step " +
-                  std::to_string(request.step);
-    else if (request.product < 0)
-        refusal = "the product must be 0 or more";
-    else if (request.priority < kMinPriority)
-        refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
-    else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
-        refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
-    else if (request.start > now_) // its cycle time would come out negative
-        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
-    else if (request.start < earliestStart())
-        refusal = "the start time lies before minute " +
-                  std::to_string(ticksToMinutes(earliestStart())) +
-                  "; the lot's age at the end of the run would not fit a lot-status file";
-    else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
-        refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
-    if (!refusal.empty()) {
-        messenger_.status("Lot not entered: " + refusal);
-        return 0;
-    }
-    return createLot(request, route);
-}
-
-int32_t Fab::createLot(const NewLot& request, int32_t route) {
-    const auto index = static_cast<int32_t>(lots_.size());
-    Lot lot;
-    lot.number = index + 1;
-    lot.process = request.process;
-    lot.route = route;
-    lot.product = request.product;
-    lot.wafers = request.wafers;
-    lot.priority = request.priority;
-    lot.attribute = request.attribute;
-    lot.step = request.step;
-    lot.flow_factor_x10 = request.flow_factor_x10;
-    lot.save = request.save;
-    lot.start = request.start;
-    lot.rng = RandomStream(options_.seed, 1, static_cast<uint64_t>(lot.number));
-    if (spare_.empty())
-        parked_.emplace_back();
-    else
-        parked_.splice(parked_.end(), spare_, spare_.begin());
-    lot.node = std::prev(parked_.end());
-    *lot.node = lot_type{};
-    lot.node->lot_id = lot.number;
-    lot.node->run_sheet_no = lot.process;
-    lot.node->step = lot.step;
-    lot_data& data = lot_table_[lot.number];
-    data = lot_data{};
-    data.route_length = static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size());
-    data.attribute = lot.attribute;
-    lot.data = &data;
-    lots_.push_back(lot);
-    ++wip_;
-    arrive(index);
-    return index + 1;
-}
-
-void Fab::onRelease(int32_t r) {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
-    if (wip_ < wip_limit_)
-        releaseFromRule(r);
-    else
-        hold(r, release);
-    const int64_t released = release + 1;
-    if (rule.lots == 0 || released < rule.lots) {
-        const Ticks next = rule.first_start + rule.interval * released;
-        if (next < total_)
-            events_.push(next, EventKind::Release, r, 0);
-    }
-}
-
-bool Fab::lotLimitReached() {
-    if (lots_.size() < static_cast<std::size_t>(kMaxLots))
-        return false;
-    if (!lot_limit_reported_)
-        messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) + " lots");
-    lot_limit_reported_ = true;
-    return true;
-}
-
-void Fab::releaseFromRule(int32_t r) {
-    if (lotLimitReached())
-        return;
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    NewLot release;
-    release.process = rule.process;
-    release.product = rule.product;
-    release.wafers = rule.wafers;
-    release.priority = rule.priority;
-    release.attribute = rule.attribute;
-    release.flow_factor_x10 = rule.flow_factor_x10;
-    release.start = now_;
-    createLot(release, routeOf(rule.process));
-}
-
-Fab::HeldKey Fab::heldKey(int32_t r, int64_t release) const {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const Ticks due = rule.first_start + rule.interval * release;
-    const Ticks scheduled = release == 0 ? std::numeric_limits<Ticks>::min() : due - rule.interval;
-    return {due, scheduled, release, r};
-}
-
-void Fab::hold(int32_t r, int64_t release) {
-    HeldStarts& held = held_[static_cast<std::size_t>(r)];
-    if (held.count++ == 0) {
-        held.oldest = release;
-        held_order_.insert(heldKey(r, release));
-    }
-}
-
-bool Fab::releaseOneHeld() {
-    if (held_order_.empty() || wip_ >= wip_limit_)
-        return false;
-    if (lotLimitReached()) { // none of them can ever enter
-        held_order_.clear();
-        std::fill(held_.begin(), held_.end(), HeldStarts{});
-        return false;
-    }
-    auto oldest = held_order_.extract(held_order_.begin());
-    const int32_t r = oldest.value().rule;
-    HeldStarts& held = held_[static_cast<std::size_t>(r)];
-    if (--held.count > 0) {
-        oldest.value() = heldKey(r, ++held.oldest);
-        held_order_.insert(std::move(oldest));
-    }
-    releaseFromRule(r);
-    return true;
-}
-
-void Fab::releaseHeld() {
-    while (releaseOneHeld()) {
-    }
-}
-
-void Fab::enqueue(int32_t index) {
-    Lot& lot = lots_[static_cast<std::size_t>(index)];
-    Toolset& ts = toolsets_[static_cast<std::size_t>(lot.toolset)];
-    lot.state = LotState::Waiting;
-    lot.machine = -1;
-    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now_));
-    lot_queue& queue = ts.queues[slotOf(lot.priority)];
-    queue.splice(queue.end(), parked_, lot.node);
-}
-
-void Fab::arrive(int32_t index) {
-    Lot& lot = lots_[static_cast<std::size_t>(index)];
-    const Route& route = routes_[static_cast<std::size_t>(lot.route)];
-    const int32_t t = route.steps[static_cast<std::size_t>(lot.step)].toolset;
-    lot.toolset = t;
-    lot.node->step = lot.step;
-    enqueue(index);
-    if (simulating_ && stop_.mode != 0) {
-        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-        std::string met;
-        if (stop_.mode == 1 && lot.number == stop_.a && lot.step == stop_.b)
-            met = "lot " + std::to_string(lot.number) + " reached step " + std::to_string(lot.step);
-        else if (stop_.mode == 2 && lot.process == stop_.a && lot.step == stop_.b)
-            met = "lot " + std::to_string(lot.number) + " of process " +
-                  std::to_string(lot.process) + " reached step " + std::to_string(lot.step);
-        else if (stop_.mode == 3 && t == stop_.a && ts.waiting() >= stop_.b)
-            met = "the buffer of toolset " + std::to_string(t) + " reached " +
-                  std::to_string(ts.waiting()) + " lots";
-        if (!met.empty()) {
-            stop_ = {};
-            stop_met_ = true;
-            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now_)) +
-                              ": " + met);
-        }
-    }
-    if (toolsets_[static_cast<std::size_t>(t)].idle > 0)
-        dispatch(t);
-}
-
-void Fab::finishStep(int32_t index) {
-    Lot& lot = lots_[static_cast<std::size_t>(index)];
-    const Route& route = routes_[static_cast<std::size_t>(lot.route)];
-    const auto steps = static_cast<int32_t>(route.steps.size());
-    if (lot.step < steps) {
-        const int32_t scrap = route.steps[static_cast<std::size_t>(lot.step)].scrap_per_mille;
-        if (scrap > 0 && lot.rng.uniform() * 1000.0 < scrap) {
-            retire(index, LotState::Scrapped);
-            return;
-        }
-    }
-    ++lot.step;
-    if (lot.step >= steps) {
-        retire(index, LotState::Ready);
-        return;
-    }
-    arrive(index);
-}
-
-void Fab::retire(int32_t index, LotState state) {
-    Lot& lot = lots_[static_cast<std::size_t>(index)];
-    lot.state = state;
-    lot.finish = now_;
-    lot.machine = -1;
-    lot.data = nullptr;
-    lot_table_.erase(lot.number);
-    spare_.splice(spare_.end(), parked_, lot.node);
-    lot.node = spare_.end();
-    --wip_;
-    if (state == LotState::Ready) {
-        finished_.push_back(index);
-        if (lot.finish >= warmup_) {
-            ++out_lots_;
-            out_wafers_ += lot.wafers;
-        }
-        if (messenger_.listening())
-            sendLotReady(lot);
-    }
-    releaseHeld();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Machines and the dispatch decision
-
-void Fab::setIdle(Toolset& ts, int32_t m) {
-    ts.idle_bits[static_cast<std::size_t>(m) >> 6] |= uint64_t{1} << (m & 63);
-    ++ts.idle;
-}
-
-void Fab::clearIdle(Toolset& ts, int32_t m) {
-    ts.idle_bits[static_cast<std::size_t>(m) >> 6] &= ~(uint64_t{1} << (m & 63));
-    --ts.idle;
-}
-
-// The lowest-numbered idle machine, so that machine 0 is the busiest as operators expect.
-int32_t Fab::takeIdle(Toolset& ts) {
-    for (std::size_t w = 0; w < ts.idle_bits.size(); ++w) {
-        if (ts.idle_bits[w] != 0) {
-            const auto m = static_cast<int32_t>(w * 64 + std::countr_zero(ts.idle_bits[w]));
-            clearIdle(ts, m);
-            return m;
-        }
-    }
-    return -1;
-}
-
-void Fab::dispatch(int32_t t) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    while (ts.idle > 0) {
-        const int32_t lot = selectLot(t);
-        if (lot < 0)
-            return;
-        startProcessing(t, takeIdle(ts), lot);
-    }
-}
-
-// The dispatch decision: the first non-empty slot, put in order by the plug-in where the
-// toolset asks for a plug-in rule, else first come, first served. Setup-aware or batching
-// rules belong here too.
-int32_t Fab::selectLot(int32_t t) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    for (lot_queue& queue : ts.queues) {
-        if (queue.empty())
-            continue;
-        if (plugin_ && (ts.dispatch_type == 1 || ts.dispatch_type == 2) && queue.size() >= 2) {
-            plugin_->sort(clampToInt32(ticksToMinutes(now_)), t, ts.dispatch_type,
-                          options_.prio_list, queue, lot_table_);
-            // A sort of a long queue can take milliseconds: look at the clock after this event.
-            events_to_clock_check_ = 1;
-        }
-        const int32_t number = queue.front().lot_id;
-        Lot& lot = lots_[static_cast<std::size_t>(number - 1)];
-        parked_.splice(parked_.end(), queue, lot.node);
-        if (observer_)
-            observer_(t, number);
-        return number - 1;
-    }
-    return -1;
-}
-
-Ticks Fab::setupTime(const Machine&, const Step&) const {
-    return 0;
-}
-
-void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
-    Lot& lot = lots_[static_cast<std::size_t>(index)];
-    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
-    const Step& step = routes_[static_cast<std::size_t>(lot.route)].steps[static_cast<std::size_t>(
-        std::min<int32_t>(
-            lot.step,
-            static_cast<int32_t>(routes_[static_cast<std::size_t>(lot.route)].steps.size()) - 1))];
-    const Ticks duration =
-        setupTime(mc, step) + step.lot_time.sample(lot.rng) + step.per_wafer * lot.wafers;
-    lot.state = LotState::InProcess;
-    lot.machine = m;
-    mc.state = Machine::State::Busy;
-    mc.lot = index;
-    mc.busy_since = now_;
-    mc.busy_until = now_ + duration;
-    mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
-}
-
-void Fab::closeBusy(Machine& mc) {
-    const Ticks span = now_ - mc.busy_since;
-    mc.busy_total += span;
-    lots_[static_cast<std::size_t>(mc.lot)].processed += span;
-}
-
-void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
-    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
-    if (mc.event != event || mc.state != Machine::State::Busy)
-        return;
-    closeBusy(mc);
-    const int32_t lot = mc.lot;
-    mc.lot = -1;
-    machineFree(t, m);
-    finishStep(lot);
-}
-
-void Fab::machineFree(int32_t t, int32_t m) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.pending_maintenance > 0) {
-        const Ticks duration = mc.pending_maintenance;
-        mc.pending_maintenance = 0;
-        goDown(t, m, duration, false);
-        return;
-    }
-    if (mc.retiring) {
-        mc.retiring = false;
-        mc.state = Machine::State::Retired;
-        return;
-    }
-    mc.state = Machine::State::Idle;
-    setIdle(ts, m);
-    dispatch(t);
-}
-
-void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
-    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
-    mc.state = Machine::State::Down;
-    mc.failed = failure;
-    mc.event = events_.push(now_ + duration, EventKind::MachineUp, t, m);
-}
-
-void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.event != event || mc.state != Machine::State::Down)
-        return;
-    if (mc.failed && ts.fails)
-        scheduleFailure(t, m);
-    mc.failed = false;
-    if (mc.lot >= 0) { // resume the interrupted lot
-        mc.state = Machine::State::Busy;
-        mc.busy_since = now_;
-        mc.busy_until = now_ + mc.remaining;
-        mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
-        return;
-    }
-    machineFree(t, m);
-}
-
-void Fab::scheduleFailure(int32_t t, int32_t m) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    mc.fail_event =
-        events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m);
-}
-
-// A breakdown interrupts the lot in process; it resumes after the repair.
-void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.fail_event != event || mc.state == Machine::State::Retired)
-        return;
-    switch (mc.state) {
-    case Machine::State::Down: // already down for maintenance: this failure is skipped
-        scheduleFailure(t, m);
-        return;
-    case Machine::State::Idle:
-        clearIdle(ts, m);
-        break;
-    case Machine::State::Busy:
-        closeBusy(mc);
-        mc.remaining = mc.busy_until - now_;
-        break;
-    case Machine::State::Retired:
-        return;
-    }
-    goDown(t, m, ts.time_to_repair.sample(mc.rng), true);
-}
-
-void Fab::activate(int32_t t, int32_t m) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    mc.state = Machine::State::Idle;
-    mc.retiring = false;
-    setIdle(ts, m);
-    if (ts.fails)
-        scheduleFailure(t, m);
-}
-
-int32_t Fab::setMachineCount(int32_t t, int32_t count) {
-    if (t < 0 || t >= toolsetCount() || count < 1 || count > kMaxMachinesPerToolset)
-        return -2;
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    ts.capacity_total = ts.capacityUpTo(now_);
-    ts.capacity_since = now_;
-    for (int32_t m = count; m < ts.count; ++m) {
-        Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-        if (mc.state == Machine::State::Idle) {
-            clearIdle(ts, m);
-            mc.state = Machine::State::Retired;
-        } else {
-            mc.retiring = true;
-        }
-    }
-    for (int32_t m = ts.count; m < count; ++m) {
-        if (m < static_cast<int32_t>(ts.machines.size())) {
-            Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-            if (mc.state == Machine::State::Retired)
-                activate(t, m);
-            else
-                mc.retiring = false;
-        } else {
-            Machine& mc = ts.machines.emplace_back();
-            mc.rng =
-                RandomStream(options_.seed, 2 + static_cast<uint64_t>(t), static_cast<uint64_t>(m));
-            ts.idle_bits.resize((ts.machines.size() + 63) / 64, 0);
-            activate(t, m);
-        }
-    }
-    ts.count = count;
-    machine_table_[static_cast<std::size_t>(t)].assign(static_cast<std::size_t>(count), 1);
-    dispatch(t);
-    return 0;
-}
-
-void Fab::applyMaintenance(int32_t t, int32_t m, Ticks duration) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    if (mc.state == Machine::State::Idle) {
-        clearIdle(ts, m);
-        goDown(t, m, duration, false);
-    } else {
-        mc.pending_maintenance = duration; // after the current lot or repair
-    }
-}
-
-void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
-    if (t < 0 || t >= toolsetCount() || m < 0 ||
-        m >= toolsets_[static_cast<std::size_t>(t)].count || minutes <= 0) {
-        messenger_.status("Machine downtime not set: toolset " + std::to_string(t) + " machine " +
-                          std::to_string(m) + " for " + std::to_string(minutes) +
-                          " minutes is outside the fab");
-        return;
-    }
-    applyMaintenance(t, m, minutesToTicks(minutes));
-}
-
-void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
-    maintenance_plan_[events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m)] = minutes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -818,14 +293,14 @@ int32_t Fab::lastUse(int32_t t) const {
     if (t < 0 || t >= toolsetCount() || now_ <= warmup_)
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.busyUpTo(now_) - ts.warm_busy, ts.capacityUpTo(now_) - ts.warm_capacity);
+    return percentOf(ts.usedUpTo(now_) - ts.warm_used, ts.capacityUpTo(now_) - ts.warm_capacity);
 }
 
 int32_t Fab::recentUse(int32_t t) const {
     if (t < 0 || t >= toolsetCount())
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.busyUpTo(now_) - ts.recent_busy,
+    return percentOf(ts.usedUpTo(now_) - ts.recent_used,
                      ts.capacityUpTo(now_) - ts.recent_capacity);
 }
 
@@ -835,7 +310,7 @@ int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    return percentOf(mc.busyUpTo(now_) - mc.recent_busy, now_ - recent_since_);
+    return percentOf(mc.usedUpTo(now_) - mc.recent_used, now_ - recent_since_);
 }
 
 int32_t Fab::findLot(int32_t number) const {
@@ -954,191 +429,32 @@ int32_t Fab::loadRunSheet(int32_t process) {
 // ---------------------------------------------------------------------------------------------
 // Reports
 
-std::string Fab::outputPath(const std::string& file_name) const {
-    return joinPath(output_dir_, file_name);
-}
-
-std::string outputFolderProblem(const std::string& folder) {
-    const std::string shown = folder.empty() ? "the current folder" : "the output folder " + folder;
-    const std::string path = folder.empty() ? "." : folder;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? shown + " does not exist"
-                               : shown + " cannot be reached: " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode))
-        return shown + " is not a folder";
-    if (::access(path.c_str(), W_OK | X_OK) != 0)
-        return shown + " cannot be written: " + std::strerror(errno);
-    return {};
-}
-
-// Written beside the target and renamed over it, so a failed write never leaves a
-// half-written report where the previous one was. The temporary file is created exclusively
-// under a name of this process, so it is never one of the user's files, and only it is ever
-// removed.
 bool Fab::writeReport(const std::string& file_name, const std::string& content) {
-    const std::string path = outputPath(file_name);
-    auto failed = [&](int error) {
-        messenger_.status("Could not write " + path + ": " + std::strerror(error));
-        return false;
-    };
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temporary =
-            path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameAttempts - 1))
-            return failed(errno);
-    }
-    auto discard = [&](int error) {
-        ::unlink(temporary.c_str());
-        return failed(error);
-    };
-    for (std::size_t written = 0; written < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return discard(error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        return discard(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return discard(errno);
-    messenger_.status("Written: " + path);
-    return true;
+    const std::string path = joinPath(output_dir_, file_name);
+    const std::string problem = writeReportFile(path, content);
+    messenger_.status(problem.empty() ? "Written: " + path : problem);
+    return problem.empty();
 }
 
 bool Fab::writeFinalOutput() {
-    struct ProductStats {
-        int32_t lots = 0;
-        int64_t wafers = 0;
-        Ticks cycle_sum = 0, cycle_min = kNever, cycle_max = 0;
-        double flow_sum = 0, flow_min = 1e300, flow_max = 0;
-    };
-    std::map<int32_t, ProductStats> products;
-    std::ostringstream saved;
-    int32_t saved_count = 0;
-    for (int32_t index : finished_) {
-        const Lot& l = lots_[static_cast<std::size_t>(index)];
-        const Ticks cycle = l.finish - l.start;
-        const double flow =
-            l.processed > 0 ? static_cast<double>(cycle) / static_cast<double>(l.processed) : 0.0;
-        if (l.save) {
-            ++saved_count;
-            char line[200];
-            std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%s\t%s\t%s\t%.2f\t\n", l.number,
-                          l.process, l.product, l.wafers, minutesText(l.start).c_str(),
-                          minutesText(l.finish).c_str(), minutesText(cycle).c_str(), flow);
-            saved << line;
-        }
-        if (l.finish < warmup_)
-            continue;
-        ProductStats& p = products[l.product];
-        ++p.lots;
-        p.wafers += l.wafers;
-        p.cycle_sum += cycle;
-        p.cycle_min = std::min(p.cycle_min, cycle);
-        p.cycle_max = std::max(p.cycle_max, cycle);
-        p.flow_sum += flow;
-        p.flow_min = std::min(p.flow_min, flow);
-        p.flow_max = std::max(p.flow_max, flow);
-    }
-    std::ostringstream out;
-    out << "Corvex5 final output of " << options_.output_name << " at minute " << elapsed_
-        << ", warm-up " << options_.warmup_minutes << " minutes, WIP " << wip_ << "\n";
-    out << "products\t" << products.size() << "\t\n";
-    out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t"
-           "mean flow factor\tmin flow factor\tmax flow factor\t\n";
-    for (const auto& [product, p] : products) {
-        char line[300];
-        std::snprintf(line, sizeof line, "%d\t%d\t%" PRId64 "\t%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t\n",
-                      product, p.lots, p.wafers, minutesText(p.cycle_sum / p.lots).c_str(),
-                      minutesText(p.cycle_min).c_str(), minutesText(p.cycle_max).c_str(),
-                      p.flow_sum / p.lots, p.flow_min, p.flow_max);
-        out << line;
-    }
-    out << "toolsets\t" << toolsets_.size() << "\t\n";
-    out << "toolset\tname\tmachines\tutilisation %\t\n";
-    for (int32_t t = 0; t < toolsetCount(); ++t)
-        out << t << '\t' << toolsets_[static_cast<std::size_t>(t)].name << '\t'
-            << toolsets_[static_cast<std::size_t>(t)].count << '\t' << lastUse(t) << "\t\n";
-    out << "saved lots\t" << saved_count << "\t\n";
-    out << "lot\tprocess\tproduct\twafers\tstart\tfinish\tcycle time\tflow factor\t\n";
-    out << saved.str();
-    return writeReport(options_.output_name + ".out", out.str());
+    return writeReport(options_.output_name + ".out", finalOutputText(*this));
 }
 
 bool Fab::writeLotStatus() {
-    const int32_t number = lot_status_files_;
-    const int64_t minute = ticksToMinutes(now_);
-    std::ostringstream out;
-    out << "Corvex5 lot status of " << options_.output_name << " at minute " << minute
-        << "; start times are minutes relative to that moment\n";
-    out << number << "\n";
-    out << "lots\t" << lots_.size() << "\twip\t" << wip_ << "\t\n";
-    out << "lot\tstart\tpriority\tprocess\tproduct\twafers\tattribute\tstep\tstate\tflow "
-           "factor\t\n";
-    out << "\n";
-    for (const Lot& l : lots_) {
-        out << l.number << '\t' << ticksToMinutes(l.start) - minute << '\t' << l.priority << '\t'
-            << l.process << '\t' << l.product << '\t' << l.wafers << '\t' << l.attribute << '\t'
-            << l.step << '\t' << stateWord(l.state) << '\t' << l.flow_factor_x10 / 10 << '.'
-            << l.flow_factor_x10 % 10 << "\t\n";
-    }
-    const bool ok = writeReport("corvex_" + std::to_string(number) + ".lstat", out.str());
+    const bool ok = writeReport("corvex_" + std::to_string(lot_status_files_) + ".lstat",
+                                lotStatusText(*this, lot_status_files_));
     if (ok)
         ++lot_status_files_;
     return ok;
 }
 
 bool Fab::writeFabStatus() {
-    std::ostringstream out;
-    out << "Corvex5 fab status of " << options_.output_name << " at minute " << ticksToMinutes(now_)
-        << ", WIP " << wip_ << "\n";
-    out << toolsets_.size() << "\n";
-    out << "toolset\tname\tmachines\tbusy\tdown\tidle\tqueue hot\tqueue normal\tqueue low\t"
-           "utilisation %\t\n";
-    for (int32_t t = 0; t < toolsetCount(); ++t) {
-        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-        int busy = 0, down = 0;
-        for (const Machine& m : ts.machines) {
-            busy += m.state == Machine::State::Busy;
-            down += m.state == Machine::State::Down;
-        }
-        out << t << '\t' << ts.name << '\t' << ts.count << '\t' << busy << '\t' << down << '\t'
-            << ts.idle << '\t' << ts.queues[0].size() << '\t' << ts.queues[1].size() << '\t'
-            << ts.queues[2].size() << '\t' << lastUse(t) << "\t\n";
-    }
-    return writeReport(options_.output_name + ".fab", out.str());
+    return writeReport(options_.output_name + ".fab", fabStatusText(*this));
 }
 
 bool Fab::writeProductStatus(int32_t product) {
-    std::ostringstream records;
-    int32_t count = 0;
-    for (const Lot& l : lots_) {
-        if (l.product != product)
-            continue;
-        ++count;
-        const bool done = l.state == LotState::Ready || l.state == LotState::Scrapped;
-        records << l.number << '\t' << l.process << '\t' << l.wafers << '\t' << l.priority << '\t'
-                << l.step << '\t' << stateWord(l.state) << '\t' << l.toolset << '\t'
-                << minutesText(l.start) << '\t' << (done ? minutesText(l.finish) : "") << '\t'
-                << (done ? minutesText(l.finish - l.start) : "") << "\t\n";
-    }
-    std::ostringstream out;
-    out << "Corvex5 status of product " << product << " in " << options_.output_name
-        << " at minute " << ticksToMinutes(now_) << "\n";
-    out << count << "\n";
-    out << "lot\tprocess\twafers\tpriority\tstep\tstate\ttoolset\tstart\tfinish\tcycle time\t\n";
-    out << records.str();
     return writeReport(options_.output_name + "_prod" + std::to_string(product) + ".txt",
-                       out.str());
+                       productStatusText(*this, product));
 }
 
 } // namespace corvex

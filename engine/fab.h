@@ -2,19 +2,23 @@
 // releases, breakdowns and maintenance, and the statistics the entry points report.
 //
 // Flow of one step: a lot arrives at the toolset of its step and joins the queue of its
-// priority slot; a free machine takes a lot chosen by selectLot(), the one dispatch
-// decision; at ProcessDone the machine is freed and the lot moves on, is scrapped or ends.
+// priority slot; a free machine takes the lot its toolset's DispatchRule chooses, the one
+// dispatch decision; at ProcessDone the machine is freed and the lot moves on, is scrapped or ends.
 #pragma once
 
-#include "command_line.h"
-#include "dispatch_plugin.h"
-#include "event_list.h"
-#include "messages.h"
-#include "model_files.h"
-#include "random.h"
-#include "sim_time.h"
+#include "dispatch/dispatch_plugin.h"
+#include "dispatch/dispatch_rule.h"
+#include "fab/lot.h"
+#include "fab/toolset.h"
+#include "kernel/event_list.h"
+#include "kernel/messages.h"
+#include "kernel/random.h"
+#include "kernel/sim_time.h"
+#include "model/command_line.h"
+#include "model/model_files.h"
 #include "tesmarin.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,128 +30,12 @@
 
 namespace corvex {
 
-enum class LotState : uint8_t { Waiting, InProcess, Stored, Ready, Scrapped };
-const char* stateWord(LotState state);
-
-// FindLot's answers for lots that are at no toolset.
-constexpr int32_t kFindStored = 9990;
-constexpr int32_t kFindScrapped = 9997;
-constexpr int32_t kFindReady = 9998;
-constexpr int32_t kFindUnknown = 9999;
-
-constexpr int32_t kMaxLots = 1000000; // per run; a mistyped interval must not eat the memory
-
-struct Step {
-    int32_t toolset = 0;
-    int32_t scrap_per_mille = 0;
-    Distribution lot_time; // per lot, drawn from the lot's own stream
-    Ticks per_wafer = 0;
-};
-
-struct Route {
-    int32_t process = 0;
-    std::vector<Step> steps;
-};
-
-struct Lot {
-    int32_t number = 0;
-    int32_t process = 0;
-    int32_t route = 0; // position in the run sheets
-    int32_t product = 0;
-    int32_t wafers = 0;
-    int32_t priority = 0;
-    int32_t attribute = 0;
-    int32_t step = 0;
-    int32_t flow_factor_x10 = 0;
-    int32_t toolset = -1; // where it waits, is processed or was stored
-    int32_t machine = -1;
-    LotState state = LotState::Waiting;
-    bool save = false;
-    Ticks start = 0;
-    Ticks finish = 0;
-    Ticks processed = 0; // time spent on machines: the raw process time of its flow factor
-    RandomStream rng;
-    lot_queue::iterator node; // its queue element, in a toolset queue or parked
-    lot_data* data = nullptr; // its entry in the lot table while it is in the fab
-};
-
-struct Machine {
-    enum class State : uint8_t { Idle, Busy, Down, Retired };
-    State state = State::Idle;
-    bool retiring = false; // removed by a lower machine count; leaves when it is free
-    bool failed = false;   // down for a repair rather than a maintenance
-    int32_t lot = -1;      // lot index in process, kept while a breakdown interrupts it
-    int32_t setup = -1;    // setup state, for sequence-dependent setups
-    EventNumber event = 0; // its ProcessDone or MachineUp to come; any other is stale
-    EventNumber fail_event = 0;
-    Ticks busy_since = 0;
-    Ticks busy_until = 0;
-    Ticks busy_total = 0; // closed busy periods
-    Ticks remaining = 0;  // of the interrupted lot
-    Ticks pending_maintenance = 0;
-    Ticks warm_busy = 0;   // busy time at the end of the warm-up
-    Ticks recent_busy = 0; // busy time at the start of the last simulate call
-    RandomStream rng;
-
-    Ticks busyUpTo(Ticks now) const {
-        return busy_total + (state == State::Busy ? now - busy_since : 0);
-    }
-};
-
-struct Toolset {
-    std::string name;
-    int32_t dispatch_type = 0;
-    int32_t max_batch = 1; // lots per machine run; batching machines take several
-    bool fails = false;
-    Distribution time_to_failure;
-    Distribution time_to_repair;
-    lot_queue queues[3];           // slot 0 priority above 0, 1 priority 0, 2 below 0
-    std::vector<Machine> machines; // index = machine number; those >= count are leaving or gone
-    int32_t count = 0;
-    std::vector<uint64_t> idle_bits;
-    int32_t idle = 0;
-    Ticks capacity_total = 0; // machine time up to capacity_since
-    Ticks capacity_since = 0;
-    Ticks warm_busy = 0, warm_capacity = 0;
-    Ticks recent_busy = 0, recent_capacity = 0;
-
-    int32_t waiting() const {
-        return static_cast<int32_t>(queues[0].size() + queues[1].size() + queues[2].size());
-    }
-    Ticks capacityUpTo(Ticks now) const { return capacity_total + count * (now - capacity_since); }
-    Ticks busyUpTo(Ticks now) const {
-        Ticks sum = 0;
-        for (const Machine& m : machines)
-            sum += m.busyUpTo(now);
-        return sum;
-    }
-};
-
 // What the model files give.
 struct FabModel {
     std::vector<ToolsetSpec> toolsets;
     std::vector<ReleaseRule> releases;
     std::vector<std::pair<int32_t, std::vector<StepSpec>>> routes; // process, steps
 };
-
-struct NewLot {
-    int32_t process = 0;
-    int32_t product = 0;
-    int32_t wafers = 25;
-    int32_t attribute = 0;
-    int32_t priority = 0;
-    int32_t step = 0;
-    int32_t flow_factor_x10 = 0;
-    Ticks start = 0;
-    bool save = false;
-};
-
-// Reads "1 process product wafers attribute priority step flowfactor"; false when the text is
-// not such a command. Blank text is no command: true with has_lot false.
-bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot);
-
-// Why reports cannot be written into folder (empty: the current folder); empty when they can.
-std::string outputFolderProblem(const std::string& folder);
 
 class Fab {
 public:
@@ -196,8 +84,10 @@ public:
     bool writeFabStatus();
     bool writeProductStatus(int32_t product);
 
-    // Inspection, for tests and benchmarks.
+    // Inspection, for reports, tests and benchmarks.
+    const Options& options() const { return options_; }
     Ticks now() const { return now_; }
+    Ticks warmupEnd() const { return warmup_; }
     int64_t elapsedMinutes() const { return elapsed_; }
     uint64_t eventsHandled() const { return events_handled_; }
     const Lot* lot(int32_t number) const;
@@ -258,7 +148,6 @@ private:
     void enqueue(int32_t lot);
 
     void dispatch(int32_t t);
-    int32_t selectLot(int32_t t);
     void startProcessing(int32_t t, int32_t m, int32_t lot);
     Ticks setupTime(const Machine& machine, const Step& step) const;
     void machineFree(int32_t t, int32_t m);
@@ -269,16 +158,15 @@ private:
     void applyMaintenance(int32_t t, int32_t m, Ticks duration);
     static void setIdle(Toolset& ts, int32_t m);
     static void clearIdle(Toolset& ts, int32_t m);
-    static int32_t takeIdle(Toolset& ts);
+    static int32_t firstIdle(const Toolset& ts);
 
-    void markUsage(Ticks Toolset::*busy, Ticks Toolset::*capacity, Ticks Machine::*machine_busy);
+    void markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used);
     void takeWarmSnapshot();
     void takeRecentSnapshot();
     void sendLotReady(const Lot& lot) const;
     void setRoute(int32_t process, const std::vector<StepSpec>& steps);
     int32_t routeOf(int32_t process) const;
     bool writeReport(const std::string& file_name, const std::string& content);
-    std::string outputPath(const std::string& file_name) const;
 
     Options options_;
     std::string input_dir_;
@@ -327,6 +215,8 @@ private:
     uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
 
     std::unique_ptr<DispatchPlugin> plugin_;
+    std::unique_ptr<PluginRule> plugin_rule_; // the rule of the toolsets that ask for the plug-in
+    FifoRule fifo_rule_;
     std::function<void(int32_t, int32_t)> observer_;
 };
 

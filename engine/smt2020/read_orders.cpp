@@ -1,5 +1,5 @@
 // part.txt, order.txt and WIP.txt.
-#include "model_files.h"
+#include "model/model_files.h"
 #include "testbed_readers.h"
 
 #include <cmath>

@@ -2,11 +2,11 @@
 // name reference resolved to an index. Nothing here simulates; engine/README.md ("The SMT2020
 // testbed") says how each column is read.
 //
-// Times are ticks (sim_time.h). Steps are numbered from 0, as everywhere in the engine; the
+// Times are ticks (kernel/sim_time.h). Steps are numbered from 0, as everywhere in the engine; the
 // files number them from 1.
 #pragma once
 
-#include "sim_time.h"
+#include "kernel/sim_time.h"
 
 #include <cstdint>
 #include <string>

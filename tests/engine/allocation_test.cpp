@@ -2,7 +2,7 @@
 // replaced global operator new.
 #include "fab.h"
 #include "fab_files.h"
-#include "model_files.h"
+#include "model/model_files.h"
 #include "small_fab.h"
 
 #include <gtest/gtest.h>

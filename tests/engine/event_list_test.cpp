@@ -1,6 +1,6 @@
 // The event heap against a plain sorted reference, with many events at the same tick.
-#include "event_list.h"
-#include "random.h"
+#include "kernel/event_list.h"
+#include "kernel/random.h"
 
 #include <gtest/gtest.h>
 

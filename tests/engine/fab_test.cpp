@@ -224,8 +224,45 @@ TEST(FabModel, BreakdownsInterruptAndResumeLots) {
     // Each lot keeps its 10 minutes of processing, whatever the breakdowns did to it.
     for (int32_t index : s.fab.finishedLots())
         ASSERT_EQ(s.fab.lot(index + 1)->processed, 10 * kMinute);
-    // Available 50/70 of the time and offered a full load: usage near 71 %.
-    EXPECT_NEAR(s.fab.lastUse(0), 71, 6);
+    // Offered a full load, the machine is never free for more work: busy or under repair.
+    EXPECT_EQ(s.fab.lastUse(0), 100);
+}
+
+// Down time counts as used: a toolset whose repairs hold its lots back must not look idler
+// than one that only processes.
+TEST(FabModel, UsageCountsTimeDownAsUsed) {
+    struct Case {
+        const char* name;
+        int32_t lots;      // entered at the start, 10 minutes each
+        int32_t low, high; // usage of the whole run
+    };
+    // Down 20 of every 70 minutes on average: about 29 % with no lots at all.
+    const Case cases[] = {{"idle", 0, 23, 35}, {"full", 100000, 100, 100}};
+    for (const Case& c : cases) {
+        ToolsetSpec failing = toolset(1);
+        failing.mean_time_between_failures = 50 * kMinute;
+        failing.mean_time_to_repair = 20 * kMinute;
+        SmallFab s({failing}, {step(0, 10)}, {}, 20000);
+        for (int32_t i = 0; i < c.lots; ++i)
+            s.fab.enterLot(newLot());
+        s.fab.simulate(20000);
+        for (int32_t use : {s.fab.lastUse(0), s.fab.recentUse(0), s.fab.recentMachineUse(0, 0)}) {
+            EXPECT_GE(use, c.low) << c.name;
+            EXPECT_LE(use, c.high) << c.name;
+        }
+    }
+}
+
+TEST(FabModel, UsageCountsMaintenanceExactly) {
+    SmallFab s({toolset(1)}, {step(0, 20)}, {rule(0, 10, 2)}, 1000);
+    s.fab.simulate(5);
+    s.fab.setMaintenance(0, 0, 100);
+    s.fab.simulate(100); // busy 5..20, down 20..105: never free in this window
+    EXPECT_EQ(s.fab.recentUse(0), 100);
+    EXPECT_EQ(s.fab.recentMachineUse(0, 0), 100);
+    s.fab.simulate(895);                        // down until 120, busy 120..140
+    EXPECT_EQ(s.fab.lastUse(0), 14);            // 20 + 100 + 20 of 1000 minutes
+    EXPECT_EQ(s.fab.recentMachineUse(0, 0), 4); // 15 + 20 of 895
 }
 
 TEST(FabModel, ALotKeepsItsWholeStepThroughTensOfThousandsOfBreakdowns) {

@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "kernel/messages.h"
 
 #include "corvex5.h"
 #include "wmsg.h"

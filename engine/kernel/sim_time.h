@@ -2,6 +2,7 @@
 // fractional minutes from the model files survive.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -19,6 +20,11 @@ constexpr Ticks minutesToTicks(int64_t minutes) {
 constexpr int64_t ticksToMinutes(Ticks ticks) {
     return ticks >= 0 ? ticks / kTicksPerMinute
                       : -((-ticks + kTicksPerMinute - 1) / kTicksPerMinute);
+}
+
+// The minute clock as the 32-bit interfaces carry it.
+constexpr int32_t clampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 } // namespace corvex

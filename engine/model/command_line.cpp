@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "model/command_line.h"
 
-#include "model_files.h"
+#include "model/model_files.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 // scheduled since (a machine can meet hundreds of thousands of breakdowns in one step).
 #pragma once
 
-#include "sim_time.h"
+#include "kernel/sim_time.h"
 
 #include <cstdint>
 #include <limits>

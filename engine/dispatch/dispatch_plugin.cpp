@@ -1,4 +1,4 @@
-#include "dispatch_plugin.h"
+#include "dispatch/dispatch_plugin.h"
 
 namespace corvex {
 

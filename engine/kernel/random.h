@@ -3,7 +3,7 @@
 // does not shift the draws of another: runs repeat exactly and compare fairly.
 #pragma once
 
-#include "sim_time.h"
+#include "kernel/sim_time.h"
 
 #include <cmath>
 #include <cstdint>

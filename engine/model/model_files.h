@@ -5,7 +5,7 @@
 // ignored. The readers take the whole text, so they are tested and fuzzed without files.
 #pragma once
 
-#include "sim_time.h"
+#include "kernel/sim_time.h"
 
 #include <cstdint>
 #include <stdexcept>

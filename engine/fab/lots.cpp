@@ -1,0 +1,238 @@
+// The fab's lots: entered by command or released by rule (held back by the WIP limit),
+// queued at the toolset of each step, moved on, scrapped or finished.
+#include "fab.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace corvex {
+
+// Lots
+
+int32_t Fab::enterLot(const NewLot& request) {
+    const int32_t route = routeOf(request.process);
+    std::string refusal;
+    if (route < 0)
+        refusal = "no run sheet is loaded for process " + std::to_string(request.process);
+    else if (request.wafers < 1 || request.wafers > kMaxWafers)
+        refusal = "the wafer count must be 1 to " + std::to_string(kMaxWafers);
+    else if (request.step < 0 ||
+             request.step >=
+                 static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
+        refusal = "process " + std::to_string(request.process) + " has no step " +
+                  std::to_string(request.step);
+    else if (request.product < 0)
+        refusal = "the product must be 0 or more";
+    else if (request.priority < kMinPriority)
+        refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
+    else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
+        refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
+    else if (request.start > now_) // its cycle time would come out negative
+        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
+    else if (request.start < earliestStart())
+        refusal = "the start time lies before minute " +
+                  std::to_string(ticksToMinutes(earliestStart())) +
+                  "; the lot's age at the end of the run would not fit a lot-status file";
+    else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
+        refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
+    if (!refusal.empty()) {
+        messenger_.status("Lot not entered: " + refusal);
+        return 0;
+    }
+    return createLot(request, route);
+}
+
+int32_t Fab::createLot(const NewLot& request, int32_t route) {
+    const auto index = static_cast<int32_t>(lots_.size());
+    Lot lot;
+    lot.number = index + 1;
+    lot.process = request.process;
+    lot.route = route;
+    lot.product = request.product;
+    lot.wafers = request.wafers;
+    lot.priority = request.priority;
+    lot.attribute = request.attribute;
+    lot.step = request.step;
+    lot.flow_factor_x10 = request.flow_factor_x10;
+    lot.save = request.save;
+    lot.start = request.start;
+    lot.rng = RandomStream(options_.seed, 1, static_cast<uint64_t>(lot.number));
+    if (spare_.empty())
+        parked_.emplace_back();
+    else
+        parked_.splice(parked_.end(), spare_, spare_.begin());
+    lot.node = std::prev(parked_.end());
+    *lot.node = lot_type{};
+    lot.node->lot_id = lot.number;
+    lot.node->run_sheet_no = lot.process;
+    lot.node->step = lot.step;
+    lot_data& data = lot_table_[lot.number];
+    data = lot_data{};
+    data.route_length = static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size());
+    data.attribute = lot.attribute;
+    lot.data = &data;
+    lots_.push_back(lot);
+    ++wip_;
+    arrive(index);
+    return index + 1;
+}
+
+void Fab::onRelease(int32_t r) {
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
+    if (wip_ < wip_limit_)
+        releaseFromRule(r);
+    else
+        hold(r, release);
+    const int64_t released = release + 1;
+    if (rule.lots == 0 || released < rule.lots) {
+        const Ticks next = rule.first_start + rule.interval * released;
+        if (next < total_)
+            events_.push(next, EventKind::Release, r, 0);
+    }
+}
+
+bool Fab::lotLimitReached() {
+    if (lots_.size() < static_cast<std::size_t>(kMaxLots))
+        return false;
+    if (!lot_limit_reported_)
+        messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) + " lots");
+    lot_limit_reported_ = true;
+    return true;
+}
+
+void Fab::releaseFromRule(int32_t r) {
+    if (lotLimitReached())
+        return;
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    NewLot release;
+    release.process = rule.process;
+    release.product = rule.product;
+    release.wafers = rule.wafers;
+    release.priority = rule.priority;
+    release.attribute = rule.attribute;
+    release.flow_factor_x10 = rule.flow_factor_x10;
+    release.start = now_;
+    createLot(release, routeOf(rule.process));
+}
+
+Fab::HeldKey Fab::heldKey(int32_t r, int64_t release) const {
+    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
+    const Ticks due = rule.first_start + rule.interval * release;
+    const Ticks scheduled = release == 0 ? std::numeric_limits<Ticks>::min() : due - rule.interval;
+    return {due, scheduled, release, r};
+}
+
+void Fab::hold(int32_t r, int64_t release) {
+    HeldStarts& held = held_[static_cast<std::size_t>(r)];
+    if (held.count++ == 0) {
+        held.oldest = release;
+        held_order_.insert(heldKey(r, release));
+    }
+}
+
+bool Fab::releaseOneHeld() {
+    if (held_order_.empty() || wip_ >= wip_limit_)
+        return false;
+    if (lotLimitReached()) { // none of them can ever enter
+        held_order_.clear();
+        std::fill(held_.begin(), held_.end(), HeldStarts{});
+        return false;
+    }
+    auto oldest = held_order_.extract(held_order_.begin());
+    const int32_t r = oldest.value().rule;
+    HeldStarts& held = held_[static_cast<std::size_t>(r)];
+    if (--held.count > 0) {
+        oldest.value() = heldKey(r, ++held.oldest);
+        held_order_.insert(std::move(oldest));
+    }
+    releaseFromRule(r);
+    return true;
+}
+
+void Fab::releaseHeld() {
+    while (releaseOneHeld()) {
+    }
+}
+
+void Fab::enqueue(int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    Toolset& ts = toolsets_[static_cast<std::size_t>(lot.toolset)];
+    lot.state = LotState::Waiting;
+    lot.machine = -1;
+    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now_));
+    lot_queue& queue = ts.queues[slotOf(lot.priority)];
+    queue.splice(queue.end(), parked_, lot.node);
+}
+
+void Fab::arrive(int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    const Route& route = routes_[static_cast<std::size_t>(lot.route)];
+    const int32_t t = route.steps[static_cast<std::size_t>(lot.step)].toolset;
+    lot.toolset = t;
+    lot.node->step = lot.step;
+    enqueue(index);
+    if (simulating_ && stop_.mode != 0) {
+        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
+        std::string met;
+        if (stop_.mode == 1 && lot.number == stop_.a && lot.step == stop_.b)
+            met = "lot " + std::to_string(lot.number) + " reached step " + std::to_string(lot.step);
+        else if (stop_.mode == 2 && lot.process == stop_.a && lot.step == stop_.b)
+            met = "lot " + std::to_string(lot.number) + " of process " +
+                  std::to_string(lot.process) + " reached step " + std::to_string(lot.step);
+        else if (stop_.mode == 3 && t == stop_.a && ts.waiting() >= stop_.b)
+            met = "the buffer of toolset " + std::to_string(t) + " reached " +
+                  std::to_string(ts.waiting()) + " lots";
+        if (!met.empty()) {
+            stop_ = {};
+            stop_met_ = true;
+            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now_)) +
+                              ": " + met);
+        }
+    }
+    if (toolsets_[static_cast<std::size_t>(t)].idle > 0)
+        dispatch(t);
+}
+
+void Fab::finishStep(int32_t index) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    const Route& route = routes_[static_cast<std::size_t>(lot.route)];
+    const auto steps = static_cast<int32_t>(route.steps.size());
+    if (lot.step < steps) {
+        const int32_t scrap = route.steps[static_cast<std::size_t>(lot.step)].scrap_per_mille;
+        if (scrap > 0 && lot.rng.uniform() * 1000.0 < scrap) {
+            retire(index, LotState::Scrapped);
+            return;
+        }
+    }
+    ++lot.step;
+    if (lot.step >= steps) {
+        retire(index, LotState::Ready);
+        return;
+    }
+    arrive(index);
+}
+
+void Fab::retire(int32_t index, LotState state) {
+    Lot& lot = lots_[static_cast<std::size_t>(index)];
+    lot.state = state;
+    lot.finish = now_;
+    lot.machine = -1;
+    lot.data = nullptr;
+    lot_table_.erase(lot.number);
+    spare_.splice(spare_.end(), parked_, lot.node);
+    lot.node = spare_.end();
+    --wip_;
+    if (state == LotState::Ready) {
+        finished_.push_back(index);
+        if (lot.finish >= warmup_) {
+            ++out_lots_;
+            out_wafers_ += lot.wafers;
+        }
+        if (messenger_.listening())
+            sendLotReady(lot);
+    }
+    releaseHeld();
+}
+
+} // namespace corvex
