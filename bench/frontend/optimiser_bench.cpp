@@ -105,9 +105,9 @@ void OptimiserRun(benchmark::State& state) {
     SilentDialogs dialogs;
     BrindaleWindows windows(folder.dir.path(), dialogs);
     TimedRunOperations timed(*windows.Form1);
-    TSimSpec& spec = *windows.SimSpec;
-    spec.attach(timed, *windows.Int_control, dialogs);
-    spec.IterEdit->setText(QString::number(kConfigurations));
+    TSimSpec& specialties = *windows.SimSpec;
+    specialties.attach(timed, *windows.Int_control, dialogs);
+    specialties.IterEdit->setText(QString::number(kConfigurations));
     double own = 0;
     double operations = 0;
     for (auto _ : state) {
@@ -115,10 +115,10 @@ void OptimiserRun(benchmark::State& state) {
         windows.Form1->SimSpecButtonClick();
         timed.cpu = 0;
         const double start = threadCpuSeconds();
-        spec.SimAnnealButtonClick();
+        specialties.SimAnnealButtonClick();
         own += threadCpuSeconds() - start - timed.cpu;
         operations += timed.cpu;
-        if (spec.ActIterEdit->text() != QString::number(kConfigurations)) {
+        if (specialties.ActIterEdit->text() != QString::number(kConfigurations)) {
             state.SkipWithError("the optimisation did not run to its end");
             return;
         }
@@ -145,14 +145,14 @@ void DemoFab(benchmark::State& state) {
     BrindaleWindows windows(folder.path(), dialogs);
     TForm1& form = *windows.Form1;
     TimedRunOperations timed(form);
-    TSimSpec& spec = *windows.SimSpec;
-    spec.attach(timed, *windows.Int_control, dialogs);
-    spec.seedSource = [] { return 1u; };
-    spec.IterEdit->setText(QStringLiteral("500"));
+    TSimSpec& specialties = *windows.SimSpec;
+    specialties.attach(timed, *windows.Int_control, dialogs);
+    specialties.seedSource = [] { return 1u; };
+    specialties.IterEdit->setText(QStringLiteral("500"));
     for (auto _ : state) {
         form.InitButtonClick();
         form.SimSpecButtonClick();
-        spec.SimAnnealButtonClick();
+        specialties.SimAnnealButtonClick();
     }
     state.counters["engine_s"] = benchmark::Counter(timed.wall, benchmark::Counter::kAvgIterations);
     state.counters["engine_cpu_s"] =

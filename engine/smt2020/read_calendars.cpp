@@ -7,8 +7,8 @@ namespace {
 constexpr int32_t kMaxWaferCount = 1000000000;
 
 // Downtime that never ends, or comes back at once, is a mistake, not a calendar.
-void requirePositive(const TableRow& row, int column, const TimeSpec& spec) {
-    if (spec.mean <= 0)
+void requirePositive(const TableRow& row, int column, const TimeSpec& times) {
+    if (times.mean <= 0)
         row.fail(column, "must be above 0");
 }
 

@@ -92,19 +92,19 @@ Ticks TableRow::duration(int value, int unit) const {
 }
 
 TimeSpec TableRow::timeSpec(int kind, int mean, int spread, int unit) const {
-    TimeSpec spec;
-    spec.kind = choice<TimeSpec::Kind>(kind, {{"constant", TimeSpec::Kind::Constant},
-                                              {"uniform", TimeSpec::Kind::Uniform},
-                                              {"exponential", TimeSpec::Kind::Exponential}});
-    spec.mean = duration(mean, unit);
-    if (spec.kind != TimeSpec::Kind::Uniform)
-        return spec;
+    TimeSpec times;
+    times.kind = choice<TimeSpec::Kind>(kind, {{"constant", TimeSpec::Kind::Constant},
+                                               {"uniform", TimeSpec::Kind::Uniform},
+                                               {"exponential", TimeSpec::Kind::Exponential}});
+    times.mean = duration(mean, unit);
+    if (times.kind != TimeSpec::Kind::Uniform)
+        return times;
     if (spread < 0)
         fail(kind, "a uniform distribution needs a second parameter, which this file has not");
-    spec.spread = duration(spread, unit);
-    if (spec.spread > spec.mean)
+    times.spread = duration(spread, unit);
+    if (times.spread > times.mean)
         fail(spread, quoted(text(spread)) + " is larger than the mean; times would be negative");
-    return spec;
+    return times;
 }
 
 std::string TableRow::newName(int column, NameIndex& index, int32_t position) const {

@@ -157,11 +157,11 @@ TEST_F(EndToEnd, OptimiserFindsABetterConfigurationOfTheDemoFab) {
     form().InitButton->click();
     ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
     form().SimSpecButton->click();
-    TSimSpec& spec = *windows->SimSpec;
-    spec.seedSource = [] { return 20240101u; };
-    spec.IterEdit->setText("40");
+    TSimSpec& specialties = *windows->SimSpec;
+    specialties.seedSource = [] { return 20240101u; };
+    specialties.IterEdit->setText("40");
 
-    spec.SimAnnealButton->click();
+    specialties.SimAnnealButton->click();
 
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
     QFile data(outFile("opt_opt.data"));
@@ -177,7 +177,7 @@ TEST_F(EndToEnd, OptimiserFindsABetterConfigurationOfTheDemoFab) {
     const int64_t best = *std::max_element(objectives.begin(), objectives.end());
     EXPECT_GT(best, objectives.front()) << "first " << objectives.front() << ", best " << best;
     EXPECT_TRUE(QFile::exists(outFile("opt_opt.log")));
-    EXPECT_FALSE(spec.isVisible());
+    EXPECT_FALSE(specialties.isVisible());
 }
 
 } // namespace

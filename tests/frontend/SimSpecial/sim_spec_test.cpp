@@ -51,13 +51,13 @@ protected:
         auto scripted =
             std::make_unique<ScriptedRandom>(std::deque<int32_t>{}, std::deque<double>{});
         random = scripted.get();
-        spec().setRandomSource(std::move(scripted));
+        specialties().setRandomSource(std::move(scripted));
         // A simulation takes a minute of wall time.
-        spec().clock = [this] {
+        specialties().clock = [this] {
             return QDateTime(QDate(2024, 1, 2), QTime(13, 14, 15))
                 .addSecs(60 * static_cast<qint64>(callsOf("_Corvex_Sim").size()));
         };
-        spec().seedSource = [] { return 4711u; };
+        specialties().seedSource = [] { return 4711u; };
     }
 
     void TearDown() override {
@@ -65,7 +65,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    TSimSpec& spec() { return *windows->SimSpec; }
+    TSimSpec& specialties() { return *windows->SimSpec; }
 
     void writeInput(const QString& name, const QByteArray& text) {
         QFile file(QDir(folder.path()).filePath("IN/" + name));
@@ -79,14 +79,14 @@ protected:
     void useDraws(std::deque<int32_t> bits, std::deque<double> units) {
         auto scripted = std::make_unique<ScriptedRandom>(std::move(bits), std::move(units));
         random = scripted.get();
-        spec().setRandomSource(std::move(scripted));
+        specialties().setRandomSource(std::move(scripted));
     }
 
     // Initialize in the main window, then Sim Special, as a user starts.
     void openSpecialties() {
         initialize();
         form().SimSpecButton->click();
-        ASSERT_TRUE(spec().isVisible());
+        ASSERT_TRUE(specialties().isVisible());
         ASSERT_TRUE(form().runState().specialtiesOpen);
         fake->clear();
         // Every simulation reports two progress steps: WIP mean 50, spread 200.
@@ -171,7 +171,7 @@ const QByteArray kFirstRow = "    1   -108829     500      50     200       1   
 // and (5 2 2) are 608829, 532725, 608829 and 761036.
 TEST_F(SimSpecTest, AWholeOptimisationMakesItsCallsAndWritesBothFiles) {
     openSpecialties();
-    spec().IterEdit->setText("4");
+    specialties().IterEdit->setText("4");
     for (int call = 1; call <= 4; ++call)
         fake->script("_Corvex_GetOutWafCount", call,
                      {{}, {}, std::vector{500, 560, 540, 600}[call - 1]});
@@ -182,15 +182,15 @@ TEST_F(SimSpecTest, AWholeOptimisationMakesItsCallsAndWritesBothFiles) {
     fake->script("_Corvex_Sim", 3,
                  {{},
                   [&] {
-                      buttonsDisabled =
-                          !spec().SimAnnealButton->isEnabled() && !spec().BoContButton->isEnabled();
+                      buttonsDisabled = !specialties().SimAnnealButton->isEnabled() &&
+                                        !specialties().BoContButton->isEnabled();
                   },
                   {}});
     // Pass 1 steps at random: a draws 1, b is fixed, c is at its maximum and steps down.
     // Pass 2 adds to a (70 %), pass 3 to a (held at 5) and c (80 %); b stays at 2.
     useDraws({1}, {0.5, 0.95});
 
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
 
     EXPECT_EQ(engineCalls(), joined({firstConfiguration(), pass({4, 2, 1}, true),
                                      pass({5, 2, 1}, false), pass({5, 2, 2}, false)}));
@@ -206,48 +206,48 @@ TEST_F(SimSpecTest, AWholeOptimisationMakesItsCallsAndWritesBothFiles) {
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts().join("; ").toStdString();
 
     // What the window showed last: configuration 4, rejected.
-    EXPECT_EQ(spec().ActIterEdit->text(), "4");
-    EXPECT_EQ(spec().ObjEdit->text(), "-161036");
-    EXPECT_EQ(spec().WafOutEdit->text(), "600");
-    EXPECT_EQ(spec().ExpEdit->text(), "8.67E-1");
-    EXPECT_EQ(spec().WipEdit->text(), "50");
-    EXPECT_EQ(spec().StdWipEdit->text(), "200");
-    EXPECT_EQ(spec().AnnealEdit->text(), "644560");
-    EXPECT_EQ(spec().AnnealEdit->toolTip(), "Cooled constant");
-    EXPECT_EQ(spec().IterTimeEdit->text(), "00:01:00");
-    EXPECT_EQ(spec().TotalTimeEdit->text(), "00:04:00");
-    EXPECT_TRUE(isRed(spec().BetterEdit));
-    EXPECT_TRUE(isRed(spec().RandEdit));
-    EXPECT_TRUE(isRed(spec().Delete025Edit));
-    EXPECT_TRUE(isRed(spec().Delete40Edit));
-    EXPECT_TRUE(isGreen(spec().AddEdit));
-    EXPECT_EQ(spec().Label17->text(), "Del 25");
-    EXPECT_EQ(spec().Label18->text(), "Add 65");
-    EXPECT_EQ(spec().Label19->text(), "Del 40");
-    EXPECT_EQ(spec().Chart->evaluated()->count(), 4);
-    EXPECT_EQ(spec().Chart->current()->count(), 4);
-    EXPECT_EQ(spec().Chart->current()->at(3), QPointF(4, -68829));
+    EXPECT_EQ(specialties().ActIterEdit->text(), "4");
+    EXPECT_EQ(specialties().ObjEdit->text(), "-161036");
+    EXPECT_EQ(specialties().WafOutEdit->text(), "600");
+    EXPECT_EQ(specialties().ExpEdit->text(), "8.67E-1");
+    EXPECT_EQ(specialties().WipEdit->text(), "50");
+    EXPECT_EQ(specialties().StdWipEdit->text(), "200");
+    EXPECT_EQ(specialties().AnnealEdit->text(), "644560");
+    EXPECT_EQ(specialties().AnnealEdit->toolTip(), "Cooled constant");
+    EXPECT_EQ(specialties().IterTimeEdit->text(), "00:01:00");
+    EXPECT_EQ(specialties().TotalTimeEdit->text(), "00:04:00");
+    EXPECT_TRUE(isRed(specialties().BetterEdit));
+    EXPECT_TRUE(isRed(specialties().RandEdit));
+    EXPECT_TRUE(isRed(specialties().Delete025Edit));
+    EXPECT_TRUE(isRed(specialties().Delete40Edit));
+    EXPECT_TRUE(isGreen(specialties().AddEdit));
+    EXPECT_EQ(specialties().Label17->text(), "Del 25");
+    EXPECT_EQ(specialties().Label18->text(), "Add 65");
+    EXPECT_EQ(specialties().Label19->text(), "Del 40");
+    EXPECT_EQ(specialties().Chart->evaluated()->count(), 4);
+    EXPECT_EQ(specialties().Chart->current()->count(), 4);
+    EXPECT_EQ(specialties().Chart->current()->at(3), QPointF(4, -68829));
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-        EXPECT_TRUE(spec().grab().save(shots + "/sim_spec_after_run.png"));
+        EXPECT_TRUE(specialties().grab().save(shots + "/sim_spec_after_run.png"));
     }
 
     // The run ended: the window closed, the control panel came back, the buttons are usable.
-    EXPECT_FALSE(spec().isVisible());
+    EXPECT_FALSE(specialties().isVisible());
     EXPECT_FALSE(form().runState().specialtiesOpen);
     EXPECT_TRUE(panel().isVisible());
-    EXPECT_FALSE(spec().runInProgress());
-    EXPECT_TRUE(spec().SimAnnealButton->isEnabled());
+    EXPECT_FALSE(specialties().runInProgress());
+    EXPECT_TRUE(specialties().SimAnnealButton->isEnabled());
     EXPECT_EQ(form().fieldText(RunField::Interval), "200000");
     EXPECT_FALSE(form().runState().initialised);
 }
 
 TEST_F(SimSpecTest, AStopDuringTheFirstSimulationLeavesALogAndNoDataFile) {
     openSpecialties();
-    spec().IterEdit->setText("4");
-    fake->script("_Corvex_Sim", 1, {{}, [this] { spec().EndButton->click(); }, {}});
+    specialties().IterEdit->setText("4");
+    fake->script("_Corvex_Sim", 1, {{}, [this] { specialties().EndButton->click(); }, {}});
 
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
 
     EXPECT_EQ(engineCalls(), firstConfiguration(false));
     EXPECT_FALSE(QFile::exists(output("fabdll_opt.data")));
@@ -255,21 +255,21 @@ TEST_F(SimSpecTest, AStopDuringTheFirstSimulationLeavesALogAndNoDataFile) {
     // Not reset: the simulated model stays loaded to be looked at.
     EXPECT_TRUE(form().runState().initialised);
     EXPECT_TRUE(panel().isVisible());
-    EXPECT_FALSE(spec().isVisible());
+    EXPECT_FALSE(specialties().isVisible());
 }
 
 TEST_F(SimSpecTest, AStopDuringAPassEndsAfterItsDisplaysWithoutReset) {
     openSpecialties();
-    spec().IterEdit->setText("4");
-    spec().AnConstCheckBox->setChecked(true);
-    spec().SA_CheckBox->setChecked(true);
+    specialties().IterEdit->setText("4");
+    specialties().AnConstCheckBox->setChecked(true);
+    specialties().SA_CheckBox->setChecked(true);
     fake->script("_Corvex_GetOutWafCount", 1, {{}, {}, 500});
     fake->script("_Corvex_GetOutWafCount", 2, {{}, {}, 200});
-    fake->script("_Corvex_Sim", 2, {{}, [this] { spec().EndButton->click(); }, {}});
+    fake->script("_Corvex_Sim", 2, {{}, [this] { specialties().EndButton->click(); }, {}});
     // (2 2 1) costs 380518: worse by 71689, p = exp(-0.071689) at the constant temperature.
     useDraws({0}, {0.9});
 
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
 
     EXPECT_EQ(engineCalls(), joined({firstConfiguration(), pass({2, 2, 1}, false, false, false)}));
     EXPECT_EQ(slurp(output("fabdll_opt.data")),
@@ -278,10 +278,10 @@ TEST_F(SimSpecTest, AStopDuringAPassEndsAfterItsDisplaysWithoutReset) {
     EXPECT_EQ(log("13:16:15"), logText("2", "00:01:00", "1000000",
                                        "Simulated annealing only.\r\n"
                                        "Constant annealing tmeperature.\r\n"));
-    EXPECT_EQ(spec().AnnealEdit->toolTip(), "Enter Constant");
-    EXPECT_EQ(spec().ExpEdit->text(), "9.31E-1");
-    EXPECT_TRUE(isGreen(spec().RandEdit));
-    EXPECT_TRUE(isRed(spec().AddEdit));
+    EXPECT_EQ(specialties().AnnealEdit->toolTip(), "Enter Constant");
+    EXPECT_EQ(specialties().ExpEdit->text(), "9.31E-1");
+    EXPECT_TRUE(isGreen(specialties().RandEdit));
+    EXPECT_TRUE(isRed(specialties().AddEdit));
     EXPECT_TRUE(form().runState().initialised);
 }
 
@@ -303,12 +303,12 @@ class EngineFailureTest : public SimSpecTest,
 TEST_P(EngineFailureTest, EndsTheRunWithAMessageAndNoFurtherCalls) {
     const EngineFailure& c = GetParam();
     openSpecialties();
-    spec().IterEdit->setText("4");
+    specialties().IterEdit->setText("4");
     useDraws({1}, {});
     fake->script("_Corvex_GetOutWafCount", 1, {{}, {}, 500});
     fake->script(c.entry, c.call, {{}, {}, c.result});
 
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(c.message)) << dialogs.shown[0].text.toStdString();
@@ -318,8 +318,8 @@ TEST_P(EngineFailureTest, EndsTheRunWithAMessageAndNoFurtherCalls) {
     EXPECT_EQ(slurp(output("fabdll_opt.data")).toStdString(),
               (kDataHeading + kFirstRow).toStdString());
     EXPECT_TRUE(slurp(output("fabdll_opt.log")).contains("Iterations done:     1\r\n"));
-    EXPECT_FALSE(spec().isVisible());
-    EXPECT_TRUE(spec().SimAnnealButton->isEnabled());
+    EXPECT_FALSE(specialties().isVisible());
+    EXPECT_TRUE(specialties().SimAnnealButton->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,9 +350,9 @@ class RefusedInputTest : public SimSpecTest, public ::testing::WithParamInterfac
 
 TEST_P(RefusedInputTest, IsRefusedBeforeAnySimulation) {
     openSpecialties();
-    GetParam().change(spec(), QDir(QDir(folder.path()).filePath("IN")));
+    GetParam().change(specialties(), QDir(QDir(folder.path()).filePath("IN")));
 
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains(GetParam().message))
@@ -360,8 +360,8 @@ TEST_P(RefusedInputTest, IsRefusedBeforeAnySimulation) {
     EXPECT_TRUE(fake->calls().empty());
     EXPECT_FALSE(QFile::exists(output("fabdll_opt.data")));
     EXPECT_FALSE(QFile::exists(output("fabdll_opt.log")));
-    EXPECT_TRUE(spec().isVisible());
-    EXPECT_TRUE(spec().SimAnnealButton->isEnabled());
+    EXPECT_TRUE(specialties().isVisible());
+    EXPECT_TRUE(specialties().SimAnnealButton->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,50 +408,50 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimSpecTest, AnAbortedRunLeavesTheCloseButtonOnlyAskingToStop) {
     openSpecialties();
     writeInput("mach_dat.opti", "h\r\n1\r\nh\r\na\t1\t3\t1\t1\r\n"); // field 5 without its tab
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains("field 5 is not followed by a tab"));
-    EXPECT_TRUE(spec().optimiserRunning());
+    EXPECT_TRUE(specialties().optimiserRunning());
 
-    spec().EndButton->click();
-    EXPECT_TRUE(spec().isVisible());
-    EXPECT_TRUE(spec().stopRequested());
-    EXPECT_EQ(spec().EndButton->text(), "Closed");
-    EXPECT_EQ(spec().EndButton->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    specialties().EndButton->click();
+    EXPECT_TRUE(specialties().isVisible());
+    EXPECT_TRUE(specialties().stopRequested());
+    EXPECT_EQ(specialties().EndButton->text(), "Closed");
+    EXPECT_EQ(specialties().EndButton->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
 
     // The window's own close box still closes it, and showing it again makes Close usable.
-    spec().close();
-    EXPECT_FALSE(spec().isVisible());
+    specialties().close();
+    EXPECT_FALSE(specialties().isVisible());
     EXPECT_FALSE(form().runState().specialtiesOpen);
-    spec().show();
-    EXPECT_FALSE(spec().optimiserRunning());
-    EXPECT_EQ(spec().EndButton->text(), "Close");
-    EXPECT_EQ(spec().EndButton->palette().color(QPalette::ButtonText), QColor(Qt::black));
-    spec().EndButton->click();
-    EXPECT_FALSE(spec().isVisible());
+    specialties().show();
+    EXPECT_FALSE(specialties().optimiserRunning());
+    EXPECT_EQ(specialties().EndButton->text(), "Close");
+    EXPECT_EQ(specialties().EndButton->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    specialties().EndButton->click();
+    EXPECT_FALSE(specialties().isVisible());
 }
 
 TEST_F(SimSpecTest, StartAndSimBoContNeedAnInitialisedEngine) {
     form().SimSpecButton->setEnabled(true);
     form().SimSpecButton->click();
-    ASSERT_TRUE(spec().isVisible());
-    for (QPushButton* button : {spec().SimAnnealButton, spec().BoContButton}) {
+    ASSERT_TRUE(specialties().isVisible());
+    for (QPushButton* button : {specialties().SimAnnealButton, specialties().BoContButton}) {
         dialogs.shown.clear();
         button->click();
         ASSERT_EQ(dialogs.shown.size(), 1u) << button->text().toStdString();
         EXPECT_TRUE(dialogs.shown[0].text.contains("No simulator is initialised"));
     }
     EXPECT_TRUE(fake->calls().empty());
-    EXPECT_FALSE(spec().optimiserRunning());
+    EXPECT_FALSE(specialties().optimiserRunning());
     EXPECT_FALSE(form().runState().bottleneckRun);
     EXPECT_FALSE(QFile::exists(output("fabdll_opt.log")));
 }
 
 TEST_F(SimSpecTest, ARandomDrawOutsideZeroAndOneIsConfirmedAndKeepsTheCount) {
     openSpecialties();
-    spec().IterEdit->setText("2");
+    specialties().IterEdit->setText("2");
     useDraws({5}, {0.0});
-    spec().SimAnnealButton->click();
+    specialties().SimAnnealButton->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Confirmation);
     EXPECT_EQ(dialogs.shown[0].text, "Random generator error, r = 5");
@@ -464,34 +464,36 @@ TEST_F(SimSpecTest, ARandomDrawOutsideZeroAndOneIsConfirmedAndKeepsTheCount) {
 
 TEST_F(SimSpecTest, ShowingTheWindowResetsItsDisplaysButNotTheTemperature) {
     openSpecialties();
-    spec().IterEdit->setText("2");
+    specialties().IterEdit->setText("2");
     useDraws({1}, {0.0});
-    spec().SimAnnealButton->click();
-    ASSERT_FALSE(spec().isVisible());
-    EXPECT_EQ(spec().AnnealEdit->text(), "1000000");
-    spec().AnnealEdit->setText("271000");
+    specialties().SimAnnealButton->click();
+    ASSERT_FALSE(specialties().isVisible());
+    EXPECT_EQ(specialties().AnnealEdit->text(), "1000000");
+    specialties().AnnealEdit->setText("271000");
 
-    spec().show();
+    specialties().show();
     for (const QLineEdit* field :
-         {spec().ActIterEdit, spec().WafOutEdit, spec().ObjEdit, spec().IterTimeEdit,
-          spec().TotalTimeEdit, spec().WipEdit, spec().StdWipEdit, spec().ExpEdit})
+         {specialties().ActIterEdit, specialties().WafOutEdit, specialties().ObjEdit,
+          specialties().IterTimeEdit, specialties().TotalTimeEdit, specialties().WipEdit,
+          specialties().StdWipEdit, specialties().ExpEdit})
         EXPECT_EQ(field->text(), "0") << field->objectName().toStdString();
-    for (const QLineEdit* indicator : {spec().Delete025Edit, spec().Delete40Edit, spec().AddEdit,
-                                       spec().BetterEdit, spec().RandEdit})
+    for (const QLineEdit* indicator :
+         {specialties().Delete025Edit, specialties().Delete40Edit, specialties().AddEdit,
+          specialties().BetterEdit, specialties().RandEdit})
         EXPECT_TRUE(isRed(indicator)) << indicator->objectName().toStdString();
-    EXPECT_EQ(spec().AnnealEdit->text(), "271000");
-    EXPECT_EQ(spec().AnnealEdit->toolTip(), "Cooled constant");
+    EXPECT_EQ(specialties().AnnealEdit->text(), "271000");
+    EXPECT_EQ(specialties().AnnealEdit->toolTip(), "Cooled constant");
 }
 
 TEST_F(SimSpecTest, TheCloseBoxDuringARunAsksItToStop) {
     openSpecialties();
-    spec().IterEdit->setText("3");
+    specialties().IterEdit->setText("3");
     useDraws({1, 1}, {0.0, 0.0});
-    fake->script("_Corvex_Sim", 2, {{}, [this] { spec().close(); }, {}});
-    spec().SimAnnealButton->click();
+    fake->script("_Corvex_Sim", 2, {{}, [this] { specialties().close(); }, {}});
+    specialties().SimAnnealButton->click();
     // The pass whose simulation saw the close ends the run; no third configuration.
     EXPECT_EQ(callsOf("_Corvex_Sim").size(), 2u);
-    EXPECT_FALSE(spec().isVisible());
+    EXPECT_FALSE(specialties().isVisible());
     EXPECT_FALSE(form().runState().specialtiesOpen);
 }
 
@@ -501,74 +503,75 @@ TEST_F(SimSpecTest, ControlsHaveTheirTextsAndTheLabelsFit) {
         const char* label;
         const char* text;
     } fields[] = {
-        {spec().IterEdit, "No. of iterations", "500"},
-        {spec().WafCostEdit, "Rev.per wafer", "1000"},
-        {spec().DeprecEdit, "Depreciation", "2628000"},
-        {spec().AnnealEdit, "Temperature", "1000000"},
-        {spec().MinPercEdit, "Min %", "25"},
-        {spec().MidPercEdit, "Mid %", "40"},
-        {spec().MaxPercEdit, "Max %", "65"},
-        {spec().ActIterEdit, "Iterations done", "0"},
-        {spec().ObjEdit, "Objective", "0"},
-        {spec().WafOutEdit, "Wafers out", "0"},
-        {spec().ExpEdit, "Exp Dev", "0"},
-        {spec().IterTimeEdit, "Iteration time", "000:00:00"},
-        {spec().TotalTimeEdit, "Total time", "000:00:00"},
-        {spec().WipEdit, "Mean WIP StdDev", ""},
-        {spec().BetterEdit, "Better", ""},
-        {spec().RandEdit, "Random", ""},
-        {spec().Delete025Edit, "Del", ""},
-        {spec().AddEdit, "Add", ""},
-        {spec().Delete40Edit, "Del", ""},
+        {specialties().IterEdit, "No. of iterations", "500"},
+        {specialties().WafCostEdit, "Rev.per wafer", "1000"},
+        {specialties().DeprecEdit, "Depreciation", "2628000"},
+        {specialties().AnnealEdit, "Temperature", "1000000"},
+        {specialties().MinPercEdit, "Min %", "25"},
+        {specialties().MidPercEdit, "Mid %", "40"},
+        {specialties().MaxPercEdit, "Max %", "65"},
+        {specialties().ActIterEdit, "Iterations done", "0"},
+        {specialties().ObjEdit, "Objective", "0"},
+        {specialties().WafOutEdit, "Wafers out", "0"},
+        {specialties().ExpEdit, "Exp Dev", "0"},
+        {specialties().IterTimeEdit, "Iteration time", "000:00:00"},
+        {specialties().TotalTimeEdit, "Total time", "000:00:00"},
+        {specialties().WipEdit, "Mean WIP StdDev", ""},
+        {specialties().BetterEdit, "Better", ""},
+        {specialties().RandEdit, "Random", ""},
+        {specialties().Delete025Edit, "Del", ""},
+        {specialties().AddEdit, "Add", ""},
+        {specialties().Delete40Edit, "Del", ""},
     };
     for (const Field& f : fields) {
         EXPECT_EQ(f.edit->accessibleName(), f.label) << f.label;
         EXPECT_EQ(f.edit->text(), f.text) << f.label;
     }
-    EXPECT_EQ(spec().windowTitle(), "Corvex Simulation Specialties");
-    EXPECT_EQ(spec().AnnealEdit->toolTip(), "Enter Constant");
-    EXPECT_EQ(spec().SA_CheckBox->text(), "SA only");
-    EXPECT_EQ(spec().SA_CheckBox->toolTip(), "Only simulated annealing");
-    EXPECT_EQ(spec().AnConstCheckBox->text(), "Con");
-    EXPECT_FALSE(spec().AnConstCheckBox->isChecked());
-    EXPECT_FALSE(spec().SA_CheckBox->isChecked());
-    EXPECT_EQ(spec().SimAnnealButton->text(), "Start");
-    EXPECT_EQ(spec().BoContButton->text(), "Sim BoCont");
-    EXPECT_EQ(spec().EndButton->text(), "Close");
-    EXPECT_EQ(spec().Label17->objectName(), "Label17");
-    for (const QLineEdit* output : {spec().ActIterEdit, spec().ObjEdit, spec().ExpEdit})
+    EXPECT_EQ(specialties().windowTitle(), "Corvex Simulation Specialties");
+    EXPECT_EQ(specialties().AnnealEdit->toolTip(), "Enter Constant");
+    EXPECT_EQ(specialties().SA_CheckBox->text(), "SA only");
+    EXPECT_EQ(specialties().SA_CheckBox->toolTip(), "Only simulated annealing");
+    EXPECT_EQ(specialties().AnConstCheckBox->text(), "Con");
+    EXPECT_FALSE(specialties().AnConstCheckBox->isChecked());
+    EXPECT_FALSE(specialties().SA_CheckBox->isChecked());
+    EXPECT_EQ(specialties().SimAnnealButton->text(), "Start");
+    EXPECT_EQ(specialties().BoContButton->text(), "Sim BoCont");
+    EXPECT_EQ(specialties().EndButton->text(), "Close");
+    EXPECT_EQ(specialties().Label17->objectName(), "Label17");
+    for (const QLineEdit* output :
+         {specialties().ActIterEdit, specialties().ObjEdit, specialties().ExpEdit})
         EXPECT_TRUE(output->isReadOnly());
 
-    spec().show();
+    specialties().show();
     // Room for the longest texts the labels get: the rule labels take the percentages.
-    spec().Label17->setText("Del 100");
-    spec().Label18->setText("Add 100");
-    for (const QLabel* label : spec().findChildren<QLabel*>())
+    specialties().Label17->setText("Del 100");
+    specialties().Label18->setText("Add 100");
+    for (const QLabel* label : specialties().findChildren<QLabel*>())
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
             << label->text().toStdString();
     const QList<QWidget*> children =
-        spec().AnnealGroup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        specialties().AnnealGroup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (const QWidget* child : children) {
-        EXPECT_TRUE(spec().AnnealGroup->rect().contains(child->geometry()))
+        EXPECT_TRUE(specialties().AnnealGroup->rect().contains(child->geometry()))
             << child->objectName().toStdString();
         for (const QWidget* other : children)
             EXPECT_TRUE(child == other || !child->geometry().intersects(other->geometry()))
                 << child->objectName().toStdString() << " overlaps "
                 << other->objectName().toStdString();
     }
-    EXPECT_FALSE(spec().AnnealGroup->geometry().intersects(spec().Chart->geometry()));
+    EXPECT_FALSE(specialties().AnnealGroup->geometry().intersects(specialties().Chart->geometry()));
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-        EXPECT_TRUE(spec().grab().save(shots + "/sim_spec.png"));
+        EXPECT_TRUE(specialties().grab().save(shots + "/sim_spec.png"));
     }
 }
 
 TEST_F(SimSpecTest, F1OpensTheHelpAtTheWindowsTopic) {
-    spec().show();
-    spec().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&spec()));
-    QTest::keyClick(spec().IterEdit, Qt::Key_F1);
-    const auto* browser = spec().findChild<QTextBrowser*>("HelpBrowser");
+    specialties().show();
+    specialties().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&specialties()));
+    QTest::keyClick(specialties().IterEdit, Qt::Key_F1);
+    const auto* browser = specialties().findChild<QTextBrowser*>("HelpBrowser");
     ASSERT_NE(browser, nullptr);
     if (dialogs.shown.empty()) {
         EXPECT_TRUE(browser->window()->isVisible());
@@ -609,14 +612,14 @@ TEST_F(BottleneckRunTest, ReleasesEveryStepBelowTheCountAndEverySecondAtIt) {
                                              static_cast<QWidget*>(form().LotStatusButton),
                                              static_cast<QWidget*>(form().FabStatusButton),
                                              static_cast<QWidget*>(form().ResetButton),
-                                             static_cast<QWidget*>(spec().SimAnnealButton),
-                                             static_cast<QWidget*>(spec().BoContButton)})
+                                             static_cast<QWidget*>(specialties().SimAnnealButton),
+                                             static_cast<QWidget*>(specialties().BoContButton)})
                               disabled = disabled && !w->isEnabled();
                           flagged = flagged && form().runState().bottleneckRun;
                       },
                       call == 4 ? std::optional<int32_t>(0) : std::nullopt});
 
-    spec().BoContButton->click();
+    specialties().BoContButton->click();
 
     const std::string lot = "1 512 1 25 1000 0 0 0.0";
     std::vector<std::string> texts;
@@ -645,9 +648,9 @@ TEST_F(BottleneckRunTest, ReleasesEveryStepBelowTheCountAndEverySecondAtIt) {
     EXPECT_FALSE(form().runState().bottleneckRun);
     EXPECT_EQ(form().runState().lastSimulateResult, 0);
     EXPECT_FALSE(form().runState().initialised);
-    EXPECT_FALSE(spec().isVisible());
+    EXPECT_FALSE(specialties().isVisible());
     EXPECT_FALSE(form().runState().specialtiesOpen);
-    EXPECT_TRUE(spec().BoContButton->isEnabled());
+    EXPECT_TRUE(specialties().BoContButton->isEnabled());
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -669,7 +672,7 @@ TEST_P(BottleneckFinalOutputTest, OnlyWhenTheLastSimulateReturnedZero) {
     prepare();
     form().TotSimTimeEdit->setText(GetParam().total);
     form().runState().lastSimulateResult = GetParam().previousResult;
-    spec().BoContButton->click();
+    specialties().BoContButton->click();
     EXPECT_EQ(callsOf("_Corvex_GetFinalOutput").size(), GetParam().finalOutput ? 1u : 0u);
     EXPECT_EQ(callsOf("_Corvex_PrintLotStat").size(), 1u);
     EXPECT_EQ(callsOf("_Corvex_PrintFabStat").size(), 1u);
@@ -699,13 +702,13 @@ class BottleneckFieldTest : public BottleneckRunTest,
 TEST_P(BottleneckFieldTest, IsCheckedBeforeTheEngineIsTouched) {
     prepare();
     GetParam().change(form(), panel());
-    spec().BoContButton->click();
+    specialties().BoContButton->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains(GetParam().message))
         << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(fake->calls().empty());
     EXPECT_FALSE(form().runState().bottleneckRun);
-    EXPECT_TRUE(spec().isVisible());
+    EXPECT_TRUE(specialties().isVisible());
     EXPECT_TRUE(form().runState().initialised);
 }
 
