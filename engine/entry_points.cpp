@@ -2,6 +2,7 @@
 // crossing into the caller.
 #include "corvex5.h"
 #include "fab.h"
+#include "testbed_run.h"
 #include "reports/report_file.h"
 
 #include <cstring>
@@ -10,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<corvex::Fab> g_fab;
+std::unique_ptr<corvex::Simulation> g_fab;
 corvex::Messenger g_messenger; // for texts sent while no model is built
 
 // What a refusal calls the running call.
@@ -74,6 +75,21 @@ int32_t value(const int32_t* p) {
     return p != nullptr ? *p : 0;
 }
 
+// The fab of the model files, with the plug-in when -d asks for it; none after a status text
+// when the plug-in cannot be loaded.
+std::unique_ptr<corvex::Simulation> createDemoFab(const corvex::Options& options,
+                                                  const char* input_dir, const char* output_dir) {
+    auto fab = corvex::Fab::create(options, input_dir, output_dir, g_messenger);
+    if (options.use_plugin) {
+        std::string error;
+        if (!fab->attachPlugin(corvex::Fab::engineFolder(), error)) {
+            g_messenger.status("Initialisation failed: " + error);
+            return nullptr;
+        }
+    }
+    return fab;
+}
+
 } // namespace
 
 extern "C" {
@@ -103,20 +119,18 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
             g_messenger.status("Initialisation failed: " + parsed.error);
             return 1;
         }
-        std::unique_ptr<corvex::Fab> fab;
+        std::unique_ptr<corvex::Simulation> fab;
         try {
-            fab = corvex::Fab::create(parsed.options, input_dir, output_dir, g_messenger);
+            fab = parsed.options.testbed.empty()
+                      ? createDemoFab(parsed.options, input_dir, output_dir)
+                      : corvex::TestbedRun::create(parsed.options, input_dir, output_dir,
+                                                   g_messenger);
         } catch (const corvex::ModelFileError& e) {
             g_messenger.status(std::string("Initialisation failed: ") + e.what());
             return 1;
         }
-        if (parsed.options.use_plugin) {
-            std::string error;
-            if (!fab->attachPlugin(corvex::Fab::engineFolder(), error)) {
-                g_messenger.status("Initialisation failed: " + error);
-                return 1;
-            }
-        }
+        if (!fab)
+            return 1;
         g_messenger.status("Corvex5 ready: " + std::to_string(fab->toolsetCount()) + " toolsets, " +
                            std::to_string(parsed.options.total_minutes) + " minutes to simulate" +
                            (parsed.options.use_plugin ? ", dispatch plug-in loaded" : ""));

@@ -16,6 +16,7 @@
 #include "kernel/sim_time.h"
 #include "model/command_line.h"
 #include "model/model_files.h"
+#include "simulation.h"
 #include "tesmarin.h"
 
 #include <array>
@@ -37,7 +38,7 @@ struct FabModel {
     std::vector<std::pair<int32_t, std::vector<StepSpec>>> routes; // process, steps
 };
 
-class Fab {
+class Fab final : public Simulation {
 public:
     // Reads the model files named by the options from input_dir; throws ModelFileError.
     static std::unique_ptr<Fab> create(const Options& options, const std::string& input_dir,
@@ -51,42 +52,39 @@ public:
     bool attachPlugin(const std::string& folder, std::string& error);
     static std::string engineFolder();
 
-    // Advances by up to minutes, not past the total time or a stop point; returns the whole
-    // minutes advanced.
-    int32_t simulate(int32_t minutes);
-    // Enters a lot now; returns its number, 0 when refused (the reason goes to the status).
-    int32_t enterLot(const NewLot& lot);
+    int32_t simulate(int32_t minutes) override;
+    int32_t enterLot(const NewLot& lot) override;
 
-    int32_t toolsetCount() const { return static_cast<int32_t>(toolsets_.size()); }
-    int32_t wip() const { return wip_; }
-    int32_t bufferSize(int32_t toolset) const;
-    int32_t outputCount() const { return static_cast<int32_t>(finished_.size()); }
-    void reportOutput(int32_t index) const;
-    int32_t outLots() const { return out_lots_; }
-    int32_t outWafers() const { return out_wafers_; }
-    int32_t lastUse(int32_t toolset) const;
-    int32_t recentUse(int32_t toolset) const;
-    int32_t recentMachineUse(int32_t toolset, int32_t machine) const;
-    int32_t setMachineCount(int32_t toolset, int32_t count);
-    int32_t findLot(int32_t number) const;
-    void changePriority(int32_t number, int32_t priority);
-    void storeLot(int32_t number);
-    void retrieveLot(int32_t number);
-    void setStop(int32_t mode, int32_t a, int32_t b);
-    void setMaintenance(int32_t toolset, int32_t machine, int32_t minutes);
+    int32_t toolsetCount() const override { return static_cast<int32_t>(toolsets_.size()); }
+    int32_t wip() const override { return wip_; }
+    int32_t bufferSize(int32_t toolset) const override;
+    int32_t outputCount() const override { return static_cast<int32_t>(finished_.size()); }
+    void reportOutput(int32_t index) const override;
+    int32_t outLots() const override { return out_lots_; }
+    int32_t outWafers() const override { return out_wafers_; }
+    int32_t lastUse(int32_t toolset) const override;
+    int32_t recentUse(int32_t toolset) const override;
+    int32_t recentMachineUse(int32_t toolset, int32_t machine) const override;
+    int32_t setMachineCount(int32_t toolset, int32_t count) override;
+    int32_t findLot(int32_t number) const override;
+    void changePriority(int32_t number, int32_t priority) override;
+    void storeLot(int32_t number) override;
+    void retrieveLot(int32_t number) override;
+    void setStop(int32_t mode, int32_t a, int32_t b) override;
+    void setMaintenance(int32_t toolset, int32_t machine, int32_t minutes) override;
     // A calendar entry: the machine goes down for `minutes` once it is free after `at`.
     void planMaintenance(int32_t toolset, int32_t machine, Ticks at, int32_t minutes);
-    void changeWipLimit(int32_t limit);
-    int32_t loadRunSheet(int32_t process);
+    void changeWipLimit(int32_t limit) override;
+    int32_t loadRunSheet(int32_t process) override;
 
-    bool writeFinalOutput();
-    bool writeLotStatus();
-    bool writeFabStatus();
-    bool writeProductStatus(int32_t product);
+    bool writeFinalOutput() override;
+    bool writeLotStatus() override;
+    bool writeFabStatus() override;
+    bool writeProductStatus(int32_t product) override;
 
     // Inspection, for reports, tests and benchmarks.
     const Options& options() const { return options_; }
-    Ticks now() const { return now_; }
+    Ticks now() const override { return now_; }
     Ticks warmupEnd() const { return warmup_; }
     int64_t elapsedMinutes() const { return elapsed_; }
     uint64_t eventsHandled() const { return events_handled_; }
@@ -98,7 +96,7 @@ public:
     void setDispatchObserver(std::function<void(int32_t toolset, int32_t lot)> observer) {
         observer_ = std::move(observer);
     }
-    const Messenger& messenger() const { return messenger_; }
+    const Messenger& messenger() const override { return messenger_; }
 
 private:
     struct StopPoint {

@@ -23,7 +23,8 @@ std::optional<std::string> readFlagValue(std::string_view text, std::string_view
 
 namespace {
 
-constexpr std::string_view kValueFlags[] = {"-in_strt", "-in_mset", "-out", "-t", "-use", "-seed"};
+constexpr std::string_view kValueFlags[] = {"-in_strt", "-in_mset", "-out", "-t",
+                                            "-use",     "-seed",    "-smt", "-rank"};
 
 bool isValueFlag(std::string_view word) {
     for (auto f : kValueFlags)
@@ -84,6 +85,14 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
 
     nameFlag("-in_strt", o.lot_start_file);
     nameFlag("-in_mset", o.machine_set_file);
+    o.machine_set_named = readFlagValue(text, "-in_mset").has_value();
+    nameFlag("-smt", o.testbed);
+    if (auto value = readFlagValue(text, "-rank")) {
+        if (*value == "fifo" || *value == "cr")
+            o.testbed_ranking = *value;
+        else
+            result.error = "The -rank flag takes fifo or cr";
+    }
     nameFlag("-out", o.output_name);
     integerFlag("-t", o.total_minutes);
     integerFlag("-use", o.warmup_minutes);
@@ -114,6 +123,8 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
         result.error = "The total simulation time (-t) must be above 0 minutes";
     if (result.error.empty() && o.warmup_minutes < 0)
         result.error = "The warm-up time (-use) must not be negative";
+    if (result.error.empty() && !o.testbed_ranking.empty() && o.testbed.empty())
+        result.error = "The -rank flag applies to an SMT2020 data set (-smt) only";
     return result;
 }
 

@@ -13,6 +13,9 @@ namespace corvex {
 struct Options {
     std::string lot_start_file;                     // -in_strt; empty: no releases
     std::string machine_set_file = "mach_dat.mset"; // -in_mset
+    bool machine_set_named = false;                 // -in_mset was given
+    std::string testbed;                            // -smt: an SMT2020 data set's folder
+    std::string testbed_ranking;                    // -rank: fifo or cr; empty: as its files say
     std::string output_name = "corvex";             // -out
     int32_t total_minutes = 200000;                 // -t
     int32_t warmup_minutes = 0;                     // -use

@@ -69,4 +69,18 @@ std::string writeReportFile(const std::string& path, const std::string& content)
     return {};
 }
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool writeReportAndTell(const std::string& folder, const std::string& file_name,
+                        const std::string& content, const Messenger& messenger) {
+    const std::string path = joinPath(folder, file_name);
+    const std::string problem = writeReportFile(path, content);
+    messenger.status(problem.empty() ? "Written: " + path : problem);
+    return problem.empty();
+}
+
 } // namespace corvex

@@ -1,6 +1,8 @@
 // Where reports go and how they are written: whole or not at all.
 #pragma once
 
+#include "kernel/messages.h"
+
 #include <string>
 
 namespace corvex {
@@ -11,5 +13,13 @@ std::string outputFolderProblem(const std::string& folder);
 // Writes content to path through a temporary file renamed over it; the reason when it failed
 // (empty when written).
 std::string writeReportFile(const std::string& path, const std::string& content);
+
+// name inside folder (empty: the current folder).
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// Writes a report named file_name into folder and tells the front end where it went or why it
+// could not be written; true when written.
+bool writeReportAndTell(const std::string& folder, const std::string& file_name,
+                        const std::string& content, const Messenger& messenger);
 
 } // namespace corvex

@@ -300,4 +300,23 @@ TEST(CommandLine, UnreadableAndUnsafeValues) {
     EXPECT_FALSE(parseCommandLine("-use -5").error.empty());
 }
 
+TEST(CommandLine, TestbedDataSetAndItsRanking) {
+    const auto plain = parseCommandLine("-t 1000");
+    EXPECT_TRUE(plain.options.testbed.empty());
+    EXPECT_FALSE(plain.options.machine_set_named);
+
+    const auto testbed =
+        parseCommandLine("-smt SMT2020_HVLM -in_mset SMT2020_HVLM.mset -rank cr -t 5000");
+    EXPECT_TRUE(testbed.error.empty()) << testbed.error;
+    EXPECT_TRUE(testbed.notes.empty());
+    EXPECT_EQ(testbed.options.testbed, "SMT2020_HVLM");
+    EXPECT_TRUE(testbed.options.machine_set_named);
+    EXPECT_EQ(testbed.options.testbed_ranking, "cr");
+    EXPECT_EQ(testbed.options.total_minutes, 5000);
+
+    for (const char* refused : {"-smt ../SMT2020_HVLM", "-smt /data/SMT2020_LVHM",
+                                "-smt SMT2020_HVLM -rank lifo", "-rank fifo"})
+        EXPECT_FALSE(parseCommandLine(refused).error.empty()) << refused;
+}
+
 } // namespace
