@@ -27,26 +27,33 @@ enum class EventKind : uint16_t {
 static_assert(sizeof(EventKind) == 2);
 
 using EventNumber = uint64_t; // 0 is no event
-// The widest subject an event holds; the model's limits on toolsets, machines and release
-// rules stay within it.
-constexpr int32_t kMaxEventSubject = std::numeric_limits<uint16_t>::max();
+// The widest subject or token an event holds: lot numbers of long runs need 32 bits. One below
+// the type's limit, so that the first value refused is still an int32_t.
+constexpr int32_t kMaxEventSubject = std::numeric_limits<int32_t>::max() - 1;
 
-struct Event {
+// Each fab names its own kinds of event: the heap only orders them.
+template <typename Kind>
+struct BasicEvent {
     Ticks time = 0;
     EventNumber order = 0;
-    EventKind kind = EventKind::ProcessDone;
-    uint16_t a = 0; // a toolset or a release rule
-    uint16_t b = 0; // a machine
+    Kind kind{};
+    int32_t a = 0; // the subject: a toolset, a tool, a lot or a release rule
+    int32_t b = 0; // a machine or a token
 
-    bool before(const Event& o) const { return time != o.time ? time < o.time : order < o.order; }
+    bool before(const BasicEvent& o) const { return time != o.time ? time < o.time : order < o.order; }
 };
 
-static_assert(sizeof(Event) == 24, "the heap's pop reads four events at a time");
+using Event = BasicEvent<EventKind>;
+
+static_assert(sizeof(Event) == 32, "the heap's pop reads four events, two cache lines, at a time");
 
 // A 4-ary heap: half the levels of a binary one, and the four children share a cache line
 // or two, which is what a pop spends its time on.
-class EventList {
+template <typename Kind>
+class BasicEventList {
 public:
+    using Event = BasicEvent<Kind>;
+
     void reserve(std::size_t n) { heap_.reserve(n); }
     bool empty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }
@@ -55,7 +62,7 @@ public:
 
     // Schedules an event and returns its number. A subject outside 0..kMaxEventSubject is
     // refused rather than cut to another toolset, machine or rule.
-    EventNumber push(Ticks time, EventKind kind, int32_t a, int32_t b) {
+    EventNumber push(Ticks time, Kind kind, int32_t a, int32_t b) {
         if (a < 0 || a > kMaxEventSubject || b < 0 || b > kMaxEventSubject)
             throw std::out_of_range("event subject " + std::to_string(a) + ", " +
                                     std::to_string(b) + " outside 0 to " +
@@ -64,8 +71,8 @@ public:
         e.time = time;
         e.order = next_order_++;
         e.kind = kind;
-        e.a = static_cast<uint16_t>(a);
-        e.b = static_cast<uint16_t>(b);
+        e.a = a;
+        e.b = b;
         std::size_t hole = heap_.size();
         heap_.push_back(e);
         while (hole > 0) {
@@ -109,5 +116,7 @@ private:
     std::vector<Event> heap_;
     EventNumber next_order_ = 1;
 };
+
+using EventList = BasicEventList<EventKind>;
 
 } // namespace corvex

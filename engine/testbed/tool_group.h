@@ -1,0 +1,54 @@
+// A tool group's queue: lots waiting for its tools in three slots, super hot (priority 30),
+// hot (20) and regular (10), each in order of arrival. An entry copies what dispatch reads, so
+// a rule looks at the queue alone.
+#pragma once
+
+#include "kernel/sim_time.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace corvex::testbed {
+
+constexpr int kSlots = 3;
+
+// Priority 30 to slot 0, 20 to 1, anything else to 2.
+inline int slotOf(int32_t priority) {
+    return priority >= 30 ? 0 : priority >= 20 ? 1 : 2;
+}
+
+struct QueuedLot {
+    int32_t lot = 0;
+    int32_t route = 0;
+    int32_t step = 0;
+    int32_t wafers = 0;
+    int32_t setup = -1;          // the setup the step needs
+    int32_t dedicated_tool = -1; // the only tool of the group it may take
+    Ticks arrived = 0;
+    Ticks due = 0;
+    double remaining = 0; // mean process ticks left on its route
+};
+
+class GroupQueue {
+public:
+    using Slot = std::vector<QueuedLot>;
+
+    void add(const QueuedLot& entry, int slot);
+    // Removes the lot's entry; false when it is not queued here.
+    bool remove(int32_t lot);
+    // Moves a lot to another slot, at its place by arrival; false when it is not queued here.
+    bool move(int32_t lot, int slot);
+    // Forgets a dedication to `tool`, which has left the group.
+    void releaseDedication(int32_t tool);
+
+    const Slot& slot(int s) const { return slots_[static_cast<std::size_t>(s)]; }
+    int32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    std::array<Slot, kSlots> slots_;
+    int32_t size_ = 0;
+};
+
+} // namespace corvex::testbed
