@@ -147,6 +147,7 @@ std::string usageText() {
   Corvex5 --collect OUTDIR              merge the array tasks' summaries into OUTDIR/summary.csv
 
 Engine flags: -in_strt FILE -in_mset FILE -out NAME -t MINUTES -use MINUTES -d -pN -seed N
+              -smt DATA_SET -rank fifo|cr (an SMT2020 data set in the model folder)
   A command line without -in_strt runs lot_sequence.strt, as a batch line would.
 
 Options:

@@ -2,8 +2,8 @@
 // crossing into the caller.
 #include "corvex5.h"
 #include "fab.h"
-#include "testbed_run.h"
 #include "reports/report_file.h"
+#include "testbed_run.h"
 
 #include <cstring>
 #include <exception>

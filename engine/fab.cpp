@@ -20,12 +20,6 @@ namespace {
 // takes well under a microsecond, and a clock read costs tens of nanoseconds.
 constexpr uint32_t kEventsPerClockCheck = 256;
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty())
-        return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 int32_t percentOf(Ticks part, Ticks whole) {
     if (whole <= 0)
         return 0;
@@ -430,10 +424,7 @@ int32_t Fab::loadRunSheet(int32_t process) {
 // Reports
 
 bool Fab::writeReport(const std::string& file_name, const std::string& content) {
-    const std::string path = joinPath(output_dir_, file_name);
-    const std::string problem = writeReportFile(path, content);
-    messenger_.status(problem.empty() ? "Written: " + path : problem);
-    return problem.empty();
+    return writeReportAndTell(output_dir_, file_name, content, messenger_);
 }
 
 bool Fab::writeFinalOutput() {

@@ -51,8 +51,8 @@ void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& to
     std::vector<bool> seen(model.tool_groups.size(), false);
     for (std::size_t i = 0; i < toolsets.size(); ++i) {
         const ToolsetSpec& toolset = toolsets[i];
-        const std::string where = file_name + " toolset " + std::to_string(i + 1) + " (" +
-                                  toolset.name + "): ";
+        const std::string where =
+            file_name + " toolset " + std::to_string(i + 1) + " (" + toolset.name + "): ";
         const auto found = group_of.find(toolset.name);
         if (found == group_of.end())
             throw ModelFileError(where + "no tool group of " + model.name + " has this name");
@@ -107,8 +107,7 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
     warmup_ = minutesToTicks(options_.warmup_minutes);
     warm_done_ = warmup_ == 0;
     for (const smt2020::Part& part : model.parts)
-        processes_.push_back(
-            routeNumber(model.routes[static_cast<std::size_t>(part.route)].file));
+        processes_.push_back(routeNumber(model.routes[static_cast<std::size_t>(part.route)].file));
     const auto groups = static_cast<std::size_t>(fab_.groupCount());
     warm_.resize(groups);
     recent_.resize(groups);
@@ -201,10 +200,11 @@ void TestbedRun::reportOutput(int32_t index) const {
         return;
     const testbed::LotInfo lot = fab_.lot(fab_.finishedLot(index));
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
-                  lot.number, lot.product + 1, ticksToMinutes(lot.finish),
-                  ticksToMinutes(lot.finish - lot.start));
+    std::snprintf(
+        text, sizeof text, "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
+        lot.number,
+        productNumber(fab_.statistics().products()[static_cast<std::size_t>(lot.product)]),
+        ticksToMinutes(lot.finish), ticksToMinutes(lot.finish - lot.start));
     messenger_.lotReady(text);
 }
 
@@ -243,9 +243,9 @@ int32_t TestbedRun::recentMachineUse(int32_t toolset, int32_t machine) const {
         machine >= fab_.toolCount(toolset))
         return 0;
     const auto& tools = recent_tools_[static_cast<std::size_t>(toolset)];
-    const testbed::ToolTimes since =
-        static_cast<std::size_t>(machine) < tools.size() ? tools[static_cast<std::size_t>(machine)]
-                                                         : testbed::ToolTimes{};
+    const testbed::ToolTimes since = static_cast<std::size_t>(machine) < tools.size()
+                                         ? tools[static_cast<std::size_t>(machine)]
+                                         : testbed::ToolTimes{};
     return usePercent(fab_.toolTimes(toolset, machine), since);
 }
 
@@ -304,7 +304,8 @@ int32_t TestbedRun::loadRunSheet(int32_t process) {
 }
 
 bool TestbedRun::writeFinalOutput() {
-    return writeReportAndTell(output_dir_, options_.output_name + ".out", testbedFinalOutputText(*this), messenger_);
+    return writeReportAndTell(output_dir_, options_.output_name + ".out",
+                              testbedFinalOutputText(*this), messenger_);
 }
 
 bool TestbedRun::writeLotStatus() {
@@ -317,12 +318,14 @@ bool TestbedRun::writeLotStatus() {
 }
 
 bool TestbedRun::writeFabStatus() {
-    return writeReportAndTell(output_dir_, options_.output_name + ".fab", testbedFabStatusText(*this), messenger_);
+    return writeReportAndTell(output_dir_, options_.output_name + ".fab",
+                              testbedFabStatusText(*this), messenger_);
 }
 
 bool TestbedRun::writeProductStatus(int32_t product) {
-    return writeReportAndTell(output_dir_, options_.output_name + "_prod" + std::to_string(product) + ".txt",
-                       testbedProductStatusText(*this, product), messenger_);
+    return writeReportAndTell(output_dir_,
+                              options_.output_name + "_prod" + std::to_string(product) + ".txt",
+                              testbedProductStatusText(*this, product), messenger_);
 }
 
 } // namespace corvex

@@ -80,9 +80,9 @@ private:
     bool warm_done_ = false;
     bool end_reported_ = false;
     int32_t lot_status_files_ = 0;
-    int64_t announced_ = 0; // finished lots told to the front end
-    std::vector<testbed::ToolTimes> warm_;                // per tool group
-    std::vector<testbed::ToolTimes> recent_;              // per tool group
+    int64_t announced_ = 0;                  // finished lots told to the front end
+    std::vector<testbed::ToolTimes> warm_;   // per tool group
+    std::vector<testbed::ToolTimes> recent_; // per tool group
     std::vector<std::vector<testbed::ToolTimes>> recent_tools_; // per tool group and tool
 };
 

@@ -2,8 +2,9 @@
 
 #include "testbed_run.h"
 
-#include <cinttypes>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace corvex {
@@ -98,21 +99,51 @@ std::string testbedFinalOutputText(const TestbedRun& run) {
     out << "time limits\tchecked\tviolated\t\n";
     out << '\t' << stats.timeLimitChecks() << '\t' << stats.timeLimitViolations() << "\t\n";
 
-    out << "products\t" << stats.products().size() << "\t\n";
-    out << "product\tclass\tlots out\tmean cycle time (days)\tmean flow factor\t"
-           "flow factor 5 %\tmedian\t95 %\t\n";
+    // The demo fab's products block first, so that what reads NAME.out reads this one too.
+    struct ProductOut {
+        int32_t lots = 0;
+        int64_t wafers = 0;
+        Ticks cycle_sum = 0, cycle_min = kNever, cycle_max = 0;
+    };
+    std::map<int32_t, ProductOut> products;
+    for (int32_t n = 1; n <= fab.lotCount(); ++n) {
+        const LotInfo lot = fab.lot(n);
+        if (lot.state != LotInfo::State::Done || lot.finish < stats.warmup())
+            continue;
+        ProductOut& p = products[productOf(run, lot)];
+        const Ticks cycle = lot.finish - lot.start;
+        ++p.lots;
+        p.wafers += lot.wafers;
+        p.cycle_sum += cycle;
+        p.cycle_min = std::min(p.cycle_min, cycle);
+        p.cycle_max = std::max(p.cycle_max, cycle);
+    }
+    out << "products\t" << products.size() << "\t\n";
+    out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t\n";
+    for (const auto& [product, p] : products)
+        out << product << '\t' << p.lots << '\t' << p.wafers << '\t'
+            << minutesText(p.cycle_sum / p.lots) << '\t' << minutesText(p.cycle_min) << '\t'
+            << minutesText(p.cycle_max) << "\t\n";
+
+    std::ostringstream classes;
+    int32_t class_rows = 0;
     for (std::size_t p = 0; p < stats.products().size(); ++p) {
         for (int c = 0; c < testbed::kClasses; ++c) {
             const testbed::Percentiles cycle = stats.cycleMinutes(static_cast<int32_t>(p), c);
             if (cycle.count == 0)
                 continue;
+            ++class_rows;
             const testbed::Percentiles flow = stats.flowFactor(static_cast<int32_t>(p), c);
-            out << stats.products()[p] << '\t' << kClassNames[c] << '\t' << cycle.count << '\t'
-                << fixed(cycle.mean / kMinutesPerDay, 2) << '\t' << fixed(flow.mean, 2) << '\t'
-                << fixed(flow.p5, 2) << '\t' << fixed(flow.median, 2) << '\t'
-                << fixed(flow.p95, 2) << "\t\n";
+            classes << stats.products()[p] << '\t' << kClassNames[c] << '\t' << cycle.count << '\t'
+                    << fixed(cycle.mean / kMinutesPerDay, 2) << '\t' << fixed(flow.mean, 2) << '\t'
+                    << fixed(flow.p5, 2) << '\t' << fixed(flow.median, 2) << '\t'
+                    << fixed(flow.p95, 2) << "\t\n";
         }
     }
+    out << "product classes\t" << class_rows << "\t\n";
+    out << "product\tclass\tlots out\tmean cycle time (days)\tmean flow factor\t"
+           "flow factor 5 %\tmedian\t95 %\t\n";
+    out << classes.str();
 
     out << "toolsets\t" << fab.groupCount() << "\t\n";
     out << "toolset\tname\tmachines\tutilisation %\tbusy %\tsetup %\tdown %\tmaintenance %\t\n";
@@ -183,8 +214,8 @@ std::string testbedProductStatusText(const TestbedRun& run, int32_t product) {
                 << '\t' << (done ? minutesText(lot.finish - lot.start) : "") << "\t\n";
     }
     std::ostringstream out;
-    out << "Corvex5 status of product " << product << " in " << run.options().output_name
-        << " on " << run.dataSet() << " at minute " << ticksToMinutes(fab.now()) << "\n";
+    out << "Corvex5 status of product " << product << " in " << run.options().output_name << " on "
+        << run.dataSet() << " at minute " << ticksToMinutes(fab.now()) << "\n";
     out << count << "\n";
     out << "lot\tname\tprocess\twafers\tpriority\tstep\tstate\ttoolset\tstart\tdue\tfinish\t"
            "cycle time\t\n";

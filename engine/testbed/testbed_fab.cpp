@@ -200,6 +200,7 @@ void Engine::finish(int32_t number) {
     lot.group = -1;
     lot.finish = now;
     ++finished;
+    finish_order.push_back(number);
     finished_wafers += lot.wafers;
     --in_fab;
     statistics.lotLeft(now, lot.part, part_product_[static_cast<std::size_t>(lot.part)],
@@ -300,6 +301,10 @@ int64_t TestbedFab::released() const {
 }
 int64_t TestbedFab::finished() const {
     return engine_->finished;
+}
+
+int32_t TestbedFab::finishedLot(int64_t index) const {
+    return engine_->finish_order[static_cast<std::size_t>(index)];
 }
 int64_t TestbedFab::scrapped() const {
     return engine_->scrapped;

@@ -69,6 +69,8 @@ public:
     ToolTimes toolTimes(int32_t group, int32_t tool) const;
     int64_t released() const;
     int64_t finished() const;
+    // The lot that finished index-th (from 0, below finished()).
+    int32_t finishedLot(int64_t index) const;
     int64_t scrapped() const;
     int64_t finishedWafers() const;
     uint64_t events() const;

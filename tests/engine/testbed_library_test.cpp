@@ -88,17 +88,27 @@ TEST(TestbedLibrary, ChangesThatATestbedTakesAndThoseItRefuses) {
     struct Count {
         int32_t toolset, count, result;
     };
-    for (const Count c : {Count{1, 5, 0}, Count{1, 0, -2}, Count{4, 1, -2}, Count{-1, 1, -2},
-                          Count{0, 1000, -2}})
+    for (const Count c :
+         {Count{1, 5, 0}, Count{1, 0, -2}, Count{4, 1, -2}, Count{-1, 1, -2}, Count{0, 1000, -2}})
         EXPECT_EQ(e._Corvex_MachineCount(&c.toolset, &c.count), c.result)
             << c.toolset << " " << c.count;
     e.sim(600);
     ASSERT_EQ(e._Corvex_PrintFabStat(), 0);
     EXPECT_NE(files.out.read("corvex.fab").find("\tImplant_1\t5\t"), std::string::npos);
 
-    const int32_t lot = 1, hot = 20, odd = 15;
+    // Lots entered by command text follow route_1.txt; three at its last step, which has one
+    // tool, so that the last of them waits.
+    const int32_t wip = e._Corvex_GetWip();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(e.sim(0, "1 1 1 25 0 10 4 1.0"), 0);
+    EXPECT_EQ(e._Corvex_GetWip(), wip + 3);
+    const std::string entered = e.messages.status.back();
+    ASSERT_EQ(entered.substr(0, 4), "Lot ") << entered;
+    const int32_t lot = std::stoi(entered.substr(4));
+    const int32_t hot = 20, odd = 15;
+    EXPECT_EQ(e._Corvex_FindLot(&lot), 2);
     e._Corvex_ChangePrio(&lot, &odd);
-    EXPECT_TRUE(e.messages.statusContains("Priority not changed: lot 1"));
+    EXPECT_TRUE(e.messages.statusContains("Priority not changed: lot " + std::to_string(lot)));
     const std::size_t before = e.messages.status.size();
     e._Corvex_ChangePrio(&lot, &hot);
     EXPECT_EQ(e.messages.status.size(), before);
@@ -107,11 +117,6 @@ TEST(TestbedLibrary, ChangesThatATestbedTakesAndThoseItRefuses) {
     EXPECT_TRUE(e.messages.statusContains("not available on the SMT2020 data set mini"));
     const int32_t process = 1;
     EXPECT_EQ(e._Corvex_LoadRunSheet(&process), -1);
-
-    // A lot entered by command text follows route_1.txt.
-    const int32_t wip = e._Corvex_GetWip();
-    EXPECT_EQ(e.sim(1, "1 1 1 25 0 30 0 1.0"), 1);
-    EXPECT_EQ(e._Corvex_GetWip(), wip + 1);
     EXPECT_EQ(e.sim(1, "1 7 1 25 0 10 0 1.0"), 1);
     EXPECT_TRUE(e.messages.statusContains("Lot refused: mini has no route_7.txt"));
 }
@@ -124,8 +129,7 @@ TEST(TestbedLibrary, MachineSetFileOverridesCountsByName) {
         std::string fab_line;
     };
     const Case cases[] = {
-        {"counts by name", machineSet({{"Implant_2", "4", "0", "0", "0"}}), "",
-         "\tImplant_2\t4\t"},
+        {"counts by name", machineSet({{"Implant_2", "4", "0", "0", "0"}}), "", "\tImplant_2\t4\t"},
         {"file absent", "", "", "\tImplant_2\t1\t"},
         {"unknown group", machineSet({{"Stepper_9", "4", "0", "0", "0"}}),
          "x.mset toolset 1 (Stepper_9): no tool group of mini has this name", ""},
@@ -141,16 +145,17 @@ TEST(TestbedLibrary, MachineSetFileOverridesCountsByName) {
         if (!c.mset.empty())
             files.in.write("x.mset", c.mset);
         Engine e;
-        const int32_t result = e.init("-smt mini -in_mset x.mset -t 100", files.in.path(),
-                                      files.out.path());
+        const int32_t result =
+            e.init("-smt mini -in_mset x.mset -t 100", files.in.path(), files.out.path());
         if (!c.refusal.empty()) {
             EXPECT_EQ(result, 1);
             EXPECT_TRUE(e.messages.statusContains(c.refusal)) << e.messages.status.back();
             continue;
         }
         ASSERT_EQ(result, 0) << e.messages.status.back();
-        if (c.mset.empty())
+        if (c.mset.empty()) {
             EXPECT_TRUE(e.messages.statusContains("x.mset not found"));
+        }
         ASSERT_EQ(e._Corvex_PrintFabStat(), 0);
         EXPECT_NE(files.out.read("corvex.fab").find(c.fab_line), std::string::npos);
     }

@@ -19,8 +19,7 @@ namespace {
 class TestbedEndToEnd : public EndToEnd {
 protected:
     void SetUp() override {
-        const std::filesystem::path data =
-            std::filesystem::path(SMT2020_DATA_DIR) / "SMT2020_HVLM";
+        const std::filesystem::path data = std::filesystem::path(SMT2020_DATA_DIR) / "SMT2020_HVLM";
         if (!std::filesystem::is_directory(data))
             GTEST_SKIP() << "SMT2020 data set not found at " << data << "; skipped";
         EndToEnd::SetUp();
