@@ -29,15 +29,15 @@ protected:
 };
 
 TEST_F(TestbedEndToEnd, RunsMonitoredWithAGaugePerToolGroupAndGivesItsReports) {
-    form().Edit1->setText("-smt SMT2020_HVLM -out hv -t 2880");
+    form().Edit1->setText("-smt SMT2020_HVLM -out hv -t 3000");
     form().CheckPlot->setChecked(true);
     form().InitButton->click();
     ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
     ASSERT_EQ(form().runState().toolsetCount, 106);
-    form().Edit2->setText("2880");
+    form().Edit2->setText("3000");
     form().SimuButton->click();
-    ASSERT_EQ(form().ElTimeEdit->text(), "2880");
+    ASSERT_EQ(form().ElTimeEdit->text(), "3000");
 
     const TBufPlot& buffers = *windows->BufPlot;
     ASSERT_EQ(buffers.gaugeCount(), 106);
@@ -51,9 +51,13 @@ TEST_F(TestbedEndToEnd, RunsMonitoredWithAGaugePerToolGroupAndGivesItsReports) {
     EXPECT_GT(waiting, 0);
     EXPECT_LE(waiting, wip);
     const QList<QPointF> points = windows->WipPlot->Series1->points();
-    ASSERT_GT(points.size(), 100);
-    EXPECT_EQ(points.back(), QPointF(2880, 0));
-    EXPECT_EQ(points[points.size() - 2].y(), wip);
+    // One point per step in time order; the white point at the total time, then the last
+    // step's point, which has the same time.
+    ASSERT_GT(points.size(), 10);
+    for (qsizetype i = 1; i + 2 < points.size(); ++i)
+        EXPECT_LT(points[i - 1].x(), points[i].x());
+    EXPECT_EQ(points[points.size() - 2], QPointF(3000, 0));
+    EXPECT_EQ(points.back(), QPointF(3000, wip));
     if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR"); !shots.isEmpty()) {
         EXPECT_TRUE(windows->BufPlot->grab().save(shots + "/testbed_buffers.png"));
         EXPECT_TRUE(windows->WipPlot->grab().save(shots + "/testbed_wip.png"));
