@@ -42,7 +42,29 @@ testbed::Settings settingsFor(const Options& options) {
     return settings;
 }
 
-// The tool counts of a machine-set file, by tool-group name.
+// A testbed tool group's rule by its dispatch type; false for a type it does not know.
+bool applyDispatchType(smt2020::ToolGroup& group, int32_t dispatch_type) {
+    using Rank = smt2020::ToolGroup::Rank;
+    using Rule = smt2020::ToolGroup::Rule;
+    switch (dispatch_type) {
+    case 0:
+        return true;
+    case kHotSetupFifo:
+    case kHotSetupCriticalRatio:
+        group.rule = Rule::HotLotFirst;
+        group.ranking = {Rank::HotLots, Rank::SameSetup,
+                         dispatch_type == kHotSetupFifo ? Rank::Fifo : Rank::CriticalRatio};
+        return true;
+    case kLeastSetup:
+        group.rule = Rule::LeastSetupFirst;
+        group.ranking = {Rank::HotLots, Rank::SameSetup, Rank::Fifo};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tool counts and dispatch types of a machine-set file, by tool-group name.
 void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& toolsets,
                      const std::string& file_name) {
     std::unordered_map<std::string, std::size_t> group_of;
@@ -58,9 +80,15 @@ void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& to
             throw ModelFileError(where + "no tool group of " + model.name + " has this name");
         if (seen[found->second])
             throw ModelFileError(where + "the tool group is named twice");
-        if (toolset.dispatch_type != 0 || toolset.mean_time_between_failures != 0)
-            throw ModelFileError(where + "a testbed tool group takes dispatch type 0 and no "
-                                         "breakdowns here: its own rules and calendars apply");
+        if (toolset.mean_time_between_failures != 0)
+            throw ModelFileError(where + "a testbed tool group takes no breakdowns here: its own "
+                                         "calendars apply");
+        if (!applyDispatchType(model.tool_groups[found->second], toolset.dispatch_type))
+            throw ModelFileError(where + "a testbed tool group takes dispatch type 0 (as " +
+                                 "tool.txt.1l says), " + std::to_string(kHotSetupFifo) + ", " +
+                                 std::to_string(kHotSetupCriticalRatio) + " or " +
+                                 std::to_string(kLeastSetup) + ", not " +
+                                 std::to_string(toolset.dispatch_type));
         seen[found->second] = true;
         model.tool_groups[found->second].tools = toolset.machines;
     }

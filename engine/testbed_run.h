@@ -13,10 +13,17 @@
 
 namespace corvex {
 
+// The testbed's own dispatch rules as dispatch types of a machine-set file, numbered apart from
+// the plug-in's 1 and 2; 0 keeps the rule that tool.txt.1l gives the group.
+constexpr int32_t kHotSetupFifo = 10;          // hot lots, then same setup, then FIFO
+constexpr int32_t kHotSetupCriticalRatio = 11; // hot lots, then same setup, then critical ratio
+constexpr int32_t kLeastSetup = 12;            // least setup time first, then hot lots, FIFO
+
 class TestbedRun final : public Simulation {
 public:
     // Reads the data set folder options.testbed inside input_dir and, when -in_mset names a
-    // machine-set file that exists there, takes its tool counts by tool-group name. Writes the
+    // machine-set file that exists there, takes its tool counts and dispatch types by
+    // tool-group name. Writes the
     // data set's machine-set and limits files into input_dir when they are not there yet.
     // Throws ModelFileError naming the file (and line) that cannot be used.
     static std::unique_ptr<TestbedRun> create(const Options& options, const std::string& input_dir,

@@ -136,8 +136,14 @@ TEST(TestbedLibrary, MachineSetFileOverridesCountsByName) {
         {"named twice",
          machineSet({{"Implant_2", "4", "0", "0", "0"}, {"Implant_2", "2", "0", "0", "0"}}),
          "x.mset toolset 2 (Implant_2): the tool group is named twice", ""},
+        {"testbed dispatch type", machineSet({{"Implant_2", "4", "11", "0", "0"}}), "",
+         "\tImplant_2\t4\t"},
         {"plug-in dispatch", machineSet({{"Implant_2", "4", "1", "0", "0"}}),
-         "x.mset toolset 1 (Implant_2): a testbed tool group takes dispatch type 0", ""},
+         "x.mset toolset 1 (Implant_2): a testbed tool group takes dispatch type 0 (as "
+         "tool.txt.1l says), 10, 11 or 12, not 1",
+         ""},
+        {"breakdowns", machineSet({{"Implant_2", "4", "0", "100", "10"}}),
+         "x.mset toolset 1 (Implant_2): a testbed tool group takes no breakdowns", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
