@@ -131,9 +131,11 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
         }
         if (!fab)
             return 1;
-        g_messenger.status("Corvex5 ready: " + std::to_string(fab->toolsetCount()) + " toolsets, " +
-                           std::to_string(parsed.options.total_minutes) + " minutes to simulate" +
-                           (parsed.options.use_plugin ? ", dispatch plug-in loaded" : ""));
+        const corvex::Options& o = parsed.options;
+        g_messenger.status("Corvex5 ready: " + std::to_string(fab->toolsetCount()) + " toolsets" +
+                           (o.testbed.empty() ? "" : " of " + o.testbed) + ", " +
+                           std::to_string(o.total_minutes) + " minutes to simulate" +
+                           (o.use_plugin ? ", dispatch plug-in loaded" : ""));
         g_fab = std::move(fab);
         return 0;
     });

@@ -37,6 +37,7 @@ TEST(TestbedLibrary, RunsADataSetLikeTheDemoFab) {
     ASSERT_EQ(e.init("-smt mini -t 3000 -out tb", files.in.path(), files.out.path()), 0)
         << e.messages.status.back();
     EXPECT_EQ(e._Corvex_GetToolsetCount(), 4);
+    EXPECT_TRUE(e.messages.statusContains("Corvex5 ready: 4 toolsets of mini, 3000 minutes"));
     EXPECT_TRUE(std::filesystem::exists(files.in.file("mini.mset")));
     EXPECT_TRUE(std::filesystem::exists(files.in.file("mini.opti")));
     EXPECT_TRUE(e.messages.statusContains("Wrote " + files.in.path()));
