@@ -22,13 +22,13 @@
 namespace corvex::testbed {
 
 enum class Happening : uint16_t {
-    JobDone,     // a: job
-    ToolFree,    // a: tool; a cascading tool may take its next job
-    ToolDown,    // a: tool, b: its calendar clock
-    ToolUp,      // a: tool, b: its calendar clock
-    LotArrives,  // a: lot, after a move
-    Release,     // a: order
-    Dispatch,    // a: group; the initial WIP at time 0
+    JobDone,    // a: job
+    ToolFree,   // a: tool; a cascading tool may take its next job
+    ToolDown,   // a: tool, b: its calendar clock
+    ToolUp,     // a: tool, b: its calendar clock
+    LotArrives, // a: lot, after a move
+    Release,    // a: order
+    Dispatch,   // a: group; the initial WIP at time 0
 };
 
 struct GroupState {

@@ -69,9 +69,9 @@ void Engine::dispatchGroup(int32_t group) {
                                        .steps[static_cast<std::size_t>(lead->step)];
             Ticks least = kNever;
             for (std::size_t i = 0; i < g.free.size(); ++i) {
-                const Ticks t = setups_.changeTime(tools[static_cast<std::size_t>(g.free[i])].setup,
-                                                   lead->setup, step.has_step_setup,
-                                                   step.step_setup);
+                const Ticks t =
+                    setups_.changeTime(tools[static_cast<std::size_t>(g.free[i])].setup,
+                                       lead->setup, step.has_step_setup, step.step_setup);
                 if (t < least) {
                     least = t;
                     first = i;
@@ -137,8 +137,8 @@ void Engine::startJob(int32_t id, const Job& job) {
     }
     if (t.min_run_left > 0 && step.setup == t.min_run_setup)
         t.min_run_left -= static_cast<int32_t>(job.lots.size());
-    const JobTimes times = jobTimes(step, step.process.sample(t.rng), job.wafers, g.load,
-                                    g.unload, g.cascading);
+    const JobTimes times =
+        jobTimes(step, step.process.sample(t.rng), job.wafers, g.load, g.unload, g.cascading);
     unmarkFree(id);
     t.enter(Tool::State::Working, now);
     t.setup_until = now + setup;
@@ -245,8 +245,7 @@ void Engine::toolUp(int32_t id, int32_t c) {
 }
 
 bool Engine::setToolCount(int32_t group, int32_t count) {
-    if (group < 0 || group >= static_cast<int32_t>(groups.size()) || count < 0 ||
-        count > kMaxTools)
+    if (group < 0 || group >= static_cast<int32_t>(groups.size()) || count < 0 || count > kMaxTools)
         return false;
     GroupState& g = groups[static_cast<std::size_t>(group)];
     while (static_cast<int32_t>(g.tools.size()) < count)
