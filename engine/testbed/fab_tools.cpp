@@ -111,15 +111,11 @@ void Engine::startJob(int32_t id, const Job& job) {
         g.queue.remove(number);
         Lot& lot = lots[static_cast<std::size_t>(number - 1)];
         lot.state = LotState::Processing;
-        // A time limit ends when its step starts, and one begins when this step starts.
+        // A time limit ends when its step starts.
         if (lot.limit_step >= 0 && lot.step >= lot.limit_step) {
             if (lot.step == lot.limit_step)
                 statistics.timeLimitChecked(now > lot.limit_deadline);
             lot.limit_step = -1;
-        }
-        if (step.limit_step >= 0) {
-            lot.limit_step = step.limit_step;
-            lot.limit_deadline = now + step.limit;
         }
         if (lot.dedicated_step == lot.step)
             lot.dedicated_step = lot.dedicated_tool = -1;
@@ -139,6 +135,14 @@ void Engine::startJob(int32_t id, const Job& job) {
         t.min_run_left -= static_cast<int32_t>(job.lots.size());
     const JobTimes times =
         jobTimes(step, step.process.sample(t.rng), job.wafers, g.load, g.unload, g.cascading);
+    if (step.limit_step >= 0) {
+        const Ticks clock = settings.time_limit_from_step_end ? now + setup + times.lot : now;
+        for (const int32_t number : job.lots) {
+            Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+            lot.limit_step = step.limit_step;
+            lot.limit_deadline = clock + step.limit;
+        }
+    }
     unmarkFree(id);
     t.enter(Tool::State::Working, now);
     t.setup_until = now + setup;

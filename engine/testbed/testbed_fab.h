@@ -23,6 +23,9 @@ struct Settings {
     // as the testbed's open-source simulator reads it; false: a half-width (mean - p).
     bool uniform_whole_width = true;
     bool transport = true;
+    // A time limit's clock starts when its first step starts, as the testbed's open-source
+    // simulator counts it; true: when that step ends.
+    bool time_limit_from_step_end = false;
     Ticks warmup = 0; // statistics ignore what finishes before it
 };
 

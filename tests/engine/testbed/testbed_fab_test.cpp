@@ -248,15 +248,23 @@ TEST(TestbedFab, DedicationKeepsALotOnItsTool) {
 TEST(TestbedFab, TimeLimitsAreCountedNotEnforced) {
     smt2020::Testbed model = oneGroupTestbed(3);
     model.routes[0].steps[0].time_limit_step = 1;
-    model.routes[0].steps[0].time_limit = minutes(5); // from the start of step 0: broken
+    model.routes[0].steps[0].time_limit = minutes(5); // broken from the start of step 0 only
     model.routes[0].steps[1].time_limit_step = 2;
     model.routes[0].steps[1].time_limit = minutes(15); // kept
     model.orders.push_back(order(1, 5));
-    TestbedFab fab(model, {});
-    fab.runUntil(minutes(100));
-    EXPECT_EQ(fab.finished(), 1);
-    EXPECT_EQ(fab.statistics().timeLimitChecks(), 2);
-    EXPECT_EQ(fab.statistics().timeLimitViolations(), 1);
+    const struct {
+        bool from_end;
+        int64_t violations;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        Settings settings;
+        settings.time_limit_from_step_end = c.from_end;
+        TestbedFab fab(model, settings);
+        fab.runUntil(minutes(100));
+        EXPECT_EQ(fab.finished(), 1);
+        EXPECT_EQ(fab.statistics().timeLimitChecks(), 2);
+        EXPECT_EQ(fab.statistics().timeLimitViolations(), c.violations) << c.from_end;
+    }
 }
 
 TEST(TestbedFab, ToolCountsChangeWhileItRuns) {
