@@ -106,7 +106,8 @@ private:
     BasicEventList<Happening> events_;
     std::vector<JobRecord> jobs_;
     std::vector<int32_t> free_jobs_;
-    Job scratch_;
+    Job scratch_;                    // the job a rule chose
+    std::vector<int32_t> finishing_; // the lots of the job just done
 };
 
 } // namespace corvex::testbed

@@ -180,14 +180,15 @@ void Engine::startJob(int32_t id, const Job& job) {
 }
 
 void Engine::jobDone(int32_t record) {
-    JobRecord& r = jobs_[static_cast<std::size_t>(record)];
+    const JobRecord& r = jobs_[static_cast<std::size_t>(record)];
     const int32_t id = r.tool;
-    Tool& t = tools[static_cast<std::size_t>(id)];
-    --t.jobs;
     const bool frees_tool = r.frees_tool;
-    for (const int32_t number : r.job.lots)
-        stepDone(number);
+    // The lots' next steps may start jobs, which may grow the records.
+    finishing_.assign(r.job.lots.begin(), r.job.lots.end());
     free_jobs_.push_back(record);
+    --tools[static_cast<std::size_t>(id)].jobs;
+    for (const int32_t number : finishing_)
+        stepDone(number);
     if (frees_tool)
         toolIdle(id);
 }
