@@ -32,15 +32,16 @@ using EventNumber = uint64_t; // 0 is no event
 constexpr int32_t kMaxEventSubject = std::numeric_limits<int32_t>::max() - 1;
 
 // Each fab names its own kinds of event: the heap only orders them.
-template <typename Kind>
-struct BasicEvent {
+template <typename Kind> struct BasicEvent {
     Ticks time = 0;
     EventNumber order = 0;
     Kind kind{};
     int32_t a = 0; // the subject: a toolset, a tool, a lot or a release rule
     int32_t b = 0; // a machine or a token
 
-    bool before(const BasicEvent& o) const { return time != o.time ? time < o.time : order < o.order; }
+    bool before(const BasicEvent& o) const {
+        return time != o.time ? time < o.time : order < o.order;
+    }
 };
 
 using Event = BasicEvent<EventKind>;
@@ -49,8 +50,7 @@ static_assert(sizeof(Event) == 32, "the heap's pop reads four events, two cache 
 
 // A 4-ary heap: half the levels of a binary one, and the four children share a cache line
 // or two, which is what a pop spends its time on.
-template <typename Kind>
-class BasicEventList {
+template <typename Kind> class BasicEventList {
 public:
     using Event = BasicEvent<Kind>;
 

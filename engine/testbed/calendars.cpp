@@ -7,7 +7,7 @@
 namespace corvex::testbed {
 
 std::vector<std::vector<CalendarPlan>> planCalendars(const smt2020::Testbed& model,
-                                                      bool whole_width) {
+                                                     bool whole_width) {
     std::vector<std::vector<CalendarPlan>> plans(model.tool_groups.size());
     for (const smt2020::Attachment& a : model.attachments) {
         CalendarPlan p;

@@ -28,7 +28,7 @@ struct CalendarPlan {
 
 // Per tool group, the calendars that apply to each of its tools.
 std::vector<std::vector<CalendarPlan>> planCalendars(const smt2020::Testbed& model,
-                                                      bool whole_width);
+                                                     bool whole_width);
 
 // One calendar's state on one tool.
 struct CalendarClock {

@@ -20,9 +20,8 @@ RankedRule::Key RankedRule::keyOf(const QueuedLot& lot, int slot, const ToolView
     if (least_setup_first_) {
         const StepPlan& step = (*context.routes)[static_cast<std::size_t>(lot.route)]
                                    .steps[static_cast<std::size_t>(lot.step)];
-        key[k++] = static_cast<double>(context.setups->changeTime(tool.setup, lot.setup,
-                                                                  step.has_step_setup,
-                                                                  step.step_setup));
+        key[k++] = static_cast<double>(context.setups->changeTime(
+            tool.setup, lot.setup, step.has_step_setup, step.step_setup));
     }
     for (const Rank r : ranking_) {
         switch (r) {
@@ -106,8 +105,7 @@ bool RankedRule::formBatch(const DispatchContext& context, Job& job) {
     return false;
 }
 
-std::unique_ptr<DispatchRule> makeRule(const smt2020::ToolGroup& group,
-                                       Settings::Ranking ranking) {
+std::unique_ptr<DispatchRule> makeRule(const smt2020::ToolGroup& group, Settings::Ranking ranking) {
     std::vector<Rank> ranks = group.ranking;
     if (ranking != Settings::Ranking::AsToolFile) {
         const Rank wanted = ranking == Settings::Ranking::Fifo ? Rank::Fifo : Rank::CriticalRatio;
@@ -120,8 +118,8 @@ std::unique_ptr<DispatchRule> makeRule(const smt2020::ToolGroup& group,
         if (!replaced)
             ranks.push_back(wanted);
     }
-    return std::make_unique<RankedRule>(
-        std::move(ranks), group.rule == smt2020::ToolGroup::Rule::LeastSetupFirst);
+    return std::make_unique<RankedRule>(std::move(ranks),
+                                        group.rule == smt2020::ToolGroup::Rule::LeastSetupFirst);
 }
 
 } // namespace corvex::testbed

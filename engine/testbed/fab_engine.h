@@ -22,13 +22,13 @@
 namespace corvex::testbed {
 
 enum class Happening : uint16_t {
-    JobDone,     // a: job
-    ToolFree,    // a: tool; a cascading tool may take its next job
-    ToolDown,    // a: tool, b: its calendar clock
-    ToolUp,      // a: tool, b: its calendar clock
-    LotArrives,  // a: lot, after a move
-    Release,     // a: order
-    Dispatch,    // a: group; the initial WIP at time 0
+    JobDone,    // a: job
+    ToolFree,   // a: tool; a cascading tool may take its next job
+    ToolDown,   // a: tool, b: its calendar clock
+    ToolUp,     // a: tool, b: its calendar clock
+    LotArrives, // a: lot, after a move
+    Release,    // a: order
+    Dispatch,   // a: group; the initial WIP at time 0
 };
 
 struct GroupState {
@@ -107,7 +107,8 @@ private:
     BasicEventList<Happening> events_;
     std::vector<JobRecord> jobs_;
     std::vector<int32_t> free_jobs_;
-    Job scratch_;
+    Job scratch_;                    // the job a rule chose
+    std::vector<int32_t> finishing_; // the lots of the job just done
 };
 
 } // namespace corvex::testbed

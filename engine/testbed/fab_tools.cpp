@@ -69,9 +69,9 @@ void Engine::dispatchGroup(int32_t group) {
                                        .steps[static_cast<std::size_t>(lead->step)];
             Ticks least = kNever;
             for (std::size_t i = 0; i < g.free.size(); ++i) {
-                const Ticks t = setups_.changeTime(tools[static_cast<std::size_t>(g.free[i])].setup,
-                                                   lead->setup, step.has_step_setup,
-                                                   step.step_setup);
+                const Ticks t =
+                    setups_.changeTime(tools[static_cast<std::size_t>(g.free[i])].setup,
+                                       lead->setup, step.has_step_setup, step.step_setup);
                 if (t < least) {
                     least = t;
                     first = i;
@@ -111,15 +111,11 @@ void Engine::startJob(int32_t id, const Job& job) {
         g.queue.remove(number);
         Lot& lot = lots[static_cast<std::size_t>(number - 1)];
         lot.state = LotState::Processing;
-        // A time limit ends when its step starts, and one begins when this step starts.
+        // A time limit ends when its step starts.
         if (lot.limit_step >= 0 && lot.step >= lot.limit_step) {
             if (lot.step == lot.limit_step)
                 statistics.timeLimitChecked(now > lot.limit_deadline);
             lot.limit_step = -1;
-        }
-        if (step.limit_step >= 0) {
-            lot.limit_step = step.limit_step;
-            lot.limit_deadline = now + step.limit;
         }
         if (lot.dedicated_step == lot.step)
             lot.dedicated_step = lot.dedicated_tool = -1;
@@ -137,8 +133,16 @@ void Engine::startJob(int32_t id, const Job& job) {
     }
     if (t.min_run_left > 0 && step.setup == t.min_run_setup)
         t.min_run_left -= static_cast<int32_t>(job.lots.size());
-    const JobTimes times = jobTimes(step, step.process.sample(t.rng), job.wafers, g.load,
-                                    g.unload, g.cascading);
+    const JobTimes times =
+        jobTimes(step, step.process.sample(t.rng), job.wafers, g.load, g.unload, g.cascading);
+    if (step.limit_step >= 0) {
+        const Ticks clock = settings.time_limit_from_step_end ? now + setup + times.lot : now;
+        for (const int32_t number : job.lots) {
+            Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+            lot.limit_step = step.limit_step;
+            lot.limit_deadline = clock + step.limit;
+        }
+    }
     unmarkFree(id);
     t.enter(Tool::State::Working, now);
     t.setup_until = now + setup;
@@ -176,14 +180,15 @@ void Engine::startJob(int32_t id, const Job& job) {
 }
 
 void Engine::jobDone(int32_t record) {
-    JobRecord& r = jobs_[static_cast<std::size_t>(record)];
+    const JobRecord& r = jobs_[static_cast<std::size_t>(record)];
     const int32_t id = r.tool;
-    Tool& t = tools[static_cast<std::size_t>(id)];
-    --t.jobs;
     const bool frees_tool = r.frees_tool;
-    for (const int32_t number : r.job.lots)
-        stepDone(number);
+    // The lots' next steps may start jobs, which may grow the records.
+    finishing_.assign(r.job.lots.begin(), r.job.lots.end());
     free_jobs_.push_back(record);
+    --tools[static_cast<std::size_t>(id)].jobs;
+    for (const int32_t number : finishing_)
+        stepDone(number);
     if (frees_tool)
         toolIdle(id);
 }
@@ -245,8 +250,7 @@ void Engine::toolUp(int32_t id, int32_t c) {
 }
 
 bool Engine::setToolCount(int32_t group, int32_t count) {
-    if (group < 0 || group >= static_cast<int32_t>(groups.size()) || count < 0 ||
-        count > kMaxTools)
+    if (group < 0 || group >= static_cast<int32_t>(groups.size()) || count < 0 || count > kMaxTools)
         return false;
     GroupState& g = groups[static_cast<std::size_t>(group)];
     while (static_cast<int32_t>(g.tools.size()) < count)

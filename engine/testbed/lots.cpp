@@ -32,9 +32,9 @@ RoutePlan planRoute(const smt2020::Route& route, SetupTable& setups, bool whole_
     }
     plan.remaining.assign(route.steps.size() + 1, 0.0);
     for (std::size_t i = route.steps.size(); i-- > 0;)
-        plan.remaining[i] = plan.remaining[i + 1] + route.steps[i].step_percent / 100.0 *
-                                                        smt2020::meanProcessMinutes(route.steps[i], 25) *
-                                                        kTicksPerMinute;
+        plan.remaining[i] = plan.remaining[i + 1] +
+                            route.steps[i].step_percent / 100.0 *
+                                smt2020::meanProcessMinutes(route.steps[i], 25) * kTicksPerMinute;
     return plan;
 }
 
@@ -43,8 +43,8 @@ JobTimes jobTimes(const StepPlan& step, Ticks drawn, int32_t wafers, Ticks load,
     JobTimes t;
     Ticks process = drawn;
     if (step.per == smt2020::Step::Per::Piece)
-        process = step.piece_interval > 0 ? drawn + (wafers - 1) * step.piece_interval
-                                          : drawn * wafers;
+        process =
+            step.piece_interval > 0 ? drawn + (wafers - 1) * step.piece_interval : drawn * wafers;
     t.lot = process + load + unload;
     if (!cascading) {
         t.tool = t.lot;

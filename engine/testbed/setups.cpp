@@ -58,7 +58,7 @@ int32_t SetupTable::minimumRun(int32_t setup_group, int32_t setup) const {
         return 0;
     const auto& runs = minimum_runs_[static_cast<std::size_t>(setup_group)];
     return static_cast<std::size_t>(setup) < runs.size() ? runs[static_cast<std::size_t>(setup)]
-                                                        : 0;
+                                                         : 0;
 }
 
 } // namespace corvex::testbed

@@ -49,8 +49,8 @@ private:
 
     std::vector<std::string> names_;
     std::unordered_map<std::string, int32_t> ids_;
-    std::vector<Ticks> matrix_;    // count x count, -1: not given
-    std::vector<Ticks> from_any_;  // per target, -1: not given
+    std::vector<Ticks> matrix_;                      // count x count, -1: not given
+    std::vector<Ticks> from_any_;                    // per target, -1: not given
     std::vector<std::vector<int32_t>> minimum_runs_; // per setup group, per setup
     std::vector<smt2020::SetupChange> changes_;
 };

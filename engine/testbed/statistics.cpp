@@ -49,8 +49,8 @@ void Statistics::lotEntered(Ticks now) {
         ++entered_lots_;
 }
 
-void Statistics::lotLeft(Ticks now, int32_t part, int32_t product, int32_t priority,
-                         int32_t wafers, Ticks start, Ticks due, bool finished) {
+void Statistics::lotLeft(Ticks now, int32_t part, int32_t product, int32_t priority, int32_t wafers,
+                         Ticks start, Ticks due, bool finished) {
     advance(now);
     --wip_;
     if (!finished || now < warmup_)

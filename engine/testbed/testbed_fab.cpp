@@ -216,7 +216,8 @@ int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t
     if (step < 0 || step >= static_cast<int32_t>(route.steps.size()))
         return 0;
     const Ticks allowance =
-        allowanceFor(releases_, part, priority, route.remaining[0] / kTicksPerMinute);
+        allowanceFor(releases_, part, priority,
+                     route.remaining[static_cast<std::size_t>(step)] / kTicksPerMinute);
     const int32_t n = newLot(part, priority, wafers, now, now + allowance,
                              "Lot_" + std::to_string(lots.size() + 1));
     lots[static_cast<std::size_t>(n - 1)].step = step;

@@ -23,6 +23,9 @@ struct Settings {
     // as the testbed's open-source simulator reads it; false: a half-width (mean - p).
     bool uniform_whole_width = true;
     bool transport = true;
+    // A time limit's clock starts when its first step starts, as the testbed's open-source
+    // simulator counts it; true: when that step ends.
+    bool time_limit_from_step_end = false;
     Ticks warmup = 0; // statistics ignore what finishes before it
 };
 
@@ -39,7 +42,13 @@ struct LotInfo {
     int32_t wafers = 0;
     int32_t step = 0;
     int32_t group = -1; // -1 when not at a tool group
-    enum class State : uint8_t { Waiting, Processing, Moving, Done, Scrapped } state = State::Waiting;
+    enum class State : uint8_t {
+        Waiting,
+        Processing,
+        Moving,
+        Done,
+        Scrapped
+    } state = State::Waiting;
     Ticks start = 0, due = 0, finish = 0;
 };
 
@@ -63,8 +72,8 @@ public:
     void runUntil(Ticks until);
     Ticks now() const;
 
-    int32_t wip() const;                  // lots in the fab
-    int32_t waiting(int32_t group) const; // lots queued at a group
+    int32_t wip() const;                       // lots in the fab
+    int32_t waiting(int32_t group) const;      // lots queued at a group
     ToolTimes groupTimes(int32_t group) const; // summed over its tools, since time 0
     ToolTimes toolTimes(int32_t group, int32_t tool) const;
     int64_t released() const;

@@ -10,10 +10,9 @@ void GroupQueue::add(const QueuedLot& entry, int slot) {
     if (s.empty() || s.back().arrived <= entry.arrived)
         s.push_back(entry);
     else
-        s.insert(std::upper_bound(s.begin(), s.end(), entry,
-                                  [](const QueuedLot& a, const QueuedLot& b) {
-                                      return a.arrived < b.arrived;
-                                  }),
+        s.insert(std::upper_bound(
+                     s.begin(), s.end(), entry,
+                     [](const QueuedLot& a, const QueuedLot& b) { return a.arrived < b.arrived; }),
                  entry);
     ++size_;
 }

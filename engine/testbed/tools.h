@@ -17,15 +17,15 @@ struct Tool {
     enum class State : uint8_t { Idle, Working, Down, Maintenance };
 
     int32_t group = 0;
-    int32_t index = 0;   // within its group
-    bool active = true;  // counted in its group; an inactive tool leaves once free
+    int32_t index = 0;  // within its group
+    bool active = true; // counted in its group; an inactive tool leaves once free
     State state = State::Idle;
     Ticks since = 0;       // the current state's start
     Ticks setup_until = 0; // working: the setup ends, processing starts
     int32_t setup = kNoSetup;
     int32_t min_run_setup = kNoSetup;
     int32_t min_run_left = 0;
-    int32_t jobs = 0;      // in progress; a cascading tool overlaps them
+    int32_t jobs = 0;       // in progress; a cascading tool overlaps them
     int32_t free_slot = -1; // its place in the group's list of free tools
     Ticks active_since = 0;
     ToolTimes done; // closed states only

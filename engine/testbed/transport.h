@@ -20,9 +20,9 @@ public:
         return d.kind == Distribution::Kind::Constant ? d.a : d.sample(rng);
     }
     double meanMinutes(int32_t from_group, int32_t to_group) const {
-        return moves_[static_cast<std::size_t>(
-                          location_[static_cast<std::size_t>(from_group)] * locations_ +
-                          location_[static_cast<std::size_t>(to_group)])]
+        return moves_[static_cast<std::size_t>(location_[static_cast<std::size_t>(from_group)] *
+                                                   locations_ +
+                                               location_[static_cast<std::size_t>(to_group)])]
                    .mean() /
                kTicksPerMinute;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace corvex::smt2020 {
@@ -26,6 +27,26 @@ inline const Testbed* publishedTestbed(const std::string& data_set) {
         slot = std::make_unique<Testbed>(readTestbed(publishedFolder(data_set)));
     return slot.get();
 }
+
+// The paper's Table IV (LV/HM): availability and the preventive maintenance's share of all
+// downtime per area, in percent. The table gives the three metrology areas together, their
+// maintenance share as "about 90".
+struct AreaCase {
+    const char* area;
+    double availability_percent;
+    double maintenance_share_percent;
+};
+
+inline void PrintTo(const AreaCase& c, std::ostream* out) {
+    *out << c.area << ", " << c.availability_percent << " % / " << c.maintenance_share_percent
+         << " %";
+}
+
+inline constexpr AreaCase kPaperTableIV[] = {
+    {"Dielectric", 80.4, 71.4}, {"Diffusion", 92.5, 80.6}, {"Dry_Etch", 88.5, 80.4},
+    {"Implant", 80.2, 70.8},    {"Litho", 86.4, 51.6},     {"Planar", 80.0, 90.3},
+    {"TF", 85.2, 71.1},         {"Wet_Etch", 89.1, 80.5},  {"Def_Met", 96.5, 90.0},
+    {"Litho_Met", 96.5, 90.0},  {"TF_Met", 96.5, 90.0}};
 
 } // namespace corvex::smt2020
 

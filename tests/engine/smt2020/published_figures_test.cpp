@@ -94,17 +94,6 @@ INSTANTIATE_TEST_SUITE_P(PaperTableII, RawProcessTime,
                              return std::string(info.param.data_set) + "_" + info.param.part;
                          });
 
-struct AreaCase {
-    const char* area;
-    double availability_percent;
-    double maintenance_share_percent;
-};
-
-void PrintTo(const AreaCase& c, std::ostream* out) {
-    *out << c.area << ", " << c.availability_percent << " % / " << c.maintenance_share_percent
-         << " %";
-}
-
 class AreaDowntimeTable : public testing::TestWithParam<AreaCase> {};
 
 // Availability and the preventive maintenance's share of all downtime from the calendars,
@@ -120,16 +109,8 @@ TEST_P(AreaDowntimeTable, MatchesTheTable) {
     EXPECT_NEAR(100.0 * it->maintenanceShareOfDowntime(), c.maintenance_share_percent, 1.0);
 }
 
-// The table gives the three metrology areas together, their maintenance share as "about 90".
-INSTANTIATE_TEST_SUITE_P(
-    PaperTableIV, AreaDowntimeTable,
-    testing::Values(AreaCase{"Dielectric", 80.4, 71.4}, AreaCase{"Diffusion", 92.5, 80.6},
-                    AreaCase{"Dry_Etch", 88.5, 80.4}, AreaCase{"Implant", 80.2, 70.8},
-                    AreaCase{"Litho", 86.4, 51.6}, AreaCase{"Planar", 80.0, 90.3},
-                    AreaCase{"TF", 85.2, 71.1}, AreaCase{"Wet_Etch", 89.1, 80.5},
-                    AreaCase{"Def_Met", 96.5, 90.0}, AreaCase{"Litho_Met", 96.5, 90.0},
-                    AreaCase{"TF_Met", 96.5, 90.0}),
-    [](const auto& info) { return std::string(info.param.area); });
+INSTANTIATE_TEST_SUITE_P(PaperTableIV, AreaDowntimeTable, testing::ValuesIn(kPaperTableIV),
+                         [](const auto& info) { return std::string(info.param.area); });
 
 } // namespace
 } // namespace corvex::smt2020

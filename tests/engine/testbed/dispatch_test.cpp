@@ -1,0 +1,186 @@
+// The testbed's dispatch rules over hand-made queues: hot lots first, same setup, FIFO or
+// critical ratio, least setup first, minimum runs, dedication and batches.
+#include "testbed/dispatch.h"
+
+#include "small_testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace corvex;
+using namespace corvex::testbed;
+using Rank = smt2020::ToolGroup::Rank;
+
+// Route 0: step 0 per lot; step 1 batching 50 to 75 wafers; step 2 batching too.
+struct Fixture {
+    Fixture() {
+        model = oneGroupTestbed(3);
+        for (int s : {1, 2}) {
+            model.routes[0].steps[s].per = smt2020::Step::Per::Batch;
+            model.routes[0].steps[s].batch_min_wafers = 50;
+            model.routes[0].steps[s].batch_max_wafers = 75;
+        }
+        model.setup_changes = {{"", "A", minutesToTicks(30)}, {"", "B", minutesToTicks(5)}};
+        setups = std::make_unique<SetupTable>(model);
+        routes.push_back(planRoute(model.routes[0], *setups, true));
+        context = {&routes, setups.get(), minutesToTicks(100)};
+    }
+    QueuedLot lot(int32_t number, Ticks arrived, int32_t step = 0, const char* setup = "",
+                  int32_t wafers = 25) {
+        QueuedLot q;
+        q.lot = number;
+        q.step = step;
+        q.arrived = arrived;
+        q.wafers = wafers;
+        q.setup = setups->id(setup);
+        q.remaining = 1000;
+        q.due = minutesToTicks(1000);
+        return q;
+    }
+    std::vector<int32_t> choose(DispatchRule& rule, const ToolView& tool) {
+        Job job;
+        if (!rule.choose(queue, tool, context, job))
+            return {};
+        return job.lots;
+    }
+
+    smt2020::Testbed model;
+    std::unique_ptr<SetupTable> setups;
+    std::vector<RoutePlan> routes;
+    DispatchContext context;
+    GroupQueue queue;
+};
+
+TEST(Dispatch, HotLotsFirstThenFifo) {
+    Fixture f;
+    RankedRule rule({Rank::HotLots, Rank::Fifo}, false);
+    EXPECT_TRUE(f.choose(rule, {}).empty()) << "an empty queue: wait";
+    f.queue.add(f.lot(1, 10), 2);
+    f.queue.add(f.lot(2, 5), 2);
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{2});
+    f.queue.add(f.lot(3, 50), 1);
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{3});
+    f.queue.add(f.lot(4, 60), 0);
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{4});
+}
+
+TEST(Dispatch, SameSetupBeforeFifoAndCriticalRatioInsteadOfIt) {
+    Fixture f;
+    f.queue.add(f.lot(1, 10, 0, "A"), 2);
+    QueuedLot late = f.lot(2, 20, 0, "B");
+    late.due = f.context.now + 100; // little slack for much work left: critical
+    f.queue.add(late, 2);
+    ToolView in_b;
+    in_b.setup = f.setups->id("B");
+    const struct {
+        const char* name;
+        std::vector<Rank> ranking;
+        ToolView tool;
+        int32_t expected;
+    } cases[] = {
+        {"fifo", {Rank::HotLots, Rank::Fifo}, {}, 1},
+        {"same setup first", {Rank::HotLots, Rank::SameSetup, Rank::Fifo}, in_b, 2},
+        {"same setup, tool in none", {Rank::HotLots, Rank::SameSetup, Rank::Fifo}, {}, 1},
+        {"critical ratio", {Rank::HotLots, Rank::CriticalRatio}, {}, 2},
+    };
+    for (const auto& c : cases) {
+        RankedRule rule(c.ranking, false);
+        EXPECT_EQ(f.choose(rule, c.tool), std::vector<int32_t>{c.expected}) << c.name;
+    }
+}
+
+TEST(Dispatch, LeastSetupFirstComesBeforeHotLots) {
+    Fixture f;
+    f.queue.add(f.lot(1, 10, 0, "A"), 0); // super hot, 30 min setup
+    f.queue.add(f.lot(2, 20, 0, "B"), 2); // regular, 5 min
+    RankedRule lssu({Rank::HotLots, Rank::Fifo}, true);
+    EXPECT_EQ(f.choose(lssu, {}), std::vector<int32_t>{2});
+    ToolView in_a;
+    in_a.setup = f.setups->id("A");
+    EXPECT_EQ(f.choose(lssu, in_a), std::vector<int32_t>{1}) << "no setup at all";
+}
+
+TEST(Dispatch, MinimumRunKeepsTheSetupAndDedicationKeepsTheTool) {
+    Fixture f;
+    f.queue.add(f.lot(1, 10, 0, "B"), 0);
+    f.queue.add(f.lot(2, 20, 0, "A"), 2);
+    QueuedLot dedicated = f.lot(3, 5);
+    dedicated.dedicated_tool = 7;
+    f.queue.add(dedicated, 0);
+    RankedRule rule({Rank::HotLots, Rank::Fifo}, false);
+    ToolView in_run;
+    in_run.tool = 8;
+    in_run.setup = in_run.min_run_setup = f.setups->id("A");
+    in_run.min_run_left = 3;
+    EXPECT_EQ(f.choose(rule, in_run), std::vector<int32_t>{2});
+    in_run.min_run_left = 0;
+    EXPECT_EQ(f.choose(rule, in_run), std::vector<int32_t>{1});
+    ToolView seven;
+    seven.tool = 7;
+    EXPECT_EQ(f.choose(rule, seven), std::vector<int32_t>{3});
+}
+
+TEST(Dispatch, BatchesOfOneStepFromTheirMinimumUpToTheirMaximum) {
+    const struct {
+        const char* name;
+        std::vector<QueuedLot (*)(Fixture&)> lots;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {"below the minimum: wait", {[](Fixture& f) { return f.lot(1, 1, 1); }}, {}},
+        {"the minimum",
+         {[](Fixture& f) { return f.lot(1, 1, 1); }, [](Fixture& f) { return f.lot(2, 2, 1); }},
+         {1, 2}},
+        {"no more than the maximum",
+         {[](Fixture& f) { return f.lot(1, 1, 1); }, [](Fixture& f) { return f.lot(2, 2, 1); },
+          [](Fixture& f) { return f.lot(3, 3, 1); }, [](Fixture& f) { return f.lot(4, 4, 1); }},
+         {1, 2, 3}},
+        {"one step only; the next step that reaches its minimum",
+         {[](Fixture& f) { return f.lot(1, 1, 1); }, [](Fixture& f) { return f.lot(2, 2, 2); },
+          [](Fixture& f) { return f.lot(3, 3, 2); }},
+         {2, 3}},
+        {"lots that do not fit are passed over",
+         {[](Fixture& f) { return f.lot(1, 1, 1, "", 50); },
+          [](Fixture& f) { return f.lot(2, 2, 1, "", 50); },
+          [](Fixture& f) { return f.lot(3, 3, 1); }},
+         {1, 3}},
+        {"a lot of a plain step at the same group runs alone",
+         {[](Fixture& f) { return f.lot(1, 1, 1); }, [](Fixture& f) { return f.lot(2, 2, 0); }},
+         {2}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        for (const auto make : c.lots)
+            f.queue.add(make(f), 2);
+        RankedRule rule({Rank::HotLots, Rank::Fifo}, false);
+        EXPECT_EQ(f.choose(rule, {}), c.expected) << c.name;
+    }
+}
+
+TEST(Dispatch, TheRankingSettingReplacesTheTieBreaker) {
+    smt2020::ToolGroup group = toolGroup("Etch", 1);
+    group.ranking = {Rank::HotLots, Rank::SameSetup, Rank::CriticalRatio};
+    Fixture f;
+    f.queue.add(f.lot(1, 10), 2);
+    QueuedLot late = f.lot(2, 20);
+    late.due = f.context.now;
+    f.queue.add(late, 2);
+    const struct {
+        Settings::Ranking ranking;
+        int32_t expected;
+    } cases[] = {{Settings::Ranking::AsToolFile, 2},
+                 {Settings::Ranking::Fifo, 1},
+                 {Settings::Ranking::CriticalRatio, 2}};
+    for (const auto& c : cases) {
+        auto rule = makeRule(group, c.ranking);
+        EXPECT_EQ(f.choose(*rule, {}), std::vector<int32_t>{c.expected})
+            << static_cast<int>(c.ranking);
+    }
+    group.ranking = {Rank::HotLots};
+    auto appended = makeRule(group, Settings::Ranking::CriticalRatio);
+    EXPECT_EQ(f.choose(*appended, {}), std::vector<int32_t>{2});
+}
+
+} // namespace
