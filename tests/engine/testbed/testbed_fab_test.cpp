@@ -329,6 +329,10 @@ TEST(TestbedFab, LotsEnteredByHand) {
     EXPECT_EQ(lot.due, minutes(10 + 3 * 20)) << "three raw process times of what is left";
     fab.runUntil(minutes(100));
     EXPECT_EQ(fab.lot(n).finish, minutes(30));
+    const std::string_view name = fab.lot(n).name;
+    for (int i = 0; i < 100; ++i)
+        fab.enterLot(0, 25, 10, 0);
+    EXPECT_EQ(name, "Lot_1") << "a lot's name stays where it is while lots come";
 }
 
 TEST(TestbedFab, TheSameSeedRepeatsARunAndAnotherDiffers) {
