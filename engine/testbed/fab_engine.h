@@ -15,6 +15,7 @@
 #include "testbed/tools.h"
 #include "testbed/transport.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,8 +70,8 @@ public:
     int32_t in_fab = 0;
     std::vector<GroupState> groups;
     std::vector<Tool> tools;
-    std::vector<Lot> lots; // lot n at n - 1
-    std::vector<std::string> lot_names;
+    std::vector<Lot> lots;             // lot n at n - 1
+    std::deque<std::string> lot_names; // stays in place: LotInfo::name views it
     Statistics statistics;
 
 private:

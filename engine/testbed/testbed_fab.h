@@ -36,7 +36,7 @@ struct ToolTimes {
 
 struct LotInfo {
     int32_t number = 0;
-    std::string_view name;
+    std::string_view name; // valid as long as the fab
     int32_t part = 0, product = 0, route = 0;
     int32_t priority = 0;
     int32_t wafers = 0;

@@ -1,9 +1,12 @@
 // Both published data sets for a few simulated days: every lot accounted for, the initial WIP
 // in place, and every tool group at work. The long runs are in data_set_long_test.cpp.
 #include "published_data.h"
+#include "static_figures.h"
 #include "testbed/testbed_fab.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +50,39 @@ TEST_P(DataSet, RunsAFewDaysWithoutLosingALot) {
     }
     EXPECT_EQ(states[static_cast<int>(LotInfo::State::Waiting)], in_groups);
     EXPECT_EQ(states[static_cast<int>(LotInfo::State::Done)], fab.finished());
+}
+
+// Lots that never wait take the raw process time the model gives: with no breakdowns,
+// maintenance or setups (which the raw time leaves out), batches of a single lot, and each lot
+// released once the one before is out.
+TEST_P(DataSet, ALotAloneTakesItsRawProcessTime) {
+    READ_PUBLISHED_OR_SKIP(published, GetParam());
+    for (std::size_t part = 0; part < published->parts.size(); ++part) {
+        smt2020::Testbed model = *published;
+        model.wip.clear();
+        model.attachments.clear();
+        for (smt2020::Route& route : model.routes)
+            for (smt2020::Step& step : route.steps) {
+                step.batch_min_wafers = std::min(step.batch_min_wafers, 25);
+                step.setup.clear();
+            }
+        const double raw = smt2020::rawProcessMinutes(model, static_cast<int32_t>(part), 25);
+        smt2020::Order order = published->orders[0];
+        order.part = static_cast<int32_t>(part);
+        order.priority = 10;
+        order.wafers = 25;
+        order.start = 0;
+        order.lots_per_release = 1;
+        order.repeats = 30;
+        order.interval = static_cast<Ticks>(1.5 * raw * kTicksPerMinute);
+        model.orders = {order};
+        TestbedFab fab(model, {});
+        fab.runUntil(order.interval * (order.repeats + 1));
+        ASSERT_EQ(fab.finished(), order.repeats) << model.parts[part].name;
+        SCOPED_TRACE(model.parts[part].name);
+        // Sampled steps vary a lot's path; rework, which the raw time leaves out, adds little.
+        EXPECT_NEAR(fab.statistics().meanCycleMinutes() / raw, 1.0, 0.005);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, DataSet, testing::Values("SMT2020_HVLM", "SMT2020_LVHM"));

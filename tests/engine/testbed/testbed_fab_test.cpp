@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -117,6 +118,21 @@ TEST(TestbedFab, CountsEveryLotStepAndEvent) {
     EXPECT_EQ(fab.lot(4).start, minutes(300));
     EXPECT_EQ(fab.lot(4).due, minutes(1300));
     EXPECT_EQ(fab.lot(5).number, 0) << "no such lot";
+}
+
+TEST(TestbedFab, KeepsNoReferenceToItsModel) {
+    std::unique_ptr<TestbedFab> fab;
+    {
+        smt2020::Testbed model = oneGroupTestbed(3);
+        model.setup_changes.push_back({"", "A", minutes(5)});
+        model.routes[0].steps[1].setup = "A";
+        model.transports.push_back({"Fab", "Fab", constantMinutes(1)});
+        model.orders.push_back(order(2, 100));
+        fab = std::make_unique<TestbedFab>(model, Settings{});
+    }
+    fab->runUntil(minutes(1000));
+    EXPECT_EQ(fab->finished(), 2);
+    EXPECT_EQ(fab->lot(2).finish, minutes(100 + 32)) << "two moves; the tool is still in A";
 }
 
 TEST(TestbedFab, TheInitialWipWaitsAtItsStepAtTimeZero) {
@@ -313,6 +329,10 @@ TEST(TestbedFab, LotsEnteredByHand) {
     EXPECT_EQ(lot.due, minutes(10 + 3 * 20)) << "three raw process times of what is left";
     fab.runUntil(minutes(100));
     EXPECT_EQ(fab.lot(n).finish, minutes(30));
+    const std::string_view name = fab.lot(n).name;
+    for (int i = 0; i < 100; ++i)
+        fab.enterLot(0, 25, 10, 0);
+    EXPECT_EQ(name, "Lot_1") << "a lot's name stays where it is while lots come";
 }
 
 TEST(TestbedFab, TheSameSeedRepeatsARunAndAnotherDiffers) {

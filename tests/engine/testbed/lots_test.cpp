@@ -55,12 +55,17 @@ TEST(Routing, PlansStepsAndTheProcessTimeLeft) {
     EXPECT_DOUBLE_EQ(plan.remaining[3], 0.0);
 }
 
+// The plan of the model's first route.
+RoutePlan firstRoute(const smt2020::Testbed& model) {
+    SetupTable setups(model);
+    return planRoute(model.routes[0], setups, true);
+}
+
 TEST(Routing, SamplingSkipsStepsAtTheirChance) {
     smt2020::Testbed model = oneGroupTestbed(4);
     model.routes[0].steps[1].step_percent = 0;
     model.routes[0].steps[2].step_percent = 25;
-    SetupTable setups(model);
-    const RoutePlan plan = planRoute(model.routes[0], setups, true);
+    const RoutePlan plan = firstRoute(model);
     RandomStream rng(5);
     int at2 = 0;
     const int lots = 4000;
@@ -78,8 +83,7 @@ TEST(Routing, ReworkGoesBackOnceAndIsDrawnOncePerStep) {
     smt2020::Testbed model = oneGroupTestbed(4);
     model.routes[0].steps[2].rework_step = 1;
     model.routes[0].steps[2].rework_percent = 100;
-    SetupTable setups(model);
-    const RoutePlan plan = planRoute(model.routes[0], setups, true);
+    const RoutePlan plan = firstRoute(model);
     Lot lot;
     lot.step = 2;
     EXPECT_EQ(nextStep(plan, lot), 1) << "reworked";
@@ -91,7 +95,7 @@ TEST(Routing, ReworkGoesBackOnceAndIsDrawnOncePerStep) {
     EXPECT_EQ(nextStep(plan, lot), 4) << "done";
 
     model.routes[0].steps[2].rework_percent = 0.0001;
-    const RoutePlan rare = planRoute(model.routes[0], setups, true);
+    const RoutePlan rare = firstRoute(model);
     Lot other;
     other.rng = RandomStream(1);
     other.step = 2;
