@@ -16,10 +16,6 @@ static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
 
 namespace {
 
-// Events between two looks at the wall clock while no plug-in call intervenes: one event then
-// takes well under a microsecond, and a clock read costs tens of nanoseconds.
-constexpr uint32_t kEventsPerClockCheck = 256;
-
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty())
         return name;
@@ -60,11 +56,9 @@ std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& inpu
 Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
-      messenger_(messenger), rules_(std::move(model.releases)) {
-    total_ = minutesToTicks(options_.total_minutes);
-    warmup_ = minutesToTicks(options_.warmup_minutes);
-    warm_done_ = warmup_ == 0;
-    events_.reserve(1024);
+      messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
+      rules_(std::move(model.releases)) {
+    loop_.events().reserve(1024);
 
     toolsets_.reserve(model.toolsets.size());
     machine_table_.resize(model.toolsets.size());
@@ -84,9 +78,9 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
     rule_released_.assign(rules_.size(), 0);
     held_.assign(rules_.size(), HeldStarts{});
     for (std::size_t r = 0; r < rules_.size(); ++r)
-        if (rules_[r].first_start < total_)
-            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0);
-    updateNextMark();
+        if (rules_[r].first_start < loop_.total())
+            loop_.events().push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r),
+                                0);
 }
 
 std::string Fab::engineFolder() {
@@ -149,46 +143,15 @@ int32_t Fab::routeOf(int32_t process) const {
 // Event loop
 
 int32_t Fab::simulate(int32_t minutes) {
-    if (elapsed_ >= options_.total_minutes)
+    if (loop_.finished())
         return 0;
     takeRecentSnapshot();
-    const int64_t target_minutes =
-        std::min<int64_t>(elapsed_ + std::max(minutes, 0), options_.total_minutes);
-    const Ticks target = minutesToTicks(target_minutes);
-    stop_met_ = false;
-    simulating_ = true;
-    messenger_.restartYieldClock();
-    for (;;) {
-        const Ticks next = events_.nextTime();
-        if (next_mark_ <= std::min(next, target)) {
-            now_ = std::max(now_, next_mark_);
-            passMarks();
-            continue;
-        }
-        if (next > target)
-            break;
-        const Event e = events_.pop();
-        now_ = e.time;
-        handle(e);
-        ++events_handled_;
-        if (stop_met_)
-            break;
-        if (--events_to_clock_check_ == 0) {
-            events_to_clock_check_ = kEventsPerClockCheck;
-            messenger_.yieldIfDue();
-        }
-    }
-    simulating_ = false;
-    if (!stop_met_)
-        now_ = std::max(now_, target);
-    const int64_t reached = ticksToMinutes(now_);
-    const auto advanced = static_cast<int32_t>(reached - elapsed_);
-    elapsed_ = reached;
-    if (elapsed_ >= options_.total_minutes && !end_reported_) {
+    const int32_t advanced = loop_.run(*this, minutes);
+    if (loop_.finished() && !end_reported_) {
         end_reported_ = true;
-        messenger_.status("End of the simulation time at minute " + std::to_string(elapsed_) +
-                          ": " + std::to_string(finished_.size()) + " lots ready, WIP " +
-                          std::to_string(wip_));
+        messenger_.status(
+            "End of the simulation time at minute " + std::to_string(loop_.elapsedMinutes()) +
+            ": " + std::to_string(finished_.size()) + " lots ready, WIP " + std::to_string(wip_));
     }
     return advanced;
 }
@@ -217,32 +180,21 @@ void Fab::handle(const Event& e) {
     }
 }
 
-void Fab::updateNextMark() {
-    next_percent_time_ =
-        next_percent_ > 100 ? kNever : (total_ * next_percent_ + 99) / 100; // ceiling
-    next_mark_ = std::min(next_percent_time_, warm_done_ ? kNever : warmup_);
+void Fab::warmupEnded() {
+    takeWarmSnapshot();
 }
 
-// Time marks between events: the end of the warm-up and each whole percent of the run.
-void Fab::passMarks() {
-    if (!warm_done_ && warmup_ <= now_) {
-        warm_done_ = true;
-        takeWarmSnapshot();
-    }
-    while (next_percent_ <= 100 && (total_ * next_percent_ + 99) / 100 <= now_) {
-        messenger_.progress(next_percent_, wip_);
-        ++next_percent_;
-    }
-    updateNextMark();
+void Fab::percentPassed(int percent) {
+    messenger_.progress(percent, wip_);
 }
 
 // Used and capacity time of every toolset and machine now: the start of a usage window.
 void Fab::markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used) {
     for (Toolset& ts : toolsets_) {
-        ts.*capacity = ts.capacityUpTo(now_);
+        ts.*capacity = ts.capacityUpTo(now());
         ts.*used = 0;
         for (Machine& m : ts.machines) {
-            m.*machine_used = m.usedUpTo(now_);
+            m.*machine_used = m.usedUpTo(now());
             ts.*used += m.*machine_used;
         }
     }
@@ -256,7 +208,7 @@ void Fab::takeWarmSnapshot() {
 
 void Fab::takeRecentSnapshot() {
     markUsage(&Toolset::recent_used, &Toolset::recent_capacity, &Machine::recent_used);
-    recent_since_ = now_;
+    recent_since_ = now();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,18 +242,18 @@ void Fab::sendLotReady(const Lot& lot) const {
 }
 
 int32_t Fab::lastUse(int32_t t) const {
-    if (t < 0 || t >= toolsetCount() || now_ <= warmup_)
+    if (t < 0 || t >= toolsetCount() || now() <= loop_.warmupEnd())
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.usedUpTo(now_) - ts.warm_used, ts.capacityUpTo(now_) - ts.warm_capacity);
+    return percentOf(ts.usedUpTo(now()) - ts.warm_used, ts.capacityUpTo(now()) - ts.warm_capacity);
 }
 
 int32_t Fab::recentUse(int32_t t) const {
     if (t < 0 || t >= toolsetCount())
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.usedUpTo(now_) - ts.recent_used,
-                     ts.capacityUpTo(now_) - ts.recent_capacity);
+    return percentOf(ts.usedUpTo(now()) - ts.recent_used,
+                     ts.capacityUpTo(now()) - ts.recent_capacity);
 }
 
 int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
@@ -310,7 +262,7 @@ int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
         return 0;
     const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    return percentOf(mc.usedUpTo(now_) - mc.recent_used, now_ - recent_since_);
+    return percentOf(mc.usedUpTo(now()) - mc.recent_used, now() - recent_since_);
 }
 
 int32_t Fab::findLot(int32_t number) const {

@@ -11,6 +11,7 @@
 #include "fab/lot.h"
 #include "fab/toolset.h"
 #include "kernel/event_list.h"
+#include "kernel/event_loop.h"
 #include "kernel/messages.h"
 #include "kernel/random.h"
 #include "kernel/sim_time.h"
@@ -86,10 +87,10 @@ public:
 
     // Inspection, for reports, tests and benchmarks.
     const Options& options() const { return options_; }
-    Ticks now() const { return now_; }
-    Ticks warmupEnd() const { return warmup_; }
-    int64_t elapsedMinutes() const { return elapsed_; }
-    uint64_t eventsHandled() const { return events_handled_; }
+    Ticks now() const { return loop_.now(); }
+    Ticks warmupEnd() const { return loop_.warmupEnd(); }
+    int64_t elapsedMinutes() const { return loop_.elapsedMinutes(); }
+    uint64_t eventsHandled() const { return loop_.eventsHandled(); }
     const Lot* lot(int32_t number) const;
     int32_t lotCount() const { return static_cast<int32_t>(lots_.size()); }
     const Toolset& toolset(int32_t t) const { return toolsets_[static_cast<std::size_t>(t)]; }
@@ -124,17 +125,19 @@ private:
         auto operator<=>(const HeldKey&) const = default;
     };
 
+    // The loop's handlers.
+    friend class EventLoop;
     void handle(const Event& e);
+    void warmupEnded();
+    void percentPassed(int percent);
     void onProcessDone(int32_t t, int32_t m, EventNumber event);
     void onMachineUp(int32_t t, int32_t m, EventNumber event);
     void onMachineFail(int32_t t, int32_t m, EventNumber event);
     void onRelease(int32_t rule);
-    void passMarks();
-    void updateNextMark();
 
     // The lot-status file gives a lot's start as a 32-bit number of minutes before the moment
     // of writing, so no lot may be older than that at the end of the run.
-    Ticks earliestStart() const { return total_ - minutesToTicks(INT32_MAX); }
+    Ticks earliestStart() const { return loop_.total() - minutesToTicks(INT32_MAX); }
     int32_t createLot(const NewLot& request, int32_t route);
     bool lotLimitReached();
     void releaseFromRule(int32_t rule);
@@ -172,6 +175,7 @@ private:
     std::string input_dir_;
     std::string output_dir_;
     Messenger messenger_;
+    EventLoop loop_;
 
     // Sized once: the plug-in keeps the addresses of the queues inside.
     std::vector<Toolset> toolsets_;
@@ -191,18 +195,7 @@ private:
     lot_queue spare_;      // elements of lots that left, for reuse
     std::vector<int32_t> finished_;
 
-    EventList events_;
-    Ticks now_ = 0;
     Ticks recent_since_ = 0; // start of the last simulate call
-    int64_t elapsed_ = 0;
-    Ticks total_ = 0;
-    Ticks warmup_ = 0;
-    bool warm_done_ = false;
-    int next_percent_ = 1;
-    Ticks next_percent_time_ = 0;
-    Ticks next_mark_ = 0;
-    bool simulating_ = false;
-    bool stop_met_ = false;
     bool end_reported_ = false;
     bool lot_limit_reported_ = false;
     StopPoint stop_;
@@ -211,8 +204,6 @@ private:
     int32_t out_lots_ = 0;
     int32_t out_wafers_ = 0;
     int32_t lot_status_files_ = 0;
-    uint64_t events_handled_ = 0;
-    uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
 
     std::unique_ptr<DispatchPlugin> plugin_;
     std::unique_ptr<PluginRule> plugin_rule_; // the rule of the toolsets that ask for the plug-in

@@ -27,8 +27,8 @@ int32_t Fab::enterLot(const NewLot& request) {
         refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
     else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
         refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
-    else if (request.start > now_) // its cycle time would come out negative
-        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
+    else if (request.start > now()) // its cycle time would come out negative
+        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now()));
     else if (request.start < earliestStart())
         refusal = "the start time lies before minute " +
                   std::to_string(ticksToMinutes(earliestStart())) +
@@ -87,8 +87,8 @@ void Fab::onRelease(int32_t r) {
     const int64_t released = release + 1;
     if (rule.lots == 0 || released < rule.lots) {
         const Ticks next = rule.first_start + rule.interval * released;
-        if (next < total_)
-            events_.push(next, EventKind::Release, r, 0);
+        if (next < loop_.total())
+            loop_.events().push(next, EventKind::Release, r, 0);
     }
 }
 
@@ -112,7 +112,7 @@ void Fab::releaseFromRule(int32_t r) {
     release.priority = rule.priority;
     release.attribute = rule.attribute;
     release.flow_factor_x10 = rule.flow_factor_x10;
-    release.start = now_;
+    release.start = now();
     createLot(release, routeOf(rule.process));
 }
 
@@ -160,7 +160,7 @@ void Fab::enqueue(int32_t index) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(lot.toolset)];
     lot.state = LotState::Waiting;
     lot.machine = -1;
-    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now_));
+    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now()));
     lot_queue& queue = ts.queues[slotOf(lot.priority)];
     queue.splice(queue.end(), parked_, lot.node);
 }
@@ -172,7 +172,7 @@ void Fab::arrive(int32_t index) {
     lot.toolset = t;
     lot.node->step = lot.step;
     enqueue(index);
-    if (simulating_ && stop_.mode != 0) {
+    if (loop_.running() && stop_.mode != 0) {
         const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
         std::string met;
         if (stop_.mode == 1 && lot.number == stop_.a && lot.step == stop_.b)
@@ -185,8 +185,8 @@ void Fab::arrive(int32_t index) {
                   std::to_string(ts.waiting()) + " lots";
         if (!met.empty()) {
             stop_ = {};
-            stop_met_ = true;
-            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now_)) +
+            loop_.stop();
+            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now())) +
                               ": " + met);
         }
     }
@@ -216,7 +216,7 @@ void Fab::finishStep(int32_t index) {
 void Fab::retire(int32_t index, LotState state) {
     Lot& lot = lots_[static_cast<std::size_t>(index)];
     lot.state = state;
-    lot.finish = now_;
+    lot.finish = now();
     lot.machine = -1;
     lot.data = nullptr;
     lot_table_.erase(lot.number);
@@ -225,7 +225,7 @@ void Fab::retire(int32_t index, LotState state) {
     --wip_;
     if (state == LotState::Ready) {
         finished_.push_back(index);
-        if (lot.finish >= warmup_) {
+        if (lot.finish >= loop_.warmupEnd()) {
             ++out_lots_;
             out_wafers_ += lot.wafers;
         }

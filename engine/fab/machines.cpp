@@ -35,9 +35,9 @@ void Fab::dispatch(int32_t t) {
                              : static_cast<DispatchRule&>(fifo_rule_);
     while (ts.idle > 0) {
         const int32_t m = firstIdle(ts);
-        const DispatchJob job = rule.choose({t, ts.dispatch_type, m, now_, ts.queues});
+        const DispatchJob job = rule.choose({t, ts.dispatch_type, m, now(), ts.queues});
         if (job.called_out)
-            events_to_clock_check_ = 1;
+            loop_.checkClockSoon();
         if (job.lot == 0)
             return;
         Lot& lot = lots_[static_cast<std::size_t>(job.lot - 1)];
@@ -66,13 +66,13 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     lot.machine = m;
     mc.state = Machine::State::Busy;
     mc.lot = index;
-    mc.busy_since = now_;
-    mc.busy_until = now_ + duration;
-    mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
+    mc.busy_since = now();
+    mc.busy_until = now() + duration;
+    mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
 }
 
 void Fab::closeBusy(Machine& mc) {
-    const Ticks span = now_ - mc.busy_since;
+    const Ticks span = now() - mc.busy_since;
     mc.busy_total += span;
     lots_[static_cast<std::size_t>(mc.lot)].processed += span;
 }
@@ -110,9 +110,9 @@ void Fab::machineFree(int32_t t, int32_t m) {
 void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
-    mc.down_since = now_;
+    mc.down_since = now();
     mc.failed = failure;
-    mc.event = events_.push(now_ + duration, EventKind::MachineUp, t, m);
+    mc.event = loop_.events().push(now() + duration, EventKind::MachineUp, t, m);
 }
 
 void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
@@ -120,15 +120,15 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Down)
         return;
-    mc.down_total += now_ - mc.down_since;
+    mc.down_total += now() - mc.down_since;
     if (mc.failed && ts.fails)
         scheduleFailure(t, m);
     mc.failed = false;
     if (mc.lot >= 0) { // resume the interrupted lot
         mc.state = Machine::State::Busy;
-        mc.busy_since = now_;
-        mc.busy_until = now_ + mc.remaining;
-        mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
+        mc.busy_since = now();
+        mc.busy_until = now() + mc.remaining;
+        mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
         return;
     }
     machineFree(t, m);
@@ -137,8 +137,8 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
 void Fab::scheduleFailure(int32_t t, int32_t m) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    mc.fail_event =
-        events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m);
+    mc.fail_event = loop_.events().push(now() + ts.time_to_failure.sample(mc.rng),
+                                        EventKind::MachineFail, t, m);
 }
 
 // A breakdown interrupts the lot in process; it resumes after the repair.
@@ -156,7 +156,7 @@ void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
         break;
     case Machine::State::Busy:
         closeBusy(mc);
-        mc.remaining = mc.busy_until - now_;
+        mc.remaining = mc.busy_until - now();
         break;
     case Machine::State::Retired:
         return;
@@ -178,8 +178,8 @@ int32_t Fab::setMachineCount(int32_t t, int32_t count) {
     if (t < 0 || t >= toolsetCount() || count < 1 || count > kMaxMachinesPerToolset)
         return -2;
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    ts.capacity_total = ts.capacityUpTo(now_);
-    ts.capacity_since = now_;
+    ts.capacity_total = ts.capacityUpTo(now());
+    ts.capacity_since = now();
     for (int32_t m = count; m < ts.count; ++m) {
         Machine& mc = ts.machines[static_cast<std::size_t>(m)];
         if (mc.state == Machine::State::Idle) {
@@ -233,7 +233,8 @@ void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
 }
 
 void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
-    maintenance_plan_[events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m)] = minutes;
+    maintenance_plan_[loop_.events().push(std::max(at, now()), EventKind::MaintenanceDue, t, m)] =
+        minutes;
 }
 
 } // namespace corvex
