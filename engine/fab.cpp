@@ -333,7 +333,7 @@ void Fab::retrieveLot(int32_t number) {
 }
 
 void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
-    if (mode < 0 || mode > 3) {
+    if (!StopPoint::knownMode(mode)) {
         messenger_.status("Stop mode " + std::to_string(mode) + " unknown; use 1, 2, 3 or 0");
         return;
     }

@@ -9,6 +9,7 @@
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
 #include "fab/lot.h"
+#include "fab/stop_point.h"
 #include "fab/toolset.h"
 #include "kernel/event_list.h"
 #include "kernel/event_loop.h"
@@ -102,11 +103,6 @@ public:
     const Messenger& messenger() const { return messenger_; }
 
 private:
-    struct StopPoint {
-        int32_t mode = 0;
-        int32_t a = 0;
-        int32_t b = 0;
-    };
     // Starts held back by the WIP limit. Once one is held, every later start is held until the
     // WIP drops, so a rule's held starts are always its next ones: a count and the number of
     // the oldest hold them, however long the limit stays.

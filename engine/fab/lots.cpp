@@ -173,16 +173,8 @@ void Fab::arrive(int32_t index) {
     lot.node->step = lot.step;
     enqueue(index);
     if (loop_.running() && stop_.mode != 0) {
-        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-        std::string met;
-        if (stop_.mode == 1 && lot.number == stop_.a && lot.step == stop_.b)
-            met = "lot " + std::to_string(lot.number) + " reached step " + std::to_string(lot.step);
-        else if (stop_.mode == 2 && lot.process == stop_.a && lot.step == stop_.b)
-            met = "lot " + std::to_string(lot.number) + " of process " +
-                  std::to_string(lot.process) + " reached step " + std::to_string(lot.step);
-        else if (stop_.mode == 3 && t == stop_.a && ts.waiting() >= stop_.b)
-            met = "the buffer of toolset " + std::to_string(t) + " reached " +
-                  std::to_string(ts.waiting()) + " lots";
+        const std::string met =
+            stop_.metBy(lot, t, toolsets_[static_cast<std::size_t>(t)].waiting());
         if (!met.empty()) {
             stop_ = {};
             loop_.stop();
