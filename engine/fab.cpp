@@ -22,13 +22,6 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-int32_t percentOf(Ticks part, Ticks whole) {
-    if (whole <= 0)
-        return 0;
-    const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-    return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
-}
-
 } // namespace
 
 std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& input_dir,
@@ -57,7 +50,7 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
       messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
-      rules_(std::move(model.releases)) {
+      stats_(model.toolsets.size(), loop_.warmupEnd()), rules_(std::move(model.releases)) {
     loop_.events().reserve(1024);
 
     toolsets_.reserve(model.toolsets.size());
@@ -145,13 +138,13 @@ int32_t Fab::routeOf(int32_t process) const {
 int32_t Fab::simulate(int32_t minutes) {
     if (loop_.finished())
         return 0;
-    takeRecentSnapshot();
+    stats_.intervalStarted(now());
     const int32_t advanced = loop_.run(*this, minutes);
     if (loop_.finished() && !end_reported_) {
         end_reported_ = true;
         messenger_.status(
             "End of the simulation time at minute " + std::to_string(loop_.elapsedMinutes()) +
-            ": " + std::to_string(finished_.size()) + " lots ready, WIP " + std::to_string(wip_));
+            ": " + std::to_string(outputCount()) + " lots ready, WIP " + std::to_string(wip()));
     }
     return advanced;
 }
@@ -181,34 +174,11 @@ void Fab::handle(const Event& e) {
 }
 
 void Fab::warmupEnded() {
-    takeWarmSnapshot();
+    stats_.warmupEnded(now());
 }
 
 void Fab::percentPassed(int percent) {
-    messenger_.progress(percent, wip_);
-}
-
-// Used and capacity time of every toolset and machine now: the start of a usage window.
-void Fab::markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used) {
-    for (Toolset& ts : toolsets_) {
-        ts.*capacity = ts.capacityUpTo(now());
-        ts.*used = 0;
-        for (Machine& m : ts.machines) {
-            m.*machine_used = m.usedUpTo(now());
-            ts.*used += m.*machine_used;
-        }
-    }
-}
-
-void Fab::takeWarmSnapshot() {
-    out_lots_ = 0;
-    out_wafers_ = 0;
-    markUsage(&Toolset::warm_used, &Toolset::warm_capacity, &Machine::warm_used);
-}
-
-void Fab::takeRecentSnapshot() {
-    markUsage(&Toolset::recent_used, &Toolset::recent_capacity, &Machine::recent_used);
-    recent_since_ = now();
+    messenger_.progress(percent, wip());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -229,7 +199,7 @@ int32_t Fab::bufferSize(int32_t t) const {
 void Fab::reportOutput(int32_t index) const {
     if (index < 0 || index >= outputCount())
         return;
-    sendLotReady(lots_[static_cast<std::size_t>(finished_[static_cast<std::size_t>(index)])]);
+    sendLotReady(lots_[static_cast<std::size_t>(finishedLots()[static_cast<std::size_t>(index)])]);
 }
 
 void Fab::sendLotReady(const Lot& lot) const {
@@ -239,30 +209,6 @@ void Fab::sendLotReady(const Lot& lot) const {
                   lot.number, lot.product, ticksToMinutes(lot.finish),
                   ticksToMinutes(lot.finish - lot.start));
     messenger_.lotReady(text);
-}
-
-int32_t Fab::lastUse(int32_t t) const {
-    if (t < 0 || t >= toolsetCount() || now() <= loop_.warmupEnd())
-        return 0;
-    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.usedUpTo(now()) - ts.warm_used, ts.capacityUpTo(now()) - ts.warm_capacity);
-}
-
-int32_t Fab::recentUse(int32_t t) const {
-    if (t < 0 || t >= toolsetCount())
-        return 0;
-    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.usedUpTo(now()) - ts.recent_used,
-                     ts.capacityUpTo(now()) - ts.recent_capacity);
-}
-
-int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
-    if (t < 0 || t >= toolsetCount() || m < 0 ||
-        m >= static_cast<int32_t>(toolsets_[static_cast<std::size_t>(t)].machines.size()))
-        return 0;
-    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    return percentOf(mc.usedUpTo(now()) - mc.recent_used, now() - recent_since_);
 }
 
 int32_t Fab::findLot(int32_t number) const {

@@ -9,6 +9,7 @@
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
 #include "fab/lot.h"
+#include "fab/statistics.h"
 #include "fab/stop_point.h"
 #include "fab/toolset.h"
 #include "kernel/event_list.h"
@@ -60,15 +61,17 @@ public:
     int32_t enterLot(const NewLot& lot);
 
     int32_t toolsetCount() const { return static_cast<int32_t>(toolsets_.size()); }
-    int32_t wip() const { return wip_; }
+    int32_t wip() const { return stats_.wip(); }
     int32_t bufferSize(int32_t toolset) const;
-    int32_t outputCount() const { return static_cast<int32_t>(finished_.size()); }
+    int32_t outputCount() const { return static_cast<int32_t>(stats_.finishedLots().size()); }
     void reportOutput(int32_t index) const;
-    int32_t outLots() const { return out_lots_; }
-    int32_t outWafers() const { return out_wafers_; }
-    int32_t lastUse(int32_t toolset) const;
-    int32_t recentUse(int32_t toolset) const;
-    int32_t recentMachineUse(int32_t toolset, int32_t machine) const;
+    int32_t outLots() const { return stats_.outLots(); }
+    int32_t outWafers() const { return stats_.outWafers(); }
+    int32_t lastUse(int32_t toolset) const { return stats_.lastUse(toolset, now()); }
+    int32_t recentUse(int32_t toolset) const { return stats_.recentUse(toolset, now()); }
+    int32_t recentMachineUse(int32_t toolset, int32_t machine) const {
+        return stats_.recentMachineUse(toolset, machine, now());
+    }
     int32_t setMachineCount(int32_t toolset, int32_t count);
     int32_t findLot(int32_t number) const;
     void changePriority(int32_t number, int32_t priority);
@@ -95,7 +98,8 @@ public:
     const Lot* lot(int32_t number) const;
     int32_t lotCount() const { return static_cast<int32_t>(lots_.size()); }
     const Toolset& toolset(int32_t t) const { return toolsets_[static_cast<std::size_t>(t)]; }
-    const std::vector<int32_t>& finishedLots() const { return finished_; }
+    const std::vector<int32_t>& finishedLots() const { return stats_.finishedLots(); }
+    const FabStatistics& statistics() const { return stats_; }
     const char* pluginReport() const { return plugin_ ? plugin_->report() : ""; }
     void setDispatchObserver(std::function<void(int32_t toolset, int32_t lot)> observer) {
         observer_ = std::move(observer);
@@ -153,15 +157,12 @@ private:
     void goDown(int32_t t, int32_t m, Ticks duration, bool failure);
     void activate(int32_t t, int32_t m);
     void scheduleFailure(int32_t t, int32_t m);
-    void closeBusy(Machine& machine);
+    void closeBusy(int32_t t, int32_t m);
     void applyMaintenance(int32_t t, int32_t m, Ticks duration);
     static void setIdle(Toolset& ts, int32_t m);
     static void clearIdle(Toolset& ts, int32_t m);
     static int32_t firstIdle(const Toolset& ts);
 
-    void markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used);
-    void takeWarmSnapshot();
-    void takeRecentSnapshot();
     void sendLotReady(const Lot& lot) const;
     void setRoute(int32_t process, const std::vector<StepSpec>& steps);
     int32_t routeOf(int32_t process) const;
@@ -172,6 +173,7 @@ private:
     std::string output_dir_;
     Messenger messenger_;
     EventLoop loop_;
+    FabStatistics stats_;
 
     // Sized once: the plug-in keeps the addresses of the queues inside.
     std::vector<Toolset> toolsets_;
@@ -189,16 +191,11 @@ private:
     lot_table lot_table_;  // the lots in the fab, as the plug-in reads them
     lot_queue parked_;     // queue elements of lots in process or stored
     lot_queue spare_;      // elements of lots that left, for reuse
-    std::vector<int32_t> finished_;
 
-    Ticks recent_since_ = 0; // start of the last simulate call
     bool end_reported_ = false;
     bool lot_limit_reported_ = false;
     StopPoint stop_;
-    int32_t wip_ = 0;
     int32_t wip_limit_ = INT32_MAX;
-    int32_t out_lots_ = 0;
-    int32_t out_wafers_ = 0;
     int32_t lot_status_files_ = 0;
 
     std::unique_ptr<DispatchPlugin> plugin_;

@@ -72,7 +72,7 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
     data.attribute = lot.attribute;
     lot.data = &data;
     lots_.push_back(lot);
-    ++wip_;
+    stats_.lotEntered();
     arrive(index);
     return index + 1;
 }
@@ -80,7 +80,7 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
 void Fab::onRelease(int32_t r) {
     const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
     const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
-    if (wip_ < wip_limit_)
+    if (wip() < wip_limit_)
         releaseFromRule(r);
     else
         hold(r, release);
@@ -132,7 +132,7 @@ void Fab::hold(int32_t r, int64_t release) {
 }
 
 bool Fab::releaseOneHeld() {
-    if (held_order_.empty() || wip_ >= wip_limit_)
+    if (held_order_.empty() || wip() >= wip_limit_)
         return false;
     if (lotLimitReached()) { // none of them can ever enter
         held_order_.clear();
@@ -214,15 +214,12 @@ void Fab::retire(int32_t index, LotState state) {
     lot_table_.erase(lot.number);
     spare_.splice(spare_.end(), parked_, lot.node);
     lot.node = spare_.end();
-    --wip_;
     if (state == LotState::Ready) {
-        finished_.push_back(index);
-        if (lot.finish >= loop_.warmupEnd()) {
-            ++out_lots_;
-            out_wafers_ += lot.wafers;
-        }
+        stats_.lotFinished(index, lot.wafers, lot.finish);
         if (messenger_.listening())
             sendLotReady(lot);
+    } else {
+        stats_.lotScrapped();
     }
     releaseHeld();
 }

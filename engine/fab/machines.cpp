@@ -69,19 +69,21 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     mc.busy_since = now();
     mc.busy_until = now() + duration;
     mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
+    stats_.busyStarted(t, m, now());
 }
 
-void Fab::closeBusy(Machine& mc) {
-    const Ticks span = now() - mc.busy_since;
-    mc.busy_total += span;
-    lots_[static_cast<std::size_t>(mc.lot)].processed += span;
+void Fab::closeBusy(int32_t t, int32_t m) {
+    const Machine& mc =
+        toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+    lots_[static_cast<std::size_t>(mc.lot)].processed += now() - mc.busy_since;
+    stats_.busyEnded(t, m, now());
 }
 
 void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Busy)
         return;
-    closeBusy(mc);
+    closeBusy(t, m);
     const int32_t lot = mc.lot;
     mc.lot = -1;
     machineFree(t, m);
@@ -110,8 +112,8 @@ void Fab::machineFree(int32_t t, int32_t m) {
 void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
-    mc.down_since = now();
     mc.failed = failure;
+    stats_.downStarted(t, m, now());
     mc.event = loop_.events().push(now() + duration, EventKind::MachineUp, t, m);
 }
 
@@ -120,7 +122,7 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Down)
         return;
-    mc.down_total += now() - mc.down_since;
+    stats_.downEnded(t, m, now());
     if (mc.failed && ts.fails)
         scheduleFailure(t, m);
     mc.failed = false;
@@ -129,6 +131,7 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
         mc.busy_since = now();
         mc.busy_until = now() + mc.remaining;
         mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
+        stats_.busyStarted(t, m, now());
         return;
     }
     machineFree(t, m);
@@ -155,7 +158,7 @@ void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
         clearIdle(ts, m);
         break;
     case Machine::State::Busy:
-        closeBusy(mc);
+        closeBusy(t, m);
         mc.remaining = mc.busy_until - now();
         break;
     case Machine::State::Retired:
@@ -178,8 +181,7 @@ int32_t Fab::setMachineCount(int32_t t, int32_t count) {
     if (t < 0 || t >= toolsetCount() || count < 1 || count > kMaxMachinesPerToolset)
         return -2;
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    ts.capacity_total = ts.capacityUpTo(now());
-    ts.capacity_since = now();
+    stats_.machineCountChanged(t, count, now());
     for (int32_t m = count; m < ts.count; ++m) {
         Machine& mc = ts.machines[static_cast<std::size_t>(m)];
         if (mc.state == Machine::State::Idle) {
