@@ -50,7 +50,7 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
       messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
-      stats_(model.toolsets.size(), loop_.warmupEnd()), rules_(std::move(model.releases)) {
+      stats_(model.toolsets.size(), loop_.warmupEnd()), releases_(std::move(model.releases)) {
     loop_.events().reserve(1024);
 
     toolsets_.reserve(model.toolsets.size());
@@ -68,12 +68,9 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
     for (const auto& [process, steps] : model.routes)
         setRoute(process, steps);
 
-    rule_released_.assign(rules_.size(), 0);
-    held_.assign(rules_.size(), HeldStarts{});
-    for (std::size_t r = 0; r < rules_.size(); ++r)
-        if (rules_[r].first_start < loop_.total())
-            loop_.events().push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r),
-                                0);
+    for (int32_t r = 0; r < releases_.ruleCount(); ++r)
+        if (releases_.rule(r).first_start < loop_.total())
+            loop_.events().push(releases_.rule(r).first_start, EventKind::Release, r, 0);
 }
 
 std::string Fab::engineFolder() {
@@ -287,7 +284,7 @@ void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
 }
 
 void Fab::changeWipLimit(int32_t limit) {
-    wip_limit_ = limit;
+    releases_.setWipLimit(limit);
     // A raised limit can let in up to a million held starts in one call.
     messenger_.restartYieldClock();
     while (releaseOneHeld())

@@ -9,6 +9,7 @@
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
 #include "fab/lot.h"
+#include "fab/releases.h"
 #include "fab/statistics.h"
 #include "fab/stop_point.h"
 #include "fab/toolset.h"
@@ -26,7 +27,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,24 +107,6 @@ public:
     const Messenger& messenger() const { return messenger_; }
 
 private:
-    // Starts held back by the WIP limit. Once one is held, every later start is held until the
-    // WIP drops, so a rule's held starts are always its next ones: a count and the number of
-    // the oldest hold them, however long the limit stays.
-    struct HeldStarts {
-        int64_t count = 0;
-        int64_t oldest = 0; // release number within the rule, from 0
-    };
-    // Where a held start stands among all of them: the event list released them by time, and
-    // at the same time in the order their events were scheduled. A rule schedules each release
-    // at its previous one; its first at construction, before all others and in rule order.
-    struct HeldKey {
-        Ticks due = 0;
-        Ticks scheduled = 0;
-        int64_t release = 0;
-        int32_t rule = 0;
-        auto operator<=>(const HeldKey&) const = default;
-    };
-
     // The loop's handlers.
     friend class EventLoop;
     void handle(const Event& e);
@@ -141,8 +123,6 @@ private:
     int32_t createLot(const NewLot& request, int32_t route);
     bool lotLimitReached();
     void releaseFromRule(int32_t rule);
-    void hold(int32_t rule, int64_t release);
-    HeldKey heldKey(int32_t rule, int64_t release) const;
     bool releaseOneHeld();
     void releaseHeld();
     void arrive(int32_t lot);
@@ -181,10 +161,7 @@ private:
     run_sheet_array run_sheets_;
     run_sheet_index run_sheet_index_;
     machine_table machine_table_;
-    std::vector<ReleaseRule> rules_;
-    std::vector<int64_t> rule_released_;
-    std::vector<HeldStarts> held_; // per rule
-    std::set<HeldKey> held_order_; // the oldest held start of each rule that holds any
+    Releases releases_;
     std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
 
     std::deque<Lot> lots_; // lot number - 1; growth never moves a record
@@ -195,7 +172,6 @@ private:
     bool end_reported_ = false;
     bool lot_limit_reported_ = false;
     StopPoint stop_;
-    int32_t wip_limit_ = INT32_MAX;
     int32_t lot_status_files_ = 0;
 
     std::unique_ptr<DispatchPlugin> plugin_;

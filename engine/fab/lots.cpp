@@ -2,8 +2,7 @@
 // queued at the toolset of each step, moved on, scrapped or finished.
 #include "fab.h"
 
-#include <algorithm>
-#include <limits>
+#include <iterator>
 
 namespace corvex {
 
@@ -78,18 +77,11 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
 }
 
 void Fab::onRelease(int32_t r) {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
-    if (wip() < wip_limit_)
+    const Releases::Due due = releases_.fallDue(r, wip(), loop_.total());
+    if (due.enters)
         releaseFromRule(r);
-    else
-        hold(r, release);
-    const int64_t released = release + 1;
-    if (rule.lots == 0 || released < rule.lots) {
-        const Ticks next = rule.first_start + rule.interval * released;
-        if (next < loop_.total())
-            loop_.events().push(next, EventKind::Release, r, 0);
-    }
+    if (due.next != kNever)
+        loop_.events().push(due.next, EventKind::Release, r, 0);
 }
 
 bool Fab::lotLimitReached() {
@@ -104,49 +96,17 @@ bool Fab::lotLimitReached() {
 void Fab::releaseFromRule(int32_t r) {
     if (lotLimitReached())
         return;
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    NewLot release;
-    release.process = rule.process;
-    release.product = rule.product;
-    release.wafers = rule.wafers;
-    release.priority = rule.priority;
-    release.attribute = rule.attribute;
-    release.flow_factor_x10 = rule.flow_factor_x10;
-    release.start = now();
-    createLot(release, routeOf(rule.process));
-}
-
-Fab::HeldKey Fab::heldKey(int32_t r, int64_t release) const {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const Ticks due = rule.first_start + rule.interval * release;
-    const Ticks scheduled = release == 0 ? std::numeric_limits<Ticks>::min() : due - rule.interval;
-    return {due, scheduled, release, r};
-}
-
-void Fab::hold(int32_t r, int64_t release) {
-    HeldStarts& held = held_[static_cast<std::size_t>(r)];
-    if (held.count++ == 0) {
-        held.oldest = release;
-        held_order_.insert(heldKey(r, release));
-    }
+    createLot(releases_.lotOf(r, now()), routeOf(releases_.rule(r).process));
 }
 
 bool Fab::releaseOneHeld() {
-    if (held_order_.empty() || wip() >= wip_limit_)
+    if (!releases_.heldMayEnter(wip()))
         return false;
     if (lotLimitReached()) { // none of them can ever enter
-        held_order_.clear();
-        std::fill(held_.begin(), held_.end(), HeldStarts{});
+        releases_.dropHeld();
         return false;
     }
-    auto oldest = held_order_.extract(held_order_.begin());
-    const int32_t r = oldest.value().rule;
-    HeldStarts& held = held_[static_cast<std::size_t>(r)];
-    if (--held.count > 0) {
-        oldest.value() = heldKey(r, ++held.oldest);
-        held_order_.insert(std::move(oldest));
-    }
-    releaseFromRule(r);
+    releaseFromRule(releases_.takeOldestHeld());
     return true;
 }
 
