@@ -50,7 +50,8 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
       messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
-      stats_(model.toolsets.size(), loop_.warmupEnd()), releases_(std::move(model.releases)) {
+      stats_(model.toolsets.size(), loop_.warmupEnd()), releases_(std::move(model.releases)),
+      breakdowns_(model.toolsets) {
     loop_.events().reserve(1024);
 
     toolsets_.reserve(model.toolsets.size());
@@ -59,9 +60,6 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
         Toolset& ts = toolsets_.emplace_back();
         ts.name = file_entry.name;
         ts.dispatch_type = file_entry.dispatch_type;
-        ts.fails = file_entry.mean_time_between_failures > 0;
-        ts.time_to_failure = Distribution::exponential(file_entry.mean_time_between_failures);
-        ts.time_to_repair = Distribution::exponential(file_entry.mean_time_to_repair);
     }
     for (std::size_t t = 0; t < model.toolsets.size(); ++t)
         setMachineCount(static_cast<int32_t>(t), model.toolsets[t].machines);
@@ -160,13 +158,10 @@ void Fab::handle(const Event& e) {
     case EventKind::Release:
         onRelease(e.a);
         break;
-    case EventKind::MaintenanceDue: {
-        const auto entry = maintenance_plan_.find(e.order);
-        const int32_t minutes = entry->second;
-        maintenance_plan_.erase(entry);
-        setMaintenance(e.a, e.b, minutes);
+    case EventKind::MaintenanceDue:
+        if (const auto minutes = maintenance_plan_.take(e.order))
+            setMaintenance(e.a, e.b, *minutes);
         break;
-    }
     }
 }
 

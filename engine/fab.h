@@ -8,6 +8,7 @@
 
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
+#include "fab/downtime.h"
 #include "fab/lot.h"
 #include "fab/releases.h"
 #include "fab/statistics.h"
@@ -162,7 +163,8 @@ private:
     run_sheet_index run_sheet_index_;
     machine_table machine_table_;
     Releases releases_;
-    std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
+    Breakdowns breakdowns_;
+    MaintenancePlan maintenance_plan_;
 
     std::deque<Lot> lots_; // lot number - 1; growth never moves a record
     lot_table lot_table_;  // the lots in the fab, as the plug-in reads them

@@ -123,7 +123,7 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     if (mc.event != event || mc.state != Machine::State::Down)
         return;
     stats_.downEnded(t, m, now());
-    if (mc.failed && ts.fails)
+    if (mc.failed && breakdowns_.fails(t))
         scheduleFailure(t, m);
     mc.failed = false;
     if (mc.lot >= 0) { // resume the interrupted lot
@@ -138,10 +138,8 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
 }
 
 void Fab::scheduleFailure(int32_t t, int32_t m) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    mc.fail_event = loop_.events().push(now() + ts.time_to_failure.sample(mc.rng),
-                                        EventKind::MachineFail, t, m);
+    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+    mc.fail_event = breakdowns_.scheduleFailure(loop_.events(), t, m, now(), mc.rng);
 }
 
 // A breakdown interrupts the lot in process; it resumes after the repair.
@@ -164,7 +162,7 @@ void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
     case Machine::State::Retired:
         return;
     }
-    goDown(t, m, ts.time_to_repair.sample(mc.rng), true);
+    goDown(t, m, breakdowns_.repairTime(t, mc.rng), true);
 }
 
 void Fab::activate(int32_t t, int32_t m) {
@@ -173,7 +171,7 @@ void Fab::activate(int32_t t, int32_t m) {
     mc.state = Machine::State::Idle;
     mc.retiring = false;
     setIdle(ts, m);
-    if (ts.fails)
+    if (breakdowns_.fails(t))
         scheduleFailure(t, m);
 }
 
@@ -235,8 +233,7 @@ void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
 }
 
 void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
-    maintenance_plan_[loop_.events().push(std::max(at, now()), EventKind::MaintenanceDue, t, m)] =
-        minutes;
+    maintenance_plan_.plan(loop_.events(), t, m, at, now(), minutes);
 }
 
 } // namespace corvex

@@ -32,10 +32,7 @@ struct Machine {
 struct Toolset {
     std::string name;
     int32_t dispatch_type = 0;
-    int32_t max_batch = 1; // lots per machine run; batching machines take several
-    bool fails = false;
-    Distribution time_to_failure;
-    Distribution time_to_repair;
+    int32_t max_batch = 1;           // lots per machine run; batching machines take several
     std::array<lot_queue, 3> queues; // slot 0 priority above 0, 1 priority 0, 2 below 0
     std::vector<Machine> machines;   // index = machine number; those >= count are leaving or gone
     int32_t count = 0;
