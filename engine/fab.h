@@ -1,5 +1,8 @@
-// The fab model and its event loop: toolsets with three queues each, machines, lots, routes,
-// releases, breakdowns and maintenance, and the statistics the entry points report.
+// The fab: toolsets with three queues each, machines, lots and routes, and the commands
+// between intervals. Around it, one job each: the event loop (kernel/event_loop.h) calls its
+// handlers, Releases and the downtime calendars (fab/releases.h, fab/downtime.h) say when lots
+// start and machines go down, and FabStatistics (fab/statistics.h) hears of every state change
+// the reports and usage queries need.
 //
 // Flow of one step: a lot arrives at the toolset of its step and joins the queue of its
 // priority slot; a free machine takes the lot its toolset's DispatchRule chooses, the one
@@ -29,7 +32,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace corvex {
