@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <limits>
 
 namespace corvex {
 
@@ -128,7 +127,7 @@ int32_t Fab::routeOf(int32_t process) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Event loop
+// An interval and the loop's handlers
 
 int32_t Fab::simulate(int32_t minutes) {
     if (loop_.finished())
