@@ -45,77 +45,65 @@ struct Recorder {
     }
 };
 
-struct LoopCase {
-    const char* what;
+struct LoopSetup {
     int64_t total_minutes;
     int64_t warmup_minutes;
-    std::vector<Ticks> events;
     int stop_at_event;
     Ticks follow_up;
-    std::vector<int32_t> runs; // minutes asked of each run
-    std::vector<int32_t> advanced;
+};
+
+struct LoopCase {
+    const char* what;
+    LoopSetup setup;
+    std::vector<Ticks> events;
+    std::vector<int32_t> runs;     // minutes asked of each run
+    std::vector<int32_t> advanced; // minutes each run returned
     std::string log;
     int percents;
 };
 
 TEST(EventLoop, PassesMarksAndEventsInTimeOrderAndStopsWhereAsked) {
+    // Each case: setup {total and warm-up minutes, event to stop at, follow-up}, event ticks,
+    // minutes asked of each run, minutes each returned, the log, the percent marks passed.
     const std::vector<LoopCase> cases = {
         {"marks pass before the events of their tick; the run ends at its target",
-         100,
-         10,
+         {100, 10, -1, -1},
          {10000, 50000, 99000},
-         -1,
-         -1,
          {100},
          {100},
          "P1@1000 W@10000 E@10000 P50@50000 E@50000 E@99000 P100@100000",
          100},
         {"no warm-up, no warm-up mark; events after the target wait for the next run",
-         100,
-         0,
+         {100, 0, -1, -1},
          {30500, 70000},
-         -1,
-         -1,
          {30, 30, 1000},
          {30, 30, 40},
          "P1@1000 E@30500 P50@50000 E@70000 P100@100000",
          100},
         {"a stop ends the run at its event's tick, and the next goes on from there",
-         100,
-         0,
+         {100, 0, 1, -1},
          {2500, 2500, 60000},
-         1,
-         -1,
          {100, 100},
          {2, 98},
          "P1@1000 E@2500 E@2500 P50@50000 E@60000 P100@100000",
          100},
         {"an event scheduled by a handler at its own tick runs after those already there",
-         100,
-         0,
+         {100, 0, -1, 0},
          {5000, 5000},
-         -1,
-         0,
          {10},
          {10},
          "P1@1000 E@5000 E@5000 E@5000",
          10},
         {"a run asked for no or negative minutes does nothing",
-         100,
-         5,
+         {100, 5, -1, -1},
          {1000},
-         -1,
-         -1,
          {0, -5},
          {0, 0},
          "",
          0},
         {"the last run is cut at the total, and a finished loop does not run",
-         3,
-         2,
+         {3, 2, -1, -1},
          {1000, 2999, 3000, 3001},
-         -1,
-         -1,
          {10, 10},
          {3, 0},
          "P1@30 E@1000 P50@1500 W@2000 E@2999 P100@3000 E@3000",
@@ -124,12 +112,12 @@ TEST(EventLoop, PassesMarksAndEventsInTimeOrderAndStopsWhereAsked) {
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.what);
         Messenger messenger;
-        EventLoop loop(c.total_minutes, c.warmup_minutes, messenger);
+        EventLoop loop(c.setup.total_minutes, c.setup.warmup_minutes, messenger);
         for (Ticks t : c.events)
             loop.events().push(t, EventKind::Release, 0, 0);
         Recorder recorder(loop);
-        recorder.stop_at_event = c.stop_at_event;
-        recorder.follow_up = c.follow_up;
+        recorder.stop_at_event = c.setup.stop_at_event;
+        recorder.follow_up = c.setup.follow_up;
         std::vector<int32_t> advanced;
         for (int32_t minutes : c.runs) {
             advanced.push_back(loop.run(recorder, minutes));

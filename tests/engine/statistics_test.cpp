@@ -18,12 +18,18 @@ struct StateChange {
     int32_t machine_or_count = 0; // on toolset 0
 };
 
+// Shares in percent: since the warm-up, since the interval's start, machines 0 and 1.
+struct Uses {
+    int32_t last, recent, machine0, machine1;
+    bool operator==(const Uses&) const = default;
+};
+
 struct UseCase {
     const char* what;
     Ticks warmup_end;
     std::vector<StateChange> changes;
     Ticks now;
-    int32_t last_use, recent_use, machine0, machine1;
+    Uses uses;
 };
 
 void apply(FabStatistics& stats, const StateChange& c) {
@@ -59,10 +65,7 @@ TEST(FabStatistics, UsedTimeCountsProcessingAndDowntimeInEachWindow) {
          0,
          {{0, Count, 2}, {0, BusyOn, 0}, {30, DownOn, 1}, {60, BusyOff, 0}},
          90,
-         67,
-         67,
-         67,
-         67},
+         {67, 67, 67, 67}},
         {"a breakdown in the middle of processing leaves no gap",
          0,
          {{0, Count, 2},
@@ -72,61 +75,43 @@ TEST(FabStatistics, UsedTimeCountsProcessingAndDowntimeInEachWindow) {
           {80, DownOff, 0},
           {80, BusyOn, 0}},
          100,
-         50,
-         50,
-         100,
-         0},
+         {50, 50, 100, 0}},
         {"the warm-up window starts at its end; nothing is reported before it",
          50,
          {{0, Count, 1}, {0, BusyOn, 0}, {20, BusyOff, 0}, {50, WarmupEnd}, {60, BusyOn, 0}},
          100,
-         80,
-         60,
-         60,
-         0},
+         {80, 60, 60, 0}},
         {"before the end of the warm-up the last use is 0",
          50,
          {{0, Count, 1}, {0, BusyOn, 0}},
          50,
-         0,
-         100,
-         100,
-         0},
+         {0, 100, 100, 0}},
         {"an interval starts the recent window over",
          0,
          {{0, Count, 2}, {0, BusyOn, 0}, {100, Interval}, {100, BusyOff, 0}, {120, BusyOn, 1}},
          200,
-         45,
-         40,
-         0,
-         80},
+         {45, 40, 0, 80}},
         {"a machine added later adds capacity from then on",
          0,
          {{0, Count, 1}, {0, BusyOn, 0}, {50, Count, 2}},
          100,
-         67,
-         67,
-         100,
-         0},
+         {67, 67, 100, 0}},
         {"a removed machine stops adding capacity but its clock still counts",
          0,
          {{0, Count, 2}, {0, BusyOn, 1}, {50, Count, 1}},
          100,
-         67,
-         67,
-         0,
-         100},
-        {"no time passed: no share", 0, {{0, Count, 1}, {0, BusyOn, 0}}, 0, 0, 0, 0, 0},
+         {67, 67, 0, 100}},
+        {"no time passed: no share", 0, {{0, Count, 1}, {0, BusyOn, 0}}, 0, {0, 0, 0, 0}},
     };
     for (const UseCase& c : cases) {
         SCOPED_TRACE(c.what);
         FabStatistics stats(1, c.warmup_end);
         for (const StateChange& change : c.changes)
             apply(stats, change);
-        EXPECT_EQ(stats.lastUse(0, c.now), c.last_use);
-        EXPECT_EQ(stats.recentUse(0, c.now), c.recent_use);
-        EXPECT_EQ(stats.recentMachineUse(0, 0, c.now), c.machine0);
-        EXPECT_EQ(stats.recentMachineUse(0, 1, c.now), c.machine1);
+        const Uses got{stats.lastUse(0, c.now), stats.recentUse(0, c.now),
+                       stats.recentMachineUse(0, 0, c.now), stats.recentMachineUse(0, 1, c.now)};
+        EXPECT_EQ(got, c.uses) << "got " << got.last << " " << got.recent << " " << got.machine0
+                               << " " << got.machine1;
     }
 }
 
