@@ -158,10 +158,14 @@ void Fab::handle(const Event& e) {
         onRelease(e.a);
         break;
     case EventKind::MaintenanceDue:
-        if (const auto minutes = maintenance_plan_.take(e.order))
-            setMaintenance(e.a, e.b, *minutes);
+        onMaintenanceDue(e);
         break;
     }
+}
+
+void Fab::onMaintenanceDue(const Event& e) {
+    if (const auto minutes = maintenance_plan_.take(e.order))
+        setMaintenance(e.a, e.b, *minutes);
 }
 
 void Fab::warmupEnded() {

@@ -119,6 +119,7 @@ private:
     void onMachineUp(int32_t t, int32_t m, EventNumber event);
     void onMachineFail(int32_t t, int32_t m, EventNumber event);
     void onRelease(int32_t rule);
+    void onMaintenanceDue(const Event& e);
 
     // The lot-status file gives a lot's start as a 32-bit number of minutes before the moment
     // of writing, so no lot may be older than that at the end of the run.
@@ -140,7 +141,7 @@ private:
     void goDown(int32_t t, int32_t m, Ticks duration, bool failure);
     void activate(int32_t t, int32_t m);
     void scheduleFailure(int32_t t, int32_t m);
-    void closeBusy(int32_t t, int32_t m);
+    void closeBusy(int32_t t, int32_t m, const Machine& machine);
     void applyMaintenance(int32_t t, int32_t m, Ticks duration);
     static void setIdle(Toolset& ts, int32_t m);
     static void clearIdle(Toolset& ts, int32_t m);

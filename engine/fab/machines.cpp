@@ -72,9 +72,7 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     stats_.busyStarted(t, m, now());
 }
 
-void Fab::closeBusy(int32_t t, int32_t m) {
-    const Machine& mc =
-        toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+void Fab::closeBusy(int32_t t, int32_t m, const Machine& mc) {
     lots_[static_cast<std::size_t>(mc.lot)].processed += now() - mc.busy_since;
     stats_.busyEnded(t, m, now());
 }
@@ -83,7 +81,7 @@ void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Busy)
         return;
-    closeBusy(t, m);
+    closeBusy(t, m, mc);
     const int32_t lot = mc.lot;
     mc.lot = -1;
     machineFree(t, m);
@@ -156,7 +154,7 @@ void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
         clearIdle(ts, m);
         break;
     case Machine::State::Busy:
-        closeBusy(t, m);
+        closeBusy(t, m, mc);
         mc.remaining = mc.busy_until - now();
         break;
     case Machine::State::Retired:
