@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <limits>
 
 namespace corvex {
 
@@ -13,21 +12,6 @@ namespace corvex {
 static_assert(kMaxToolsets - 1 <= kMaxEventSubject &&
               kMaxMachinesPerToolset - 1 <= kMaxEventSubject &&
               kMaxReleaseRules - 1 <= kMaxEventSubject);
-
-namespace {
-
-// Events between two looks at the wall clock while no plug-in call intervenes: one event then
-// takes well under a microsecond, and a clock read costs tens of nanoseconds.
-constexpr uint32_t kEventsPerClockCheck = 256;
-
-int32_t percentOf(Ticks part, Ticks whole) {
-    if (whole <= 0)
-        return 0;
-    const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-    return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
-}
-
-} // namespace
 
 std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& input_dir,
                                  const std::string& output_dir, Messenger messenger) {
@@ -54,11 +38,10 @@ std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& inpu
 Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
-      messenger_(messenger), rules_(std::move(model.releases)) {
-    total_ = minutesToTicks(options_.total_minutes);
-    warmup_ = minutesToTicks(options_.warmup_minutes);
-    warm_done_ = warmup_ == 0;
-    events_.reserve(1024);
+      messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
+      stats_(model.toolsets.size(), loop_.warmupEnd()), releases_(std::move(model.releases)),
+      breakdowns_(model.toolsets) {
+    loop_.events().reserve(1024);
 
     toolsets_.reserve(model.toolsets.size());
     machine_table_.resize(model.toolsets.size());
@@ -66,21 +49,15 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
         Toolset& ts = toolsets_.emplace_back();
         ts.name = file_entry.name;
         ts.dispatch_type = file_entry.dispatch_type;
-        ts.fails = file_entry.mean_time_between_failures > 0;
-        ts.time_to_failure = Distribution::exponential(file_entry.mean_time_between_failures);
-        ts.time_to_repair = Distribution::exponential(file_entry.mean_time_to_repair);
     }
     for (std::size_t t = 0; t < model.toolsets.size(); ++t)
         setMachineCount(static_cast<int32_t>(t), model.toolsets[t].machines);
     for (const auto& [process, steps] : model.routes)
         setRoute(process, steps);
 
-    rule_released_.assign(rules_.size(), 0);
-    held_.assign(rules_.size(), HeldStarts{});
-    for (std::size_t r = 0; r < rules_.size(); ++r)
-        if (rules_[r].first_start < total_)
-            events_.push(rules_[r].first_start, EventKind::Release, static_cast<int32_t>(r), 0);
-    updateNextMark();
+    for (int32_t r = 0; r < releases_.ruleCount(); ++r)
+        if (releases_.rule(r).first_start < loop_.total())
+            loop_.events().push(releases_.rule(r).first_start, EventKind::Release, r, 0);
 }
 
 std::string Fab::engineFolder() {
@@ -140,49 +117,18 @@ int32_t Fab::routeOf(int32_t process) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Event loop
+// An interval and the loop's handlers
 
 int32_t Fab::simulate(int32_t minutes) {
-    if (elapsed_ >= options_.total_minutes)
+    if (loop_.finished())
         return 0;
-    takeRecentSnapshot();
-    const int64_t target_minutes =
-        std::min<int64_t>(elapsed_ + std::max(minutes, 0), options_.total_minutes);
-    const Ticks target = minutesToTicks(target_minutes);
-    stop_met_ = false;
-    simulating_ = true;
-    messenger_.restartYieldClock();
-    for (;;) {
-        const Ticks next = events_.nextTime();
-        if (next_mark_ <= std::min(next, target)) {
-            now_ = std::max(now_, next_mark_);
-            passMarks();
-            continue;
-        }
-        if (next > target)
-            break;
-        const Event e = events_.pop();
-        now_ = e.time;
-        handle(e);
-        ++events_handled_;
-        if (stop_met_)
-            break;
-        if (--events_to_clock_check_ == 0) {
-            events_to_clock_check_ = kEventsPerClockCheck;
-            messenger_.yieldIfDue();
-        }
-    }
-    simulating_ = false;
-    if (!stop_met_)
-        now_ = std::max(now_, target);
-    const int64_t reached = ticksToMinutes(now_);
-    const auto advanced = static_cast<int32_t>(reached - elapsed_);
-    elapsed_ = reached;
-    if (elapsed_ >= options_.total_minutes && !end_reported_) {
+    stats_.intervalStarted(now());
+    const int32_t advanced = loop_.run(*this, minutes);
+    if (loop_.finished() && !end_reported_) {
         end_reported_ = true;
-        messenger_.status("End of the simulation time at minute " + std::to_string(elapsed_) +
-                          ": " + std::to_string(finished_.size()) + " lots ready, WIP " +
-                          std::to_string(wip_));
+        messenger_.status(
+            "End of the simulation time at minute " + std::to_string(loop_.elapsedMinutes()) +
+            ": " + std::to_string(outputCount()) + " lots ready, WIP " + std::to_string(wip()));
     }
     return advanced;
 }
@@ -201,56 +147,23 @@ void Fab::handle(const Event& e) {
     case EventKind::Release:
         onRelease(e.a);
         break;
-    case EventKind::MaintenanceDue: {
-        const auto entry = maintenance_plan_.find(e.order);
-        const int32_t minutes = entry->second;
-        maintenance_plan_.erase(entry);
-        setMaintenance(e.a, e.b, minutes);
+    case EventKind::MaintenanceDue:
+        onMaintenanceDue(e);
         break;
     }
-    }
 }
 
-void Fab::updateNextMark() {
-    next_percent_time_ =
-        next_percent_ > 100 ? kNever : (total_ * next_percent_ + 99) / 100; // ceiling
-    next_mark_ = std::min(next_percent_time_, warm_done_ ? kNever : warmup_);
+void Fab::onMaintenanceDue(const Event& e) {
+    if (const auto minutes = maintenance_plan_.take(e.order))
+        setMaintenance(e.a, e.b, *minutes);
 }
 
-// Time marks between events: the end of the warm-up and each whole percent of the run.
-void Fab::passMarks() {
-    if (!warm_done_ && warmup_ <= now_) {
-        warm_done_ = true;
-        takeWarmSnapshot();
-    }
-    while (next_percent_ <= 100 && (total_ * next_percent_ + 99) / 100 <= now_) {
-        messenger_.progress(next_percent_, wip_);
-        ++next_percent_;
-    }
-    updateNextMark();
+void Fab::warmupEnded() {
+    stats_.warmupEnded(now());
 }
 
-// Used and capacity time of every toolset and machine now: the start of a usage window.
-void Fab::markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used) {
-    for (Toolset& ts : toolsets_) {
-        ts.*capacity = ts.capacityUpTo(now_);
-        ts.*used = 0;
-        for (Machine& m : ts.machines) {
-            m.*machine_used = m.usedUpTo(now_);
-            ts.*used += m.*machine_used;
-        }
-    }
-}
-
-void Fab::takeWarmSnapshot() {
-    out_lots_ = 0;
-    out_wafers_ = 0;
-    markUsage(&Toolset::warm_used, &Toolset::warm_capacity, &Machine::warm_used);
-}
-
-void Fab::takeRecentSnapshot() {
-    markUsage(&Toolset::recent_used, &Toolset::recent_capacity, &Machine::recent_used);
-    recent_since_ = now_;
+void Fab::percentPassed(int percent) {
+    messenger_.progress(percent, wip());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,7 +184,7 @@ int32_t Fab::bufferSize(int32_t t) const {
 void Fab::reportOutput(int32_t index) const {
     if (index < 0 || index >= outputCount())
         return;
-    sendLotReady(lots_[static_cast<std::size_t>(finished_[static_cast<std::size_t>(index)])]);
+    sendLotReady(lots_[static_cast<std::size_t>(finishedLots()[static_cast<std::size_t>(index)])]);
 }
 
 void Fab::sendLotReady(const Lot& lot) const {
@@ -281,30 +194,6 @@ void Fab::sendLotReady(const Lot& lot) const {
                   lot.number, lot.product, ticksToMinutes(lot.finish),
                   ticksToMinutes(lot.finish - lot.start));
     messenger_.lotReady(text);
-}
-
-int32_t Fab::lastUse(int32_t t) const {
-    if (t < 0 || t >= toolsetCount() || now_ <= warmup_)
-        return 0;
-    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.usedUpTo(now_) - ts.warm_used, ts.capacityUpTo(now_) - ts.warm_capacity);
-}
-
-int32_t Fab::recentUse(int32_t t) const {
-    if (t < 0 || t >= toolsetCount())
-        return 0;
-    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    return percentOf(ts.usedUpTo(now_) - ts.recent_used,
-                     ts.capacityUpTo(now_) - ts.recent_capacity);
-}
-
-int32_t Fab::recentMachineUse(int32_t t, int32_t m) const {
-    if (t < 0 || t >= toolsetCount() || m < 0 ||
-        m >= static_cast<int32_t>(toolsets_[static_cast<std::size_t>(t)].machines.size()))
-        return 0;
-    const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    const Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    return percentOf(mc.usedUpTo(now_) - mc.recent_used, now_ - recent_since_);
 }
 
 int32_t Fab::findLot(int32_t number) const {
@@ -375,7 +264,7 @@ void Fab::retrieveLot(int32_t number) {
 }
 
 void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
-    if (mode < 0 || mode > 3) {
+    if (!StopPoint::knownMode(mode)) {
         messenger_.status("Stop mode " + std::to_string(mode) + " unknown; use 1, 2, 3 or 0");
         return;
     }
@@ -383,7 +272,7 @@ void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
 }
 
 void Fab::changeWipLimit(int32_t limit) {
-    wip_limit_ = limit;
+    releases_.setWipLimit(limit);
     // A raised limit can let in up to a million held starts in one call.
     messenger_.restartYieldClock();
     while (releaseOneHeld())

@@ -1,5 +1,8 @@
-// The fab model and its event loop: toolsets with three queues each, machines, lots, routes,
-// releases, breakdowns and maintenance, and the statistics the entry points report.
+// The fab: toolsets with three queues each, machines, lots and routes, and the commands
+// between intervals. Around it, one job each: the event loop (kernel/event_loop.h) calls its
+// handlers, Releases and the downtime calendars (fab/releases.h, fab/downtime.h) say when lots
+// start and machines go down, and FabStatistics (fab/statistics.h) hears of every state change
+// the reports and usage queries need.
 //
 // Flow of one step: a lot arrives at the toolset of its step and joins the queue of its
 // priority slot; a free machine takes the lot its toolset's DispatchRule chooses, the one
@@ -8,9 +11,14 @@
 
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
+#include "fab/downtime.h"
 #include "fab/lot.h"
+#include "fab/releases.h"
+#include "fab/statistics.h"
+#include "fab/stop_point.h"
 #include "fab/toolset.h"
 #include "kernel/event_list.h"
+#include "kernel/event_loop.h"
 #include "kernel/messages.h"
 #include "kernel/random.h"
 #include "kernel/sim_time.h"
@@ -24,9 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace corvex {
@@ -56,15 +62,19 @@ public:
     int32_t enterLot(const NewLot& lot) override;
 
     int32_t toolsetCount() const override { return static_cast<int32_t>(toolsets_.size()); }
-    int32_t wip() const override { return wip_; }
+    int32_t wip() const override { return stats_.wip(); }
     int32_t bufferSize(int32_t toolset) const override;
-    int32_t outputCount() const override { return static_cast<int32_t>(finished_.size()); }
+    int32_t outputCount() const override {
+        return static_cast<int32_t>(stats_.finishedLots().size());
+    }
     void reportOutput(int32_t index) const override;
-    int32_t outLots() const override { return out_lots_; }
-    int32_t outWafers() const override { return out_wafers_; }
-    int32_t lastUse(int32_t toolset) const override;
-    int32_t recentUse(int32_t toolset) const override;
-    int32_t recentMachineUse(int32_t toolset, int32_t machine) const override;
+    int32_t outLots() const override { return stats_.outLots(); }
+    int32_t outWafers() const override { return stats_.outWafers(); }
+    int32_t lastUse(int32_t toolset) const override { return stats_.lastUse(toolset, now()); }
+    int32_t recentUse(int32_t toolset) const override { return stats_.recentUse(toolset, now()); }
+    int32_t recentMachineUse(int32_t toolset, int32_t machine) const override {
+        return stats_.recentMachineUse(toolset, machine, now());
+    }
     int32_t setMachineCount(int32_t toolset, int32_t count) override;
     int32_t findLot(int32_t number) const override;
     void changePriority(int32_t number, int32_t priority) override;
@@ -84,14 +94,15 @@ public:
 
     // Inspection, for reports, tests and benchmarks.
     const Options& options() const { return options_; }
-    Ticks now() const override { return now_; }
-    Ticks warmupEnd() const { return warmup_; }
-    int64_t elapsedMinutes() const { return elapsed_; }
-    uint64_t eventsHandled() const { return events_handled_; }
+    Ticks now() const override { return loop_.now(); }
+    Ticks warmupEnd() const { return loop_.warmupEnd(); }
+    int64_t elapsedMinutes() const { return loop_.elapsedMinutes(); }
+    uint64_t eventsHandled() const { return loop_.eventsHandled(); }
     const Lot* lot(int32_t number) const;
     int32_t lotCount() const { return static_cast<int32_t>(lots_.size()); }
     const Toolset& toolset(int32_t t) const { return toolsets_[static_cast<std::size_t>(t)]; }
-    const std::vector<int32_t>& finishedLots() const { return finished_; }
+    const std::vector<int32_t>& finishedLots() const { return stats_.finishedLots(); }
+    const FabStatistics& statistics() const { return stats_; }
     const char* pluginReport() const { return plugin_ ? plugin_->report() : ""; }
     void setDispatchObserver(std::function<void(int32_t toolset, int32_t lot)> observer) {
         observer_ = std::move(observer);
@@ -99,45 +110,23 @@ public:
     const Messenger& messenger() const override { return messenger_; }
 
 private:
-    struct StopPoint {
-        int32_t mode = 0;
-        int32_t a = 0;
-        int32_t b = 0;
-    };
-    // Starts held back by the WIP limit. Once one is held, every later start is held until the
-    // WIP drops, so a rule's held starts are always its next ones: a count and the number of
-    // the oldest hold them, however long the limit stays.
-    struct HeldStarts {
-        int64_t count = 0;
-        int64_t oldest = 0; // release number within the rule, from 0
-    };
-    // Where a held start stands among all of them: the event list released them by time, and
-    // at the same time in the order their events were scheduled. A rule schedules each release
-    // at its previous one; its first at construction, before all others and in rule order.
-    struct HeldKey {
-        Ticks due = 0;
-        Ticks scheduled = 0;
-        int64_t release = 0;
-        int32_t rule = 0;
-        auto operator<=>(const HeldKey&) const = default;
-    };
-
+    // The loop's handlers.
+    friend class EventLoop;
     void handle(const Event& e);
+    void warmupEnded();
+    void percentPassed(int percent);
     void onProcessDone(int32_t t, int32_t m, EventNumber event);
     void onMachineUp(int32_t t, int32_t m, EventNumber event);
     void onMachineFail(int32_t t, int32_t m, EventNumber event);
     void onRelease(int32_t rule);
-    void passMarks();
-    void updateNextMark();
+    void onMaintenanceDue(const Event& e);
 
     // The lot-status file gives a lot's start as a 32-bit number of minutes before the moment
     // of writing, so no lot may be older than that at the end of the run.
-    Ticks earliestStart() const { return total_ - minutesToTicks(INT32_MAX); }
+    Ticks earliestStart() const { return loop_.total() - minutesToTicks(INT32_MAX); }
     int32_t createLot(const NewLot& request, int32_t route);
     bool lotLimitReached();
     void releaseFromRule(int32_t rule);
-    void hold(int32_t rule, int64_t release);
-    HeldKey heldKey(int32_t rule, int64_t release) const;
     bool releaseOneHeld();
     void releaseHeld();
     void arrive(int32_t lot);
@@ -152,15 +141,12 @@ private:
     void goDown(int32_t t, int32_t m, Ticks duration, bool failure);
     void activate(int32_t t, int32_t m);
     void scheduleFailure(int32_t t, int32_t m);
-    void closeBusy(Machine& machine);
+    void closeBusy(int32_t t, int32_t m, const Machine& machine);
     void applyMaintenance(int32_t t, int32_t m, Ticks duration);
     static void setIdle(Toolset& ts, int32_t m);
     static void clearIdle(Toolset& ts, int32_t m);
     static int32_t firstIdle(const Toolset& ts);
 
-    void markUsage(Ticks Toolset::*used, Ticks Toolset::*capacity, Ticks Machine::*machine_used);
-    void takeWarmSnapshot();
-    void takeRecentSnapshot();
     void sendLotReady(const Lot& lot) const;
     void setRoute(int32_t process, const std::vector<StepSpec>& steps);
     int32_t routeOf(int32_t process) const;
@@ -170,6 +156,8 @@ private:
     std::string input_dir_;
     std::string output_dir_;
     Messenger messenger_;
+    EventLoop loop_;
+    FabStatistics stats_;
 
     // Sized once: the plug-in keeps the addresses of the queues inside.
     std::vector<Toolset> toolsets_;
@@ -177,40 +165,19 @@ private:
     run_sheet_array run_sheets_;
     run_sheet_index run_sheet_index_;
     machine_table machine_table_;
-    std::vector<ReleaseRule> rules_;
-    std::vector<int64_t> rule_released_;
-    std::vector<HeldStarts> held_; // per rule
-    std::set<HeldKey> held_order_; // the oldest held start of each rule that holds any
-    std::unordered_map<EventNumber, int32_t> maintenance_plan_; // minutes of each entry to come
+    Releases releases_;
+    Breakdowns breakdowns_;
+    MaintenancePlan maintenance_plan_;
 
     std::deque<Lot> lots_; // lot number - 1; growth never moves a record
     lot_table lot_table_;  // the lots in the fab, as the plug-in reads them
     lot_queue parked_;     // queue elements of lots in process or stored
     lot_queue spare_;      // elements of lots that left, for reuse
-    std::vector<int32_t> finished_;
 
-    EventList events_;
-    Ticks now_ = 0;
-    Ticks recent_since_ = 0; // start of the last simulate call
-    int64_t elapsed_ = 0;
-    Ticks total_ = 0;
-    Ticks warmup_ = 0;
-    bool warm_done_ = false;
-    int next_percent_ = 1;
-    Ticks next_percent_time_ = 0;
-    Ticks next_mark_ = 0;
-    bool simulating_ = false;
-    bool stop_met_ = false;
     bool end_reported_ = false;
     bool lot_limit_reported_ = false;
     StopPoint stop_;
-    int32_t wip_ = 0;
-    int32_t wip_limit_ = INT32_MAX;
-    int32_t out_lots_ = 0;
-    int32_t out_wafers_ = 0;
     int32_t lot_status_files_ = 0;
-    uint64_t events_handled_ = 0;
-    uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
 
     std::unique_ptr<DispatchPlugin> plugin_;
     std::unique_ptr<PluginRule> plugin_rule_; // the rule of the toolsets that ask for the plug-in

@@ -2,8 +2,7 @@
 // queued at the toolset of each step, moved on, scrapped or finished.
 #include "fab.h"
 
-#include <algorithm>
-#include <limits>
+#include <iterator>
 
 namespace corvex {
 
@@ -27,8 +26,8 @@ int32_t Fab::enterLot(const NewLot& request) {
         refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
     else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
         refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
-    else if (request.start > now_) // its cycle time would come out negative
-        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now_));
+    else if (request.start > now()) // its cycle time would come out negative
+        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now()));
     else if (request.start < earliestStart())
         refusal = "the start time lies before minute " +
                   std::to_string(ticksToMinutes(earliestStart())) +
@@ -72,24 +71,17 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
     data.attribute = lot.attribute;
     lot.data = &data;
     lots_.push_back(lot);
-    ++wip_;
+    stats_.lotEntered();
     arrive(index);
     return index + 1;
 }
 
 void Fab::onRelease(int32_t r) {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const int64_t release = rule_released_[static_cast<std::size_t>(r)]++;
-    if (wip_ < wip_limit_)
+    const Releases::Due due = releases_.fallDue(r, wip(), loop_.total());
+    if (due.enters)
         releaseFromRule(r);
-    else
-        hold(r, release);
-    const int64_t released = release + 1;
-    if (rule.lots == 0 || released < rule.lots) {
-        const Ticks next = rule.first_start + rule.interval * released;
-        if (next < total_)
-            events_.push(next, EventKind::Release, r, 0);
-    }
+    if (due.next != kNever)
+        loop_.events().push(due.next, EventKind::Release, r, 0);
 }
 
 bool Fab::lotLimitReached() {
@@ -104,49 +96,17 @@ bool Fab::lotLimitReached() {
 void Fab::releaseFromRule(int32_t r) {
     if (lotLimitReached())
         return;
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    NewLot release;
-    release.process = rule.process;
-    release.product = rule.product;
-    release.wafers = rule.wafers;
-    release.priority = rule.priority;
-    release.attribute = rule.attribute;
-    release.flow_factor_x10 = rule.flow_factor_x10;
-    release.start = now_;
-    createLot(release, routeOf(rule.process));
-}
-
-Fab::HeldKey Fab::heldKey(int32_t r, int64_t release) const {
-    const ReleaseRule& rule = rules_[static_cast<std::size_t>(r)];
-    const Ticks due = rule.first_start + rule.interval * release;
-    const Ticks scheduled = release == 0 ? std::numeric_limits<Ticks>::min() : due - rule.interval;
-    return {due, scheduled, release, r};
-}
-
-void Fab::hold(int32_t r, int64_t release) {
-    HeldStarts& held = held_[static_cast<std::size_t>(r)];
-    if (held.count++ == 0) {
-        held.oldest = release;
-        held_order_.insert(heldKey(r, release));
-    }
+    createLot(releases_.lotOf(r, now()), routeOf(releases_.rule(r).process));
 }
 
 bool Fab::releaseOneHeld() {
-    if (held_order_.empty() || wip_ >= wip_limit_)
+    if (!releases_.heldMayEnter(wip()))
         return false;
     if (lotLimitReached()) { // none of them can ever enter
-        held_order_.clear();
-        std::fill(held_.begin(), held_.end(), HeldStarts{});
+        releases_.dropHeld();
         return false;
     }
-    auto oldest = held_order_.extract(held_order_.begin());
-    const int32_t r = oldest.value().rule;
-    HeldStarts& held = held_[static_cast<std::size_t>(r)];
-    if (--held.count > 0) {
-        oldest.value() = heldKey(r, ++held.oldest);
-        held_order_.insert(std::move(oldest));
-    }
-    releaseFromRule(r);
+    releaseFromRule(releases_.takeOldestHeld());
     return true;
 }
 
@@ -160,7 +120,7 @@ void Fab::enqueue(int32_t index) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(lot.toolset)];
     lot.state = LotState::Waiting;
     lot.machine = -1;
-    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now_));
+    lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now()));
     lot_queue& queue = ts.queues[slotOf(lot.priority)];
     queue.splice(queue.end(), parked_, lot.node);
 }
@@ -172,21 +132,13 @@ void Fab::arrive(int32_t index) {
     lot.toolset = t;
     lot.node->step = lot.step;
     enqueue(index);
-    if (simulating_ && stop_.mode != 0) {
-        const Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-        std::string met;
-        if (stop_.mode == 1 && lot.number == stop_.a && lot.step == stop_.b)
-            met = "lot " + std::to_string(lot.number) + " reached step " + std::to_string(lot.step);
-        else if (stop_.mode == 2 && lot.process == stop_.a && lot.step == stop_.b)
-            met = "lot " + std::to_string(lot.number) + " of process " +
-                  std::to_string(lot.process) + " reached step " + std::to_string(lot.step);
-        else if (stop_.mode == 3 && t == stop_.a && ts.waiting() >= stop_.b)
-            met = "the buffer of toolset " + std::to_string(t) + " reached " +
-                  std::to_string(ts.waiting()) + " lots";
+    if (loop_.running() && stop_.mode != 0) {
+        const std::string met =
+            stop_.metBy(lot, t, toolsets_[static_cast<std::size_t>(t)].waiting());
         if (!met.empty()) {
             stop_ = {};
-            stop_met_ = true;
-            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now_)) +
+            loop_.stop();
+            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now())) +
                               ": " + met);
         }
     }
@@ -216,21 +168,18 @@ void Fab::finishStep(int32_t index) {
 void Fab::retire(int32_t index, LotState state) {
     Lot& lot = lots_[static_cast<std::size_t>(index)];
     lot.state = state;
-    lot.finish = now_;
+    lot.finish = now();
     lot.machine = -1;
     lot.data = nullptr;
     lot_table_.erase(lot.number);
     spare_.splice(spare_.end(), parked_, lot.node);
     lot.node = spare_.end();
-    --wip_;
     if (state == LotState::Ready) {
-        finished_.push_back(index);
-        if (lot.finish >= warmup_) {
-            ++out_lots_;
-            out_wafers_ += lot.wafers;
-        }
+        stats_.lotFinished(index, lot.wafers, lot.finish);
         if (messenger_.listening())
             sendLotReady(lot);
+    } else {
+        stats_.lotScrapped();
     }
     releaseHeld();
 }

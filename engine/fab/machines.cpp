@@ -35,9 +35,9 @@ void Fab::dispatch(int32_t t) {
                              : static_cast<DispatchRule&>(fifo_rule_);
     while (ts.idle > 0) {
         const int32_t m = firstIdle(ts);
-        const DispatchJob job = rule.choose({t, ts.dispatch_type, m, now_, ts.queues});
+        const DispatchJob job = rule.choose({t, ts.dispatch_type, m, now(), ts.queues});
         if (job.called_out)
-            events_to_clock_check_ = 1;
+            loop_.checkClockSoon();
         if (job.lot == 0)
             return;
         Lot& lot = lots_[static_cast<std::size_t>(job.lot - 1)];
@@ -66,22 +66,22 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     lot.machine = m;
     mc.state = Machine::State::Busy;
     mc.lot = index;
-    mc.busy_since = now_;
-    mc.busy_until = now_ + duration;
-    mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
+    mc.busy_since = now();
+    mc.busy_until = now() + duration;
+    mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
+    stats_.busyStarted(t, m, now());
 }
 
-void Fab::closeBusy(Machine& mc) {
-    const Ticks span = now_ - mc.busy_since;
-    mc.busy_total += span;
-    lots_[static_cast<std::size_t>(mc.lot)].processed += span;
+void Fab::closeBusy(int32_t t, int32_t m, const Machine& mc) {
+    lots_[static_cast<std::size_t>(mc.lot)].processed += now() - mc.busy_since;
+    stats_.busyEnded(t, m, now());
 }
 
 void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Busy)
         return;
-    closeBusy(mc);
+    closeBusy(t, m, mc);
     const int32_t lot = mc.lot;
     mc.lot = -1;
     machineFree(t, m);
@@ -110,9 +110,9 @@ void Fab::machineFree(int32_t t, int32_t m) {
 void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
-    mc.down_since = now_;
     mc.failed = failure;
-    mc.event = events_.push(now_ + duration, EventKind::MachineUp, t, m);
+    stats_.downStarted(t, m, now());
+    mc.event = loop_.events().push(now() + duration, EventKind::MachineUp, t, m);
 }
 
 void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
@@ -120,25 +120,24 @@ void Fab::onMachineUp(int32_t t, int32_t m, EventNumber event) {
     Machine& mc = ts.machines[static_cast<std::size_t>(m)];
     if (mc.event != event || mc.state != Machine::State::Down)
         return;
-    mc.down_total += now_ - mc.down_since;
-    if (mc.failed && ts.fails)
+    stats_.downEnded(t, m, now());
+    if (mc.failed && breakdowns_.fails(t))
         scheduleFailure(t, m);
     mc.failed = false;
     if (mc.lot >= 0) { // resume the interrupted lot
         mc.state = Machine::State::Busy;
-        mc.busy_since = now_;
-        mc.busy_until = now_ + mc.remaining;
-        mc.event = events_.push(mc.busy_until, EventKind::ProcessDone, t, m);
+        mc.busy_since = now();
+        mc.busy_until = now() + mc.remaining;
+        mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
+        stats_.busyStarted(t, m, now());
         return;
     }
     machineFree(t, m);
 }
 
 void Fab::scheduleFailure(int32_t t, int32_t m) {
-    Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    Machine& mc = ts.machines[static_cast<std::size_t>(m)];
-    mc.fail_event =
-        events_.push(now_ + ts.time_to_failure.sample(mc.rng), EventKind::MachineFail, t, m);
+    Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
+    mc.fail_event = breakdowns_.scheduleFailure(loop_.events(), t, m, now(), mc.rng);
 }
 
 // A breakdown interrupts the lot in process; it resumes after the repair.
@@ -155,13 +154,13 @@ void Fab::onMachineFail(int32_t t, int32_t m, EventNumber event) {
         clearIdle(ts, m);
         break;
     case Machine::State::Busy:
-        closeBusy(mc);
-        mc.remaining = mc.busy_until - now_;
+        closeBusy(t, m, mc);
+        mc.remaining = mc.busy_until - now();
         break;
     case Machine::State::Retired:
         return;
     }
-    goDown(t, m, ts.time_to_repair.sample(mc.rng), true);
+    goDown(t, m, breakdowns_.repairTime(t, mc.rng), true);
 }
 
 void Fab::activate(int32_t t, int32_t m) {
@@ -170,7 +169,7 @@ void Fab::activate(int32_t t, int32_t m) {
     mc.state = Machine::State::Idle;
     mc.retiring = false;
     setIdle(ts, m);
-    if (ts.fails)
+    if (breakdowns_.fails(t))
         scheduleFailure(t, m);
 }
 
@@ -178,8 +177,7 @@ int32_t Fab::setMachineCount(int32_t t, int32_t count) {
     if (t < 0 || t >= toolsetCount() || count < 1 || count > kMaxMachinesPerToolset)
         return -2;
     Toolset& ts = toolsets_[static_cast<std::size_t>(t)];
-    ts.capacity_total = ts.capacityUpTo(now_);
-    ts.capacity_since = now_;
+    stats_.machineCountChanged(t, count, now());
     for (int32_t m = count; m < ts.count; ++m) {
         Machine& mc = ts.machines[static_cast<std::size_t>(m)];
         if (mc.state == Machine::State::Idle) {
@@ -233,7 +231,7 @@ void Fab::setMaintenance(int32_t t, int32_t m, int32_t minutes) {
 }
 
 void Fab::planMaintenance(int32_t t, int32_t m, Ticks at, int32_t minutes) {
-    maintenance_plan_[events_.push(std::max(at, now_), EventKind::MaintenanceDue, t, m)] = minutes;
+    maintenance_plan_.plan(loop_.events(), t, m, at, now(), minutes);
 }
 
 } // namespace corvex

@@ -28,7 +28,7 @@ std::string finalOutputText(const Fab& fab) {
     std::map<int32_t, ProductStats> products;
     std::ostringstream saved;
     int32_t saved_count = 0;
-    for (int32_t index : fab.finishedLots()) {
+    for (int32_t index : fab.statistics().finishedLots()) {
         const Lot& l = *fab.lot(index + 1);
         const Ticks cycle = l.finish - l.start;
         const double flow =
@@ -56,7 +56,7 @@ std::string finalOutputText(const Fab& fab) {
     std::ostringstream out;
     out << "Corvex5 final output of " << fab.options().output_name << " at minute "
         << fab.elapsedMinutes() << ", warm-up " << fab.options().warmup_minutes << " minutes, WIP "
-        << fab.wip() << "\n";
+        << fab.statistics().wip() << "\n";
     out << "products\t" << products.size() << "\t\n";
     out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t"
            "mean flow factor\tmin flow factor\tmax flow factor\t\n";
@@ -72,7 +72,7 @@ std::string finalOutputText(const Fab& fab) {
     out << "toolset\tname\tmachines\tutilisation %\t\n";
     for (int32_t t = 0; t < fab.toolsetCount(); ++t)
         out << t << '\t' << fab.toolset(t).name << '\t' << fab.toolset(t).count << '\t'
-            << fab.lastUse(t) << "\t\n";
+            << fab.statistics().lastUse(t, fab.now()) << "\t\n";
     out << "saved lots\t" << saved_count << "\t\n";
     out << "lot\tprocess\tproduct\twafers\tstart\tfinish\tcycle time\tflow factor\t\n";
     out << saved.str();
@@ -85,7 +85,7 @@ std::string lotStatusText(const Fab& fab, int32_t number) {
     out << "Corvex5 lot status of " << fab.options().output_name << " at minute " << minute
         << "; start times are minutes relative to that moment\n";
     out << number << "\n";
-    out << "lots\t" << fab.lotCount() << "\twip\t" << fab.wip() << "\t\n";
+    out << "lots\t" << fab.lotCount() << "\twip\t" << fab.statistics().wip() << "\t\n";
     out << "lot\tstart\tpriority\tprocess\tproduct\twafers\tattribute\tstep\tstate\tflow "
            "factor\t\n";
     out << "\n";
@@ -102,7 +102,7 @@ std::string lotStatusText(const Fab& fab, int32_t number) {
 std::string fabStatusText(const Fab& fab) {
     std::ostringstream out;
     out << "Corvex5 fab status of " << fab.options().output_name << " at minute "
-        << ticksToMinutes(fab.now()) << ", WIP " << fab.wip() << "\n";
+        << ticksToMinutes(fab.now()) << ", WIP " << fab.statistics().wip() << "\n";
     out << fab.toolsetCount() << "\n";
     out << "toolset\tname\tmachines\tbusy\tdown\tidle\tqueue hot\tqueue normal\tqueue low\t"
            "utilisation %\t\n";
@@ -115,7 +115,7 @@ std::string fabStatusText(const Fab& fab) {
         }
         out << t << '\t' << ts.name << '\t' << ts.count << '\t' << busy << '\t' << down << '\t'
             << ts.idle << '\t' << ts.queues[0].size() << '\t' << ts.queues[1].size() << '\t'
-            << ts.queues[2].size() << '\t' << fab.lastUse(t) << "\t\n";
+            << ts.queues[2].size() << '\t' << fab.statistics().lastUse(t, fab.now()) << "\t\n";
     }
     return out.str();
 }

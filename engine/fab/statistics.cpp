@@ -1,0 +1,93 @@
+#include "fab/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvex {
+
+namespace {
+
+int32_t percentOf(Ticks part, Ticks whole) {
+    if (whole <= 0)
+        return 0;
+    const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+    return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
+}
+
+} // namespace
+
+FabStatistics::FabStatistics(std::size_t toolsets, Ticks warmup_end)
+    : toolsets_(toolsets), warmup_end_(warmup_end) {}
+
+Ticks FabStatistics::ToolsetClock::usedUpTo(Ticks now) const {
+    Ticks sum = 0;
+    for (const MachineClock& m : machines)
+        sum += m.usedUpTo(now);
+    return sum;
+}
+
+const FabStatistics::ToolsetClock* FabStatistics::toolset(int32_t t) const {
+    if (t < 0 || t >= static_cast<int32_t>(toolsets_.size()))
+        return nullptr;
+    return &toolsets_[static_cast<std::size_t>(t)];
+}
+
+void FabStatistics::machineCountChanged(int32_t t, int32_t count, Ticks now) {
+    ToolsetClock& ts = toolsets_[static_cast<std::size_t>(t)];
+    ts.capacity_total = ts.capacityUpTo(now);
+    ts.capacity_since = now;
+    ts.count = count;
+    if (static_cast<std::size_t>(count) > ts.machines.size())
+        ts.machines.resize(static_cast<std::size_t>(count));
+}
+
+// Used and capacity time of every toolset and machine now: the start of a usage window.
+void FabStatistics::markUsage(Ticks now, Ticks ToolsetClock::*used, Ticks ToolsetClock::*capacity,
+                              Ticks MachineClock::*machine_used) {
+    for (ToolsetClock& ts : toolsets_) {
+        ts.*capacity = ts.capacityUpTo(now);
+        ts.*used = 0;
+        for (MachineClock& m : ts.machines) {
+            m.*machine_used = m.usedUpTo(now);
+            ts.*used += m.*machine_used;
+        }
+    }
+}
+
+void FabStatistics::warmupEnded(Ticks now) {
+    out_lots_ = 0;
+    out_wafers_ = 0;
+    markUsage(now, &ToolsetClock::warm_used, &ToolsetClock::warm_capacity,
+              &MachineClock::warm_used);
+}
+
+void FabStatistics::intervalStarted(Ticks now) {
+    markUsage(now, &ToolsetClock::recent_used, &ToolsetClock::recent_capacity,
+              &MachineClock::recent_used);
+    recent_since_ = now;
+}
+
+int32_t FabStatistics::lastUse(int32_t t, Ticks now) const {
+    const ToolsetClock* ts = toolset(t);
+    if (ts == nullptr || now <= warmup_end_)
+        return 0;
+    return percentOf(ts->usedUpTo(now) - ts->warm_used, ts->capacityUpTo(now) - ts->warm_capacity);
+}
+
+int32_t FabStatistics::recentUse(int32_t t, Ticks now) const {
+    const ToolsetClock* ts = toolset(t);
+    if (ts == nullptr)
+        return 0;
+    return percentOf(ts->usedUpTo(now) - ts->recent_used,
+                     ts->capacityUpTo(now) - ts->recent_capacity);
+}
+
+int32_t FabStatistics::recentMachineUse(int32_t t, int32_t m, Ticks now) const {
+    const ToolsetClock* ts = toolset(t);
+    if (ts == nullptr || m < 0 || m >= static_cast<int32_t>(ts->machines.size()))
+        return 0;
+    const MachineClock& mc = ts->machines[static_cast<std::size_t>(m)];
+    return percentOf(mc.usedUpTo(now) - mc.recent_used, now - recent_since_);
+}
+
+} // namespace corvex

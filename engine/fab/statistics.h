@@ -1,0 +1,118 @@
+// The fab's statistics, kept from the state changes the fab reports: the busy and down clocks
+// of every machine, the machine time of every toolset, two usage windows (since the end of the
+// warm-up, since the start of the last interval), the lots finished, lots and wafers out since
+// the warm-up, and the WIP. Reports and usage queries read them here.
+#pragma once
+
+#include "kernel/sim_time.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvex {
+
+class FabStatistics {
+public:
+    FabStatistics(std::size_t toolsets, Ticks warmup_end);
+
+    // Machines. A machine is used while it processes or is down: a breakdown stops the busy
+    // clock, so busy time alone would hide a toolset whose repairs make it the bottleneck.
+    void machineCountChanged(int32_t toolset, int32_t count, Ticks now);
+    // Inline: each event makes one or two of these calls.
+    void busyStarted(int32_t toolset, int32_t machine, Ticks now) {
+        clock(toolset, machine).busy.start(now);
+    }
+    void busyEnded(int32_t toolset, int32_t machine, Ticks now) {
+        clock(toolset, machine).busy.end(now);
+    }
+    void downStarted(int32_t toolset, int32_t machine, Ticks now) {
+        clock(toolset, machine).down.start(now);
+    }
+    void downEnded(int32_t toolset, int32_t machine, Ticks now) {
+        clock(toolset, machine).down.end(now);
+    }
+
+    // Lots.
+    void lotEntered() { ++wip_; }
+    void lotScrapped() { --wip_; }
+    void lotFinished(int32_t index, int32_t wafers, Ticks finish) {
+        --wip_;
+        finished_.push_back(index);
+        if (finish >= warmup_end_) {
+            ++out_lots_;
+            out_wafers_ += wafers;
+        }
+    }
+
+    // The starts of the usage windows.
+    void warmupEnded(Ticks now);
+    void intervalStarted(Ticks now);
+
+    int32_t wip() const { return wip_; }
+    int32_t outLots() const { return out_lots_; }
+    int32_t outWafers() const { return out_wafers_; }
+    const std::vector<int32_t>& finishedLots() const { return finished_; } // lot indexes
+    // Used time as a share of machine time in percent, 0 to 100, rounded; 0 for a toolset or
+    // machine the fab does not have. Since the warm-up (0 until it ends), since the start of the
+    // interval, and one machine's since the start of the interval.
+    int32_t lastUse(int32_t toolset, Ticks now) const;
+    int32_t recentUse(int32_t toolset, Ticks now) const;
+    int32_t recentMachineUse(int32_t toolset, int32_t machine, Ticks now) const;
+
+private:
+    // Time in one state: closed periods and the open one.
+    struct Stopwatch {
+        bool running = false;
+        Ticks since = 0;
+        Ticks total = 0;
+
+        void start(Ticks now) {
+            running = true;
+            since = now;
+        }
+        void end(Ticks now) {
+            running = false;
+            total += now - since;
+        }
+        Ticks upTo(Ticks now) const { return total + (running ? now - since : 0); }
+    };
+    struct MachineClock {
+        Stopwatch busy;
+        Stopwatch down;        // for repair or maintenance
+        Ticks warm_used = 0;   // used time at the end of the warm-up
+        Ticks recent_used = 0; // used time at the start of the interval
+
+        Ticks usedUpTo(Ticks now) const { return busy.upTo(now) + down.upTo(now); }
+    };
+    struct ToolsetClock {
+        std::vector<MachineClock> machines; // every machine it ever had
+        int32_t count = 0;
+        Ticks capacity_total = 0; // machine time up to capacity_since
+        Ticks capacity_since = 0;
+        Ticks warm_used = 0, warm_capacity = 0;
+        Ticks recent_used = 0, recent_capacity = 0;
+
+        Ticks capacityUpTo(Ticks now) const {
+            return capacity_total + count * (now - capacity_since);
+        }
+        Ticks usedUpTo(Ticks now) const;
+    };
+
+    MachineClock& clock(int32_t toolset, int32_t machine) {
+        return toolsets_[static_cast<std::size_t>(toolset)]
+            .machines[static_cast<std::size_t>(machine)];
+    }
+    const ToolsetClock* toolset(int32_t t) const;
+    void markUsage(Ticks now, Ticks ToolsetClock::*used, Ticks ToolsetClock::*capacity,
+                   Ticks MachineClock::*machine_used);
+
+    std::vector<ToolsetClock> toolsets_;
+    Ticks warmup_end_ = 0;
+    Ticks recent_since_ = 0;
+    int32_t wip_ = 0;
+    int32_t out_lots_ = 0;
+    int32_t out_wafers_ = 0;
+    std::vector<int32_t> finished_;
+};
+
+} // namespace corvex
