@@ -48,6 +48,9 @@ struct GroupState {
 struct JobRecord {
     int32_t tool = -1;
     bool frees_tool = true; // else a ToolFree lets the tool take its next job earlier
+    bool running = false;
+    Ticks due = 0;     // its JobDone
+    int32_t token = 0; // of its current JobDone; a breakdown that stretches the job moves it
     Job job;
 };
 
@@ -90,10 +93,12 @@ private:
     void dispatchGroup(int32_t group);
     bool tryStart(int32_t tool);
     void startJob(int32_t tool, const Job& job);
-    void jobDone(int32_t job);
+    void jobDone(int32_t job, int32_t token);
+    void toolFree(int32_t tool, int32_t token);
     void toolIdle(int32_t tool);
     void calendarDue(int32_t tool, int32_t clock, Ticks due);
     void startDown(int32_t tool, int32_t clock);
+    void interrupt(int32_t tool, int32_t clock);
     void toolUp(int32_t tool, int32_t clock);
     void markFree(int32_t tool);
     void unmarkFree(int32_t tool);

@@ -174,13 +174,20 @@ void Engine::startJob(int32_t id, const Job& job) {
     r.job.step = job.step;
     r.job.wafers = job.wafers;
     r.frees_tool = times.tool == times.lot;
-    events_.push(now + setup + times.lot, Happening::JobDone, record, 0);
-    if (times.tool != times.lot)
-        events_.push(now + setup + times.tool, Happening::ToolFree, id, 0);
+    r.running = true;
+    r.due = now + setup + times.lot;
+    events_.push(r.due, Happening::JobDone, record, r.token);
+    if (times.tool != times.lot) {
+        t.free_at = now + setup + times.tool;
+        events_.push(t.free_at, Happening::ToolFree, id, t.free_token);
+    }
 }
 
-void Engine::jobDone(int32_t record) {
-    const JobRecord& r = jobs_[static_cast<std::size_t>(record)];
+void Engine::jobDone(int32_t record, int32_t token) {
+    JobRecord& r = jobs_[static_cast<std::size_t>(record)];
+    if (token != r.token)
+        return; // the job was stretched by a breakdown since
+    r.running = false;
     const int32_t id = r.tool;
     const bool frees_tool = r.frees_tool;
     // The lots' next steps may start jobs, which may grow the records.
@@ -191,6 +198,14 @@ void Engine::jobDone(int32_t record) {
         stepDone(number);
     if (frees_tool)
         toolIdle(id);
+}
+
+void Engine::toolFree(int32_t id, int32_t token) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    if (token != t.free_token)
+        return; // stretched by a breakdown since
+    t.free_at = kNever;
+    toolIdle(id);
 }
 
 // The tool is free: it serves a calendar that fell due, else takes its next job.
@@ -224,6 +239,38 @@ void Engine::calendarDue(int32_t id, int32_t c, Ticks due) {
     }
     if (t.state == Tool::State::Idle && t.active)
         startDown(id, c);
+    else if (t.state == Tool::State::Working && settings.breakdowns_interrupt &&
+             plan.kind == CalendarPlan::Kind::Breakdown)
+        interrupt(id, c);
+}
+
+// A breakdown takes a working tool at once: every job inside, and the moment the tool could
+// take its next one, move later by the repair.
+void Engine::interrupt(int32_t id, int32_t c) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
+    const CalendarPlan& plan =
+        calendars_[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(clock.plan)];
+    clock.pending = false;
+    const Ticks repair = plan.duration.sample(t.rng);
+    t.setup_left = std::max<Ticks>(0, t.setup_until - now);
+    t.interrupted = true;
+    t.enter(Tool::State::Down, now);
+    // Before the jobs' new ends, so that at the same tick the tool is back first.
+    events_.push(now + repair, Happening::ToolUp, id, c);
+    for (std::size_t record = 0; record < jobs_.size(); ++record) {
+        JobRecord& r = jobs_[record];
+        if (!r.running || r.tool != id)
+            continue;
+        r.due += repair;
+        ++r.token;
+        events_.push(r.due, Happening::JobDone, static_cast<int32_t>(record), r.token);
+    }
+    if (t.free_at != kNever) {
+        t.free_at += repair;
+        ++t.free_token;
+        events_.push(t.free_at, Happening::ToolFree, id, t.free_token);
+    }
 }
 
 void Engine::startDown(int32_t id, int32_t c) {
@@ -245,6 +292,12 @@ void Engine::toolUp(int32_t id, int32_t c) {
     if (plan.kind == CalendarPlan::Kind::Breakdown) {
         clock.next_due = now + plan.time_to_failure.sample(t.rng);
         events_.push(clock.next_due, Happening::ToolDown, id, c);
+    }
+    if (t.interrupted) {
+        t.interrupted = false;
+        t.enter(Tool::State::Working, now);
+        t.setup_until = now + t.setup_left;
+        return;
     }
     toolIdle(id);
 }

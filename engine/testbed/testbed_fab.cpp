@@ -84,10 +84,10 @@ void Engine::runUntil(Ticks until) {
 void Engine::handle(const BasicEvent<Happening>& e) {
     switch (e.kind) {
     case Happening::JobDone:
-        jobDone(e.a);
+        jobDone(e.a, e.b);
         break;
     case Happening::ToolFree:
-        toolIdle(e.a);
+        toolFree(e.a, e.b);
         break;
     case Happening::ToolDown:
         calendarDue(e.a, e.b, e.time);

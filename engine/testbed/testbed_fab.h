@@ -26,6 +26,10 @@ struct Settings {
     // A time limit's clock starts when its first step starts, as the testbed's open-source
     // simulator counts it; true: when that step ends.
     bool time_limit_from_step_end = false;
+    // A breakdown that falls due while a tool works waits for the job to end; true: it takes
+    // the tool at once and the jobs inside wait out the repair, as the testbed's open-source
+    // simulator has it.
+    bool breakdowns_interrupt = false;
     Ticks warmup = 0; // statistics ignore what finishes before it
 };
 

@@ -25,8 +25,12 @@ struct Tool {
     int32_t setup = kNoSetup;
     int32_t min_run_setup = kNoSetup;
     int32_t min_run_left = 0;
-    int32_t jobs = 0;       // in progress; a cascading tool overlaps them
-    int32_t free_slot = -1; // its place in the group's list of free tools
+    int32_t jobs = 0;         // in progress; a cascading tool overlaps them
+    int32_t free_slot = -1;   // its place in the group's list of free tools
+    Ticks free_at = kNever;   // a cascading job lets it take the next one then (its ToolFree)
+    int32_t free_token = 0;   // of that ToolFree; a breakdown that stretches the job moves it
+    bool interrupted = false; // down in the middle of a job, which goes on after the repair
+    Ticks setup_left = 0;     // of that job's setup
     Ticks active_since = 0;
     ToolTimes done; // closed states only
     RandomStream rng;

@@ -228,6 +228,35 @@ TEST(TestbedFab, BreakdownsTakeTheToolAfterItsJob) {
     EXPECT_EQ(busy.lot(2).finish, minutes(210));
 }
 
+TEST(TestbedFab, BreakdownsThatInterruptStretchTheJobInside) {
+    smt2020::Testbed model = breakdownTestbed();
+    model.routes[0].steps[0].process = constantMinutes(100);
+    model.orders.push_back(order(2, 1));
+    Settings settings;
+    settings.breakdowns_interrupt = true;
+    TestbedFab fab(model, settings);
+    fab.runUntil(minutes(1000));
+    // Down 90 to 100 in the first lot's job; the next failure 90 after the repair, at 190, in
+    // the second lot's job (110 to 210).
+    EXPECT_EQ(fab.lot(1).finish, minutes(110));
+    EXPECT_EQ(fab.lot(2).finish, minutes(220));
+    EXPECT_EQ(fab.toolTimes(0, 0).busy, minutes(200));
+    // Down 90-100, 190-200, then failures at 290, 390 ... while idle: ten in all by 1000.
+    EXPECT_EQ(fab.toolTimes(0, 0).down, minutes(100));
+
+    // A cascading tool takes the second lot at 60; the breakdown at 90 stretches both lots
+    // inside and the moment it may take the third (120 to 130); the next failure, at 190,
+    // stretches the third.
+    model.routes[0].steps[0].batch_interval = minutes(60);
+    model.tool_groups[0].cascading = true;
+    model.orders[0].repeats = 3;
+    TestbedFab cascade(model, settings);
+    cascade.runUntil(minutes(1000));
+    EXPECT_EQ(cascade.lot(1).finish, minutes(110));
+    EXPECT_EQ(cascade.lot(2).finish, minutes(170));
+    EXPECT_EQ(cascade.lot(3).finish, minutes(240));
+}
+
 TEST(TestbedFab, MaintenanceByTimeAndByWafers) {
     smt2020::Testbed model = oneGroupTestbed(1);
     model.pm_calendars.push_back({"PM_T", false, minutes(200), 0, constantMinutes(20)});
