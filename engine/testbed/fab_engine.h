@@ -99,6 +99,10 @@ private:
     void calendarDue(int32_t tool, int32_t clock, Ticks due);
     void startDown(int32_t tool, int32_t clock);
     void interrupt(int32_t tool, int32_t clock);
+    const CalendarPlan& planOf(const Tool& tool, const CalendarClock& clock) const {
+        return calendars_[static_cast<std::size_t>(tool.group)]
+                         [static_cast<std::size_t>(clock.plan)];
+    }
     void toolUp(int32_t tool, int32_t clock);
     void markFree(int32_t tool);
     void unmarkFree(int32_t tool);

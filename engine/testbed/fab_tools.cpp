@@ -148,8 +148,7 @@ void Engine::startJob(int32_t id, const Job& job) {
     t.setup_until = now + setup;
     ++t.jobs;
     for (CalendarClock& clock : t.clocks) {
-        const CalendarPlan& plan =
-            calendars_[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(clock.plan)];
+        const CalendarPlan& plan = planOf(t, clock);
         if (plan.kind == CalendarPlan::Kind::MaintenanceByWafers) {
             clock.wafers_left -= job.wafers;
             if (clock.wafers_left <= 0) {
@@ -228,8 +227,7 @@ void Engine::calendarDue(int32_t id, int32_t c, Ticks due) {
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
     if (clock.next_due != due)
         return; // a clock restarted since
-    const CalendarPlan& plan =
-        calendars_[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(clock.plan)];
+    const CalendarPlan& plan = planOf(t, clock);
     clock.pending = true;
     if (plan.kind == CalendarPlan::Kind::MaintenanceByTime) {
         clock.next_due = due + plan.interval;
@@ -249,8 +247,7 @@ void Engine::calendarDue(int32_t id, int32_t c, Ticks due) {
 void Engine::interrupt(int32_t id, int32_t c) {
     Tool& t = tools[static_cast<std::size_t>(id)];
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
-    const CalendarPlan& plan =
-        calendars_[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(clock.plan)];
+    const CalendarPlan& plan = planOf(t, clock);
     clock.pending = false;
     const Ticks repair = plan.duration.sample(t.rng);
     t.setup_left = std::max<Ticks>(0, t.setup_until - now);
@@ -276,8 +273,7 @@ void Engine::interrupt(int32_t id, int32_t c) {
 void Engine::startDown(int32_t id, int32_t c) {
     Tool& t = tools[static_cast<std::size_t>(id)];
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
-    const CalendarPlan& plan =
-        calendars_[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(clock.plan)];
+    const CalendarPlan& plan = planOf(t, clock);
     clock.pending = false;
     unmarkFree(id);
     t.enter(plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down, now);
@@ -287,8 +283,7 @@ void Engine::startDown(int32_t id, int32_t c) {
 void Engine::toolUp(int32_t id, int32_t c) {
     Tool& t = tools[static_cast<std::size_t>(id)];
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
-    const CalendarPlan& plan =
-        calendars_[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(clock.plan)];
+    const CalendarPlan& plan = planOf(t, clock);
     if (plan.kind == CalendarPlan::Kind::Breakdown) {
         clock.next_due = now + plan.time_to_failure.sample(t.rng);
         events_.push(clock.next_due, Happening::ToolDown, id, c);
