@@ -21,16 +21,6 @@ namespace {
 // hour of the testbed is about a thousand lot-steps, well within one yield period.
 constexpr Ticks kSlice = minutesToTicks(60);
 
-// N of "route_N.txt"; 0 when the name has another form.
-int32_t routeNumber(const std::string& file) {
-    int32_t n = 0;
-    const std::string stem = file.substr(0, file.find('.'));
-    const auto underscore = stem.rfind('_');
-    if (underscore == std::string::npos || !parseInt32(stem.substr(underscore + 1), n))
-        return 0;
-    return n;
-}
-
 testbed::Settings settingsFor(const Options& options) {
     testbed::Settings settings;
     settings.seed = options.seed;
@@ -135,7 +125,7 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
     warmup_ = minutesToTicks(options_.warmup_minutes);
     warm_done_ = warmup_ == 0;
     for (const smt2020::Part& part : model.parts)
-        processes_.push_back(routeNumber(model.routes[static_cast<std::size_t>(part.route)].file));
+        processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
     const auto groups = static_cast<std::size_t>(fab_.groupCount());
     warm_.resize(groups);
     recent_.resize(groups);
@@ -230,8 +220,7 @@ void TestbedRun::reportOutput(int32_t index) const {
     char text[200];
     std::snprintf(
         text, sizeof text, "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
-        lot.number,
-        productNumber(fab_.statistics().products()[static_cast<std::size_t>(lot.product)]),
+        lot.number, nameNumber(fab_.statistics().products()[static_cast<std::size_t>(lot.product)]),
         ticksToMinutes(lot.finish), ticksToMinutes(lot.finish - lot.start));
     messenger_.lotReady(text);
 }

@@ -1,5 +1,6 @@
 #include "testbed_report.h"
 
+#include "model/model_files.h"
 #include "testbed_run.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool inFab(LotInfo::State state) {
 
 int32_t productOf(const TestbedRun& run, const LotInfo& lot) {
     const auto& products = run.fab().statistics().products();
-    return productNumber(products[static_cast<std::size_t>(lot.product)]);
+    return nameNumber(products[static_cast<std::size_t>(lot.product)]);
 }
 
 std::string percentText(Ticks part, Ticks whole) {
@@ -57,16 +58,12 @@ std::string percentText(Ticks part, Ticks whole) {
 
 } // namespace
 
-int32_t productNumber(const std::string& name) {
-    const auto underscore = name.rfind('_');
-    if (underscore == std::string::npos || underscore + 1 >= name.size())
-        return 0;
+int32_t nameNumber(const std::string& name) {
+    const std::string stem = name.substr(0, name.find('.'));
+    const auto underscore = stem.rfind('_');
     int32_t n = 0;
-    for (std::size_t i = underscore + 1; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || n > 100000)
-            return 0;
-        n = n * 10 + (name[i] - '0');
-    }
+    if (underscore == std::string::npos || !parseInt32(stem.substr(underscore + 1), n) || n < 0)
+        return 0;
     return n;
 }
 

@@ -19,7 +19,7 @@ std::string testbedFabStatusText(const TestbedRun& run);
 // NAME_prodP.txt: the lots of product P (product_P of the data set).
 std::string testbedProductStatusText(const TestbedRun& run, int32_t product);
 
-// P of "product_P"; 0 when the name has another form.
-int32_t productNumber(const std::string& name);
+// N of "product_N", "route_N" or "route_N.txt"; 0 when the name has another form.
+int32_t nameNumber(const std::string& name);
 
 } // namespace corvex

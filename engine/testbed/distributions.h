@@ -10,19 +10,19 @@
 
 namespace corvex::testbed {
 
-inline Distribution toDistribution(const smt2020::TimeSpec& spec, bool whole_width) {
-    switch (spec.kind) {
+inline Distribution toDistribution(const smt2020::TimeSpec& given, bool whole_width) {
+    switch (given.kind) {
     case smt2020::TimeSpec::Kind::Constant:
-        return Distribution::constant(spec.mean);
+        return Distribution::constant(given.mean);
     case smt2020::TimeSpec::Kind::Exponential:
-        return Distribution::exponential(spec.mean);
+        return Distribution::exponential(given.mean);
     case smt2020::TimeSpec::Kind::Uniform: {
         // Kept symmetric about the mean and never below zero.
-        const Ticks half = std::min(whole_width ? spec.spread / 2 : spec.spread, spec.mean);
-        return Distribution::uniform(spec.mean - half, spec.mean + half);
+        const Ticks half = std::min(whole_width ? given.spread / 2 : given.spread, given.mean);
+        return Distribution::uniform(given.mean - half, given.mean + half);
     }
     }
-    return Distribution::constant(spec.mean);
+    return Distribution::constant(given.mean);
 }
 
 } // namespace corvex::testbed

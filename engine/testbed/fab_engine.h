@@ -68,8 +68,8 @@ public:
     Settings settings;
     Ticks now = 0;
     uint64_t events_handled = 0;
-    int64_t released = 0, finished = 0, scrapped = 0, finished_wafers = 0;
-    std::vector<int32_t> finish_order; // lot numbers as they finished
+    int64_t released = 0, scrapped = 0, finished_wafers = 0;
+    std::vector<int32_t> finish_order; // lot numbers as they finished; its size counts them
     int32_t in_fab = 0;
     std::vector<GroupState> groups;
     std::vector<Tool> tools;

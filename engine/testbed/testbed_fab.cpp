@@ -199,7 +199,6 @@ void Engine::finish(int32_t number) {
     lot.state = LotState::Done;
     lot.group = -1;
     lot.finish = now;
-    ++finished;
     finish_order.push_back(number);
     finished_wafers += lot.wafers;
     --in_fab;
@@ -301,7 +300,7 @@ int64_t TestbedFab::released() const {
     return engine_->released;
 }
 int64_t TestbedFab::finished() const {
-    return engine_->finished;
+    return static_cast<int64_t>(engine_->finish_order.size());
 }
 
 int32_t TestbedFab::finishedLot(int64_t index) const {

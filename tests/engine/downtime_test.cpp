@@ -19,7 +19,7 @@ ToolsetSpec failing(Ticks between_failures, Ticks to_repair) {
 
 TEST(Breakdowns, EachToolsetDrawsFromItsOwnMeans) {
     struct Case {
-        ToolsetSpec spec;
+        ToolsetSpec toolset;
         bool fails;
     };
     const std::vector<Case> cases = {
@@ -27,10 +27,10 @@ TEST(Breakdowns, EachToolsetDrawsFromItsOwnMeans) {
         {failing(1000, 100), true},
         {failing(50000, 7000), true},
     };
-    std::vector<ToolsetSpec> specs;
+    std::vector<ToolsetSpec> toolsets;
     for (const Case& c : cases)
-        specs.push_back(c.spec);
-    const Breakdowns breakdowns(specs);
+        toolsets.push_back(c.toolset);
+    const Breakdowns breakdowns(toolsets);
     for (int32_t t = 0; t < static_cast<int32_t>(cases.size()); ++t) {
         const Case& c = cases[static_cast<std::size_t>(t)];
         EXPECT_EQ(breakdowns.fails(t), c.fails) << t;
@@ -52,11 +52,11 @@ TEST(Breakdowns, EachToolsetDrawsFromItsOwnMeans) {
             failure_sum += static_cast<double>(e.time - now);
             repair_sum += static_cast<double>(breakdowns.repairTime(t, rng));
         }
-        EXPECT_NEAR(failure_sum / kDraws, static_cast<double>(c.spec.mean_time_between_failures),
-                    0.03 * static_cast<double>(c.spec.mean_time_between_failures))
+        EXPECT_NEAR(failure_sum / kDraws, static_cast<double>(c.toolset.mean_time_between_failures),
+                    0.03 * static_cast<double>(c.toolset.mean_time_between_failures))
             << t;
-        EXPECT_NEAR(repair_sum / kDraws, static_cast<double>(c.spec.mean_time_to_repair),
-                    0.03 * static_cast<double>(c.spec.mean_time_to_repair))
+        EXPECT_NEAR(repair_sum / kDraws, static_cast<double>(c.toolset.mean_time_to_repair),
+                    0.03 * static_cast<double>(c.toolset.mean_time_to_repair))
             << t;
     }
 }

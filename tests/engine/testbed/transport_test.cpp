@@ -12,13 +12,13 @@ using namespace corvex;
 using namespace corvex::testbed;
 
 TEST(Distributions, TheUniformWidthSetting) {
-    const smt2020::TimeSpec spec{smt2020::TimeSpec::Kind::Uniform, 1000, 100};
+    const smt2020::TimeSpec given{smt2020::TimeSpec::Kind::Uniform, 1000, 100};
     const struct {
         bool whole;
         Ticks low, high;
     } cases[] = {{true, 950, 1050}, {false, 900, 1100}};
     for (const auto& c : cases) {
-        const Distribution d = toDistribution(spec, c.whole);
+        const Distribution d = toDistribution(given, c.whole);
         EXPECT_EQ(d.a, c.low);
         EXPECT_EQ(d.b, c.high);
         EXPECT_DOUBLE_EQ(d.mean(), 1000);
