@@ -1,5 +1,6 @@
 #include "machine_set_files.h"
 
+#include "corvex5.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kMaxToolCount = 999; // the engine's limit per toolset
+constexpr int32_t kMaxToolCount = CORVEX_MAX_MACHINES;
 
 bool isWaitingPlace(const ToolGroup& group) {
     return group.location == "Delay";
