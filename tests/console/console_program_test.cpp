@@ -280,7 +280,10 @@ TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
     EXPECT_FALSE(fs::exists(root_ / "OUT/corvex.out"));
     EXPECT_EQ(fileText(root_ / "OUT/job1/corvex.out"), fileText(root_ / "OUT/job3/corvex.out"));
     EXPECT_NE(fileText(root_ / "OUT/job1/corvex.out"), "");
-    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    // Rows are added as the jobs end.
+    auto rows = rowsOf(root_ / "OUT/summary.csv");
+    std::sort(rows.begin(), rows.end(),
+              [](const RunRow& a, const RunRow& b) { return a.job < b.job; });
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE(rows[0].ok);
     EXPECT_FALSE(rows[1].ok);
