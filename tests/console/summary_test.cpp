@@ -253,7 +253,7 @@ TEST_F(ConsoleSummaryTable, RunsAddRowsAndReplaceOnlyTheirOwn) {
     const auto stats =
         console::csvRecords(*console::readWholeFile((folder_ / "summary_stats.csv").string()));
     ASSERT_EQ(stats->size(), 4u); // run-a job 1 only
-    EXPECT_EQ((*stats)[1][5], "10.5000");
+    EXPECT_EQ((*stats)[1][5], "10.5");
 }
 
 TEST_F(ConsoleSummaryTable, TwoProgramsAtOnceLoseNoRow) {
