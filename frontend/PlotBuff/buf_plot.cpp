@@ -174,7 +174,23 @@ void TBufPlot::InitGauges(const int32_t& toolsetCount) {
     int32_t freeWidth = room.width();
     if (screenRoom.isValid())
         freeWidth = std::min(freeWidth, screenRoom.width());
-    layout_ = gaugeLayout(bars, freeWidth, numberWidth);
+    buildGauges(gaugeLayout(bars, freeWidth, numberWidth), height);
+    show();
+    // The frame of a window shown for the first time is known only now; where it makes the
+    // window wider than the screen, the bars take that much less.
+    if (const int32_t frame = frameGeometry().width() - width();
+        screenRoom.isValid() && frameGeometry().width() > screenRoom.width()) {
+        buildGauges(gaugeLayout(bars, freeWidth - frame, numberWidth), height);
+        move(std::max(screenRoom.left(), std::min(x(), screenRoom.right() + 1 - width() - frame)),
+             y());
+    }
+}
+
+void TBufPlot::buildGauges(const GaugeLayout& layout, int32_t height) {
+    removeGauges();
+    layout_ = layout;
+    const int32_t bars = layout_.bars;
+    const int32_t scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int32_t stripHeight = kToolsetTop;
     const int32_t barsHeight = layout_.scrolls ? stripHeight + scrollBar : stripHeight;
     setFixedSize(layout_.windowWidth, layout_.scrolls ? height : kWindowHeight);
@@ -209,8 +225,6 @@ void TBufPlot::InitGauges(const int32_t& toolsetCount) {
     // The fixed labels stay in front of the strip, which starts left of the first bar.
     for (QLabel* label : {MinLabel, MaxLabel, Label1})
         label->raise();
-
-    show();
 }
 
 void TBufPlot::setToolsetNames(std::vector<QString> names) {

@@ -58,6 +58,9 @@ private:
     QLabel* makeLabel(const QString& text, int x, int y);
     QLabel* makeNumberLabel(QWidget* strip, int32_t bar);
     void removeGauges();
+    // The bars, their numbers and the "Toolset" label in `layout`, in a window `height`
+    // pixels high where they scroll.
+    void buildGauges(const gauges::GaugeLayout& layout, int32_t height);
 
     gauges::GaugeScale scale_;
     std::array<int32_t, gauges::kMaxBars> positions_{};

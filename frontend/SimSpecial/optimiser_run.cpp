@@ -116,10 +116,11 @@ void TSimSpec::Run::setMachineCounts() {
 int32_t TSimSpec::Run::simulateCandidate(int32_t configuration) {
     // A Simulate that did not run (a field that does not convert, typed in during the run)
     // gives no wafers to count: the run ends as after a failed one.
-    if (!ops_.simulate())
+    const bool ran = ops_.simulate();
+    requireEngine(QStringLiteral("The simulation of configuration %1 failed.").arg(configuration));
+    if (!ran)
         throw EngineLost{
             QStringLiteral("The simulation of configuration %1 did not run.").arg(configuration)};
-    requireEngine(QStringLiteral("The simulation of configuration %1 failed.").arg(configuration));
     EngineConnection::Call call(engine_);
     return engine_.api()._Corvex_GetOutWafCount();
 }
