@@ -5,12 +5,12 @@
 
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolTip>
-#include <QPaintEvent>
-#include <QPainter>
 
 #include <utility>
 
@@ -234,8 +234,7 @@ void TBufPlot::setToolsetNames(std::vector<QString> names) {
 QString TBufPlot::toolTipOf(int32_t bar) const {
     const auto index = static_cast<std::size_t>(bar);
     const QString name = index < names_.size() ? names_[index] : QString();
-    return QString::fromStdString(
-        gaugeToolTip(bar, name.toStdString(), positions_.at(index)));
+    return QString::fromStdString(gaugeToolTip(bar, name.toStdString(), positions_.at(index)));
 }
 
 void TBufPlot::SetGauges(const std::array<int32_t, 256>& levels) {

@@ -3,12 +3,12 @@
 // above it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <algorithm>
 
 namespace gauges {
 

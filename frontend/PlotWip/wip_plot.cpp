@@ -232,8 +232,8 @@ void TWipPlot::InitPlot(const int32_t& totalSimulationTime) {
 
     // The designed size where the screen has room beside the main window and the panel, else
     // smaller: a smaller chart beats one over the main window's status and progress.
-    const QSize size =
-        moveClearOfOtherWindows(*this, placed_, kDesignedSize, QSize(360, 260)).boundedTo(kDesignedSize);
+    const QSize size = moveClearOfOtherWindows(*this, placed_, kDesignedSize, QSize(360, 260))
+                           .boundedTo(kDesignedSize);
     setFixedSize(size);
     Chart1->setGeometry(16, 16, size.width() - (kDesignedSize.width() - 553),
                         size.height() - (kDesignedSize.height() - 338));

@@ -21,7 +21,6 @@ struct Lines {
     std::vector<std::size_t> tooLong;
 };
 
-
 std::string at(std::string_view fileName, std::size_t line) {
     return std::string(fileName) + ", line " + std::to_string(line) + ": ";
 }

@@ -34,8 +34,7 @@ QSize moveClearOfOtherWindows(QWidget& window, bool& placed, QSize wanted, QSize
             continue;
         const QRect outer = other->frameGeometry();
         const QRect inner = other->geometry();
-        (other->property(kKeepUncoveredProperty).toBool() ? kept : others)
-            .push_back(toRect(outer));
+        (other->property(kKeepUncoveredProperty).toBool() ? kept : others).push_back(toRect(outer));
         frame = QMargins(std::max(frame.left(), inner.left() - outer.left()),
                          std::max(frame.top(), inner.top() - outer.top()),
                          std::max(frame.right(), outer.right() - inner.right()),

@@ -7,12 +7,12 @@
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
 #include "batch_run.h"
+#include "common/clear_window_place.h"
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
 #include "int_control_logic.h"
 #include "optimiser_files.h"
-#include "common/clear_window_place.h"
 #include "shell.h"
 #include "wmsg.h"
 
@@ -134,8 +134,8 @@ std::vector<QString> toolsetNames(const SharedRunState& state, const QString& co
     QString file = state.machineSetFile;
     const auto dataSet = flags::dataSetName(commandLine.toStdString());
     if (!dataSet.value.empty() && flags::machineSetFile(commandLine.toStdString()).value.empty())
-        file = QDir(state.inputDirectory).filePath(QString::fromStdString(dataSet.value) +
-                                                   QStringLiteral(".mset"));
+        file = QDir(state.inputDirectory)
+                   .filePath(QString::fromStdString(dataSet.value) + QStringLiteral(".mset"));
     QFile text(file);
     if (!text.open(QIODevice::ReadOnly))
         return {};

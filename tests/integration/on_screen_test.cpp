@@ -115,8 +115,8 @@ TEST_F(OnScreen, DataSetGaugesFitTheScreenAndNameTheirToolGroups) {
     const QString tip = buffers.toolTipOf(105);
     EXPECT_TRUE(tip.startsWith(QStringLiteral("Toolset 105 "))) << tip.toStdString();
     EXPECT_GT(tip.indexOf(QStringLiteral(" in buffer")), 0) << tip.toStdString();
-    EXPECT_NE(tip, QString::fromStdString(gauges::gaugeToolTip(
-                       105, {}, form().runState().bufferLevels[105])));
+    EXPECT_NE(tip, QString::fromStdString(
+                       gauges::gaugeToolTip(105, {}, form().runState().bufferLevels[105])));
     expectClearAndOnScreen(QStringLiteral("hvlm"));
 }
 

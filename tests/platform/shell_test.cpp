@@ -38,7 +38,10 @@ TEST(TextEditor, CommandFromTheOpenerOrTheEditorVariables) {
     const QStringList file{"/data/run.bat"};
     const std::vector<Case> cases{
         {"the opener", {"xdg-open", "gedit"}, "", "gedit", {{"xdg-open", file}}},
-        {"VISUAL before EDITOR", {"kate", "gedit"}, "kate -b", "gedit",
+        {"VISUAL before EDITOR",
+         {"kate", "gedit"},
+         "kate -b",
+         "gedit",
          {{"kate", QStringList{"-b"} + file}}},
         {"EDITOR", {"gedit"}, "", "gedit", {{"gedit", file}}},
         {"a named editor that is not there", {}, "", "gedit", std::nullopt},
@@ -48,7 +51,9 @@ TEST(TextEditor, CommandFromTheOpenerOrTheEditorVariables) {
         SCOPED_TRACE(c.name);
         const auto command = platform::textEditorCommand(
             "/data/run.bat",
-            [&](const QString& name) { return c.programs.contains(name) ? "/usr/bin/" + name : QString(); },
+            [&](const QString& name) {
+                return c.programs.contains(name) ? "/usr/bin/" + name : QString();
+            },
             [&](const char* variable) {
                 return QByteArray(variable) == "VISUAL" ? c.visual : c.editor;
             });

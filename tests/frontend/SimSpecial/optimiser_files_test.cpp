@@ -81,9 +81,8 @@ TEST(InputFilesTest, RefuseWhatTheTablesCannotHold) {
          "f, line 4: a machine count above 999"},
         {"a start above what the engine takes", inputFile("1", {"a\t1\t0\t1200\t4\t"}), true,
          "f, line 4: a machine count above 999"},
-        {"a long line among the announced ones",
-         inputFile("2", {std::string(300, 'x'), "b\t1\t"}), false,
-         "f, line 4: the line holds 300 characters"},
+        {"a long line among the announced ones", inputFile("2", {std::string(300, 'x'), "b\t1\t"}),
+         false, "f, line 4: the line holds 300 characters"},
     };
     for (const Case& c : cases) {
         const std::string error = c.limitsFile ? simspec::readLimits(c.content, "f").error

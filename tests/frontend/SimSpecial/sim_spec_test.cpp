@@ -346,8 +346,8 @@ TEST_F(SimSpecTest, ASimulateThatDidNotRunEndsTheRunNamingTheConfiguration) {
     specialties().SimAnnealButton->click();
 
     ASSERT_FALSE(dialogs.shown.empty());
-    EXPECT_TRUE(dialogs.shown.back().text.startsWith(
-        "The simulation of configuration 2 did not run."))
+    EXPECT_TRUE(
+        dialogs.shown.back().text.startsWith("The simulation of configuration 2 did not run."))
         << dialogs.shown.back().text.toStdString();
     EXPECT_EQ(callsOf("_Corvex_GetOutWafCount").size(), 1u);
     EXPECT_EQ(slurp(output("fabdll_opt.data")), kDataHeading + kFirstRow);
@@ -365,7 +365,8 @@ TEST_F(SimSpecTest, ALogThatCannotBeWrittenKeepsTheWindowOpen) {
     specialties().SimAnnealButton->click();
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot write file")) << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot write file"))
+        << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(specialties().isVisible());
     EXPECT_EQ(specialties().ObjEdit->text(), "-108829");
     EXPECT_EQ(specialties().EndButton->text(), "Close");
@@ -773,12 +774,12 @@ TEST_P(BottleneckFinalOutputTest, OnlyWhenTheRunReachedItsTotalTime) {
     EXPECT_FALSE(form().FinalButton->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bottleneck, BottleneckFinalOutputTest,
-    ::testing::Values(FinalOutputCase{"StepsMakeTheTotalTime", "100000", true},
-                      FinalOutputCase{"StepsStopShortOfTheTotalTime", "120000", false},
-                      FinalOutputCase{"NoStep", "40000", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bottleneck, BottleneckFinalOutputTest,
+                         ::testing::Values(FinalOutputCase{"StepsMakeTheTotalTime", "100000", true},
+                                           FinalOutputCase{"StepsStopShortOfTheTotalTime", "120000",
+                                                           false},
+                                           FinalOutputCase{"NoStep", "40000", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedField {
     const char* name;
