@@ -243,6 +243,8 @@ void TBufPlot::SetGauges(const std::array<int32_t, 256>& levels) {
     if (labelDue) {
         MaxLabel->setText(QString::number(scale_.scale()));
         MaxLabel->adjustSize();
+        // A long scale ends left of the bars instead of running under the first one.
+        MaxLabel->move(std::clamp(kStripLeft - MaxLabel->width(), 0, 24), MaxLabel->y());
         MaxLabel->repaint();
     }
     if (bars_)

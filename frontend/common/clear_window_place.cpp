@@ -26,20 +26,30 @@ bool isWindowOfTheProgram(const QWidget* widget) {
 QSize moveClearOfOtherWindows(QWidget& window, bool& placed, QSize wanted, QSize minimum) {
     std::vector<placement::Rect> kept;
     std::vector<placement::Rect> others;
-    // A window not yet shown has no frame; it will get one like the windows already open.
+    // A window not yet shown has no frame; it will get one like the windows already open. So
+    // has a window shown just now, before the window manager framed it.
     QMargins frame;
-    const QScreen* screen = nullptr;
+    std::vector<const QWidget*> windows;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == &window || !isWindowOfTheProgram(other))
             continue;
+        windows.push_back(other);
         const QRect outer = other->frameGeometry();
         const QRect inner = other->geometry();
-        (other->property(kKeepUncoveredProperty).toBool() ? kept : others).push_back(toRect(outer));
         frame = QMargins(std::max(frame.left(), inner.left() - outer.left()),
                          std::max(frame.top(), inner.top() - outer.top()),
                          std::max(frame.right(), outer.right() - inner.right()),
                          std::max(frame.bottom(), outer.bottom() - inner.bottom()));
-        if (screen == nullptr && other->property(kKeepUncoveredProperty).toBool())
+    }
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QScreen* screen = nullptr;
+    for (const QWidget* other : windows) {
+        QRect outer = other->frameGeometry();
+        if (outer == other->geometry())
+            outer.setSize(outer.size() + frameSize);
+        const bool keep = other->property(kKeepUncoveredProperty).toBool();
+        (keep ? kept : others).push_back(toRect(outer));
+        if (screen == nullptr && keep)
             screen = QGuiApplication::screenAt(outer.center());
     }
     if (screen == nullptr)
@@ -47,12 +57,11 @@ QSize moveClearOfOtherWindows(QWidget& window, bool& placed, QSize wanted, QSize
     if (screen == nullptr)
         return wanted;
 
-    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const placement::Rect room = toRect(screen->availableGeometry());
     const QSize outer = wanted + frameSize;
     const placement::Rect here{window.x(), window.y(), outer.width(), outer.height()};
-    const auto covers = [&here](const std::vector<placement::Rect>& windows) {
-        return std::ranges::any_of(windows, [&here](const placement::Rect& other) {
+    const auto covers = [&here](const std::vector<placement::Rect>& rects) {
+        return std::ranges::any_of(rects, [&here](const placement::Rect& other) {
             return placement::overlap(here, other);
         });
     };

@@ -186,6 +186,16 @@ TEST(BufPlot, BarsRepaintedInPartsLookAsWhenPaintedWhole) {
     }
 }
 
+TEST(BufPlot, ALongScaleStaysLeftOfTheBars) {
+    TBufPlot plot;
+    plot.InitGauges(3);
+    plot.SetGauges(levels({1234567, 3, 0}));
+    EXPECT_EQ(plot.MaxLabel->text(), "1234567");
+    EXPECT_LE(plot.MaxLabel->geometry().right(), gauges::kStripLeft);
+    EXPECT_GE(plot.MaxLabel->x(), 0);
+    EXPECT_LE(plot.MaxLabel->fontMetrics().horizontalAdvance("1234567"), plot.MaxLabel->width());
+}
+
 TEST(BufPlot, ResetGaugesRemovesBarsAndTheirLabelsAndHides) {
     TBufPlot plot;
     plot.InitGauges(16);
