@@ -54,7 +54,8 @@ void OptimiserChart::reset(int32_t configurations) {
     evaluated_->clear();
     current_->clear();
     lastFlush_ = {};
-    iterationAxis_->setRange(0, std::max(configurations, 1));
+    // One more than planned, so that the last configuration's point is not cut by the edge.
+    iterationAxis_->setRange(0, std::max(configurations, 1) + 1);
     iterationAxis_->applyNiceNumbers();
     objectiveAxis_->setRange(0, 1000);
     objectiveAxis_->applyNiceNumbers();
@@ -79,7 +80,7 @@ void OptimiserChart::flush() {
         return;
     // The axes move only when a point falls outside them, and then with room to spare.
     const double lastIteration = evaluatedPoints_.back().x();
-    if (lastIteration > iterationAxis_->max()) {
+    if (lastIteration >= iterationAxis_->max()) {
         iterationAxis_->setRange(0, 2 * lastIteration);
         iterationAxis_->applyNiceNumbers();
     }

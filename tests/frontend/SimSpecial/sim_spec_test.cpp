@@ -389,7 +389,7 @@ TEST_F(SimSpecTest, TheChartStartsEmptyWhenTheWindowOpensAgain) {
 
 TEST(OptimiserChart, PointsStayClearOfTheAxisEndsInTheWindowsFace) {
     OptimiserChart chart;
-    chart.reset(10);
+    chart.reset(4);
     const std::vector<std::pair<int32_t, int32_t>> points{
         {1, 2900000}, {2, 2950000}, {3, 3000000}, {4, 2990000}};
     for (const auto& [iteration, objective] : points)
@@ -404,6 +404,10 @@ TEST(OptimiserChart, PointsStayClearOfTheAxisEndsInTheWindowsFace) {
         EXPECT_GE(objective, axis->min() + clear) << iteration;
         EXPECT_LE(objective, axis->max() - clear) << iteration;
     }
+    const auto* iterations = qobject_cast<const QValueAxis*>(
+        *std::ranges::find_if(axes, [](auto* a) { return a->orientation() == Qt::Horizontal; }));
+    ASSERT_NE(iterations, nullptr);
+    EXPECT_GT(iterations->max(), 4);
     EXPECT_EQ(axis->labelsFont().pointSize(), 8);
     EXPECT_EQ(chart.chart()->legend()->font().pointSize(), 8);
 }
