@@ -70,4 +70,8 @@ FlagValue<std::string> outputName(std::string_view commandLine) {
     return readText(commandLine, "-out");
 }
 
+FlagValue<std::string> dataSetName(std::string_view commandLine) {
+    return readText(commandLine, "-smt");
+}
+
 } // namespace flags

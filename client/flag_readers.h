@@ -21,6 +21,7 @@ FlagValue<int32_t> totalSimulationTime(std::string_view commandLine); // -t, def
 FlagValue<int32_t> warmUpTime(std::string_view commandLine);          // -use, default 0
 FlagValue<std::string> machineSetFile(std::string_view commandLine);  // -in_mset, default ""
 FlagValue<std::string> outputName(std::string_view commandLine);      // -out, default ""
+FlagValue<std::string> dataSetName(std::string_view commandLine);     // -smt, default ""
 
 constexpr int32_t kDefaultTotalSimulationTime = 200000;
 

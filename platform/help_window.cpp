@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,6 +40,11 @@ bool HelpWindow::showContext(const QString& helpFile, int context) {
     browser_->setSource(url);
     show();
     raise();
+    // Room after the last topic, so that every topic, the last one too, can come to the top.
+    QTextFrameFormat format = browser_->document()->rootFrame()->frameFormat();
+    format.setBottomMargin(browser_->viewport()->height());
+    browser_->document()->rootFrame()->setFrameFormat(format);
+    browser_->scrollToAnchor(url.fragment());
     return true;
 }
 

@@ -63,8 +63,10 @@ public:
     void initialize() override {
         timed([this] { form_.initialize(); });
     }
-    void simulate() override {
-        timed([this] { form_.simulate(); });
+    bool simulate() override {
+        bool ran = false;
+        timed([this, &ran] { ran = form_.simulate(); });
+        return ran;
     }
     void finalOutput() override { form_.finalOutput(); }
     void reset() override {

@@ -1,5 +1,6 @@
 #include "int_control.h"
 
+#include "common/clear_window_place.h"
 #include "form_font.h"
 #include "help_window.h"
 
@@ -86,6 +87,7 @@ QPushButton* makeButton(QGroupBox* group, const char* name, const QString& capti
 TInt_control::TInt_control(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), helpFile_(QDir(folder).filePath(kHelpFile)) {
     setObjectName(QStringLiteral("Int_control"));
+    setProperty(kKeepUncoveredProperty, true);
     setWindowTitle(QStringLiteral("Corvex Interactive Control"));
     setFont(formFont(8));
     resize(489, 444);

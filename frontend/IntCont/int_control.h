@@ -26,6 +26,8 @@ class HelpWindow;
 
 class TInt_control : public QWidget {
 public:
+    // The program's one help window, shown for F1 here too; until set, the window has its own.
+    void setHelpWindow(platform::HelpWindow* help) { help_ = help; }
     // `folder` is the program's folder, where the help file is.
     TInt_control(const QString& folder, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TInt_control() override;

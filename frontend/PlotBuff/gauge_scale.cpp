@@ -5,6 +5,41 @@
 
 namespace gauges {
 
+GaugeLayout gaugeLayout(int32_t bars, int32_t freeWidth, int32_t numberWidth) {
+    GaugeLayout layout;
+    layout.bars = std::clamp(bars, 0, kMaxBars);
+    layout.windowWidth = windowWidth(layout.bars);
+    if (freeWidth > 0 && layout.windowWidth > freeWidth && layout.bars > 0) {
+        layout.pitch = std::max(kMinBarPitch, (freeWidth - windowWidth(0)) / layout.bars);
+        layout.windowWidth = layout.bars * layout.pitch + windowWidth(0);
+        if (layout.windowWidth > freeWidth) {
+            layout.scrolls = true;
+            layout.windowWidth = std::max(freeWidth, windowWidth(0));
+        }
+    }
+    // The designed number label is 12 pixels wide under a 16-pixel pitch; a wider number gets
+    // the room of several bars and is shown under every n-th bar only, in the same face.
+    if (numberWidth > (layout.pitch == kBarPitch ? kNumberWidth : layout.pitch - 2)) {
+        layout.numberEvery = 0;
+        for (const int32_t every : {2, 5, 10, 20, 50, 100})
+            if (every * layout.pitch - 4 >= numberWidth) {
+                layout.numberEvery = every;
+                break;
+            }
+        if (layout.numberEvery == 0)
+            layout.numberEvery = 100;
+    }
+    return layout;
+}
+
+std::string gaugeToolTip(int32_t bar, std::string_view name, int32_t level) {
+    std::string text = "Toolset " + std::to_string(bar);
+    if (!name.empty())
+        text += " " + std::string(name);
+    text += ": " + std::to_string(level) + (level == 1 ? " lot" : " lots") + " in buffer";
+    return text;
+}
+
 int32_t fillHeight(int32_t position, int32_t maximum, int32_t height) {
     if (maximum <= 0 || position <= 0 || height <= 0)
         return 0;

@@ -3,9 +3,12 @@
 // above it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace gauges {
 
@@ -35,6 +38,36 @@ constexpr int32_t barLeft(int32_t bar) {
 constexpr int32_t toolsetLabelLeft(int32_t windowWidth) {
     return windowWidth / 2 - 17;
 }
+
+// The layout where the designed window is wider than the screen's free width: bars narrow down
+// to this distance (a bar of 7 pixels, 5 inside), and past that the bars scroll.
+constexpr int32_t kMinBarPitch = 6;
+// Left of the strip that holds the bars and their numbers, and scrolls when they do.
+constexpr int32_t kStripLeft = 44;
+
+struct GaugeLayout {
+    int32_t bars = 0;
+    int32_t pitch = kBarPitch;
+    int32_t windowWidth = gauges::windowWidth(0);
+    bool scrolls = false;
+    // A number under every n-th bar, so that each is shown whole in the window's face.
+    int32_t numberEvery = 1;
+
+    int32_t barWidth() const { return pitch + 1; }
+    // In the window, before any scrolling.
+    int32_t barLeft(int32_t bar) const { return bar * pitch + 48; }
+    // The strip from kStripLeft to the right of the last bar and its number, with the
+    // designed margin after it.
+    int32_t stripWidth() const { return std::max(0, barLeft(bars) + 52 - kStripLeft); }
+    bool designed() const { return pitch == kBarPitch && !scrolls && numberEvery == 1; }
+};
+
+// `freeWidth`: the widest window the screen holds (0 for no limit); `numberWidth`: pixels of
+// the widest bar number in the window's face. The designed layout wherever it fits.
+GaugeLayout gaugeLayout(int32_t bars, int32_t freeWidth, int32_t numberWidth);
+
+// What a bar's tooltip says: the toolset, its tool-group name where there is one, its level.
+std::string gaugeToolTip(int32_t bar, std::string_view name, int32_t level);
 
 // Height of the filled part of a bar whose inside is `height` pixels high.
 int32_t fillHeight(int32_t position, int32_t maximum, int32_t height);

@@ -167,12 +167,16 @@ private:
     QImage image_;
 };
 
+namespace {
+const QSize kDesignedSize(590, 401);
+} // namespace
+
 TWipPlot::TWipPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("WipPlot"));
     setWindowTitle(QStringLiteral("Corvex Actual WIP"));
     setFont(formFont(8));
     setProperty("helpContext", 15);
-    setFixedSize(590, 401);
+    setFixedSize(kDesignedSize);
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Wip versus simulation time"));
@@ -226,7 +230,13 @@ void TWipPlot::InitPlot(const int32_t& totalSimulationTime) {
     applyAxisRanges();
     marks_->forget();
 
-    moveClearOfOtherWindows(*this, placed_);
+    // The designed size where the screen has room beside the main window and the panel, else
+    // smaller: a smaller chart beats one over the main window's status and progress.
+    const QSize size = moveClearOfOtherWindows(*this, placed_, kDesignedSize, QSize(360, 260))
+                           .boundedTo(kDesignedSize);
+    setFixedSize(size);
+    Chart1->setGeometry(16, 16, size.width() - (kDesignedSize.width() - 553),
+                        size.height() - (kDesignedSize.height() - 338));
     show();
     Chart1->viewport()->update();
     if (mainWindow)

@@ -46,4 +46,10 @@ bool releasesLot(int32_t bufferCount, int32_t maxControlCount, int32_t step) {
     return bufferCount < maxControlCount || step % 2 == 0;
 }
 
+bool reachedTotalTime(int64_t advanced, int32_t totalTime, std::optional<int32_t> lastAnswer) {
+    if (!lastAnswer)
+        return totalTime <= 0;
+    return *lastAnswer == 0 || advanced >= totalTime;
+}
+
 } // namespace simspec

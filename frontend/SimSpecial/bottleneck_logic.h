@@ -45,4 +45,9 @@ int32_t bottleneckSteps(int32_t totalTime, int32_t interval);
 // steps do (steps count from 1).
 bool releasesLot(int32_t bufferCount, int32_t maxControlCount, int32_t step);
 
+// Whether the run reached its total time, so that its final output is due: the engine
+// answered 0 minutes to the last step (it stood at the end of its own total time), or the
+// minutes it advanced add up to the total time. `lastAnswer` is empty when no step was made.
+bool reachedTotalTime(int64_t advanced, int32_t totalTime, std::optional<int32_t> lastAnswer);
+
 } // namespace simspec

@@ -60,6 +60,8 @@ void TSimSpec::BoContButtonClick() {
         run_->setControlEnabled(control, false);
 
     int32_t simulated = 0;
+    int64_t advanced = 0;
+    std::optional<int32_t> lastAnswer;
     for (int32_t j = 1; j <= steps && engine.loaded(); ++j) {
         int32_t count = 0;
         {
@@ -72,11 +74,13 @@ void TSimSpec::BoContButtonClick() {
         const bool release = simspec::releasesLot(count, parameters.maxControlCount, j);
         run_->repaintMainWindow();
         EngineConnection::Call call(engine);
-        state.lastSimulateResult = engine.api()._Corvex_Sim(
-            &parameters.interval, release ? lotCommand.data() : noCommand.data());
+        lastAnswer = engine.api()._Corvex_Sim(&parameters.interval,
+                                              release ? lotCommand.data() : noCommand.data());
+        if (*lastAnswer > 0)
+            advanced += *lastAnswer;
     }
     controlPanel_->Buffer_out->setText(QString::number(parameters.maxControlCount));
-    if (state.lastSimulateResult == 0 && engine.loaded()) {
+    if (simspec::reachedTotalTime(advanced, parameters.totalTime, lastAnswer) && engine.loaded()) {
         EngineConnection::Call call(engine);
         engine.api()._Corvex_GetFinalOutput();
     }

@@ -1,5 +1,7 @@
 #include "optimiser_chart.h"
 
+#include "form_font.h"
+
 #include <QChart>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -13,6 +15,9 @@ OptimiserChart::OptimiserChart(QWidget* parent) : QChartView(parent) {
     auto* chart = new QChart;
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The face of the window's own fields, not the chart's larger default.
+    const QFont face = formFont(8);
+    chart->legend()->setFont(face);
 
     evaluated_ = new QScatterSeries;
     evaluated_->setName(QStringLiteral("Objective"));
@@ -27,6 +32,10 @@ OptimiserChart::OptimiserChart(QWidget* parent) : QChartView(parent) {
     iterationAxis_->setLabelFormat(QStringLiteral("%d"));
     objectiveAxis_ = new QValueAxis;
     objectiveAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    for (QValueAxis* axis : {iterationAxis_, objectiveAxis_}) {
+        axis->setLabelsFont(face);
+        axis->setTitleFont(face);
+    }
     chart->addAxis(iterationAxis_, Qt::AlignBottom);
     chart->addAxis(objectiveAxis_, Qt::AlignLeft);
     for (QAbstractSeries* series :
@@ -45,7 +54,8 @@ void OptimiserChart::reset(int32_t configurations) {
     evaluated_->clear();
     current_->clear();
     lastFlush_ = {};
-    iterationAxis_->setRange(0, std::max(configurations, 1));
+    // One more than planned, so that the last configuration's point is not cut by the edge.
+    iterationAxis_->setRange(0, std::max(configurations, 1) + 1);
     iterationAxis_->applyNiceNumbers();
     objectiveAxis_->setRange(0, 1000);
     objectiveAxis_->applyNiceNumbers();
@@ -70,12 +80,15 @@ void OptimiserChart::flush() {
         return;
     // The axes move only when a point falls outside them, and then with room to spare.
     const double lastIteration = evaluatedPoints_.back().x();
-    if (lastIteration > iterationAxis_->max()) {
+    if (lastIteration >= iterationAxis_->max()) {
         iterationAxis_->setRange(0, 2 * lastIteration);
         iterationAxis_->applyNiceNumbers();
     }
-    if (evaluated_->count() == 0 || lowest_ < objectiveAxis_->min() ||
-        highest_ > objectiveAxis_->max()) {
+    // A point on the axis's edge is drawn cut in half: the points keep a twentieth of the
+    // axis clear at either end.
+    const double clear = (objectiveAxis_->max() - objectiveAxis_->min()) / 20;
+    if (evaluated_->count() == 0 || lowest_ < objectiveAxis_->min() + clear ||
+        highest_ > objectiveAxis_->max() - clear) {
         const double margin = std::max(1.0, (highest_ - lowest_) * 0.25);
         objectiveAxis_->setRange(lowest_ - margin, highest_ + margin);
         objectiveAxis_->applyNiceNumbers();

@@ -17,15 +17,21 @@ constexpr std::size_t kLogLabelWidth = 21;
 
 struct Lines {
     std::vector<std::string_view> lines;
-    std::string error;
+    // Lines longer than a reader takes, by number from 1; an error only where they are read.
+    std::vector<std::size_t> tooLong;
 };
 
 std::string at(std::string_view fileName, std::size_t line) {
     return std::string(fileName) + ", line " + std::to_string(line) + ": ";
 }
 
+std::string tooLongMessage(std::string_view fileName, std::size_t line, std::size_t length) {
+    return at(fileName, line) + "the line holds " + std::to_string(length) +
+           " characters, more than " + std::to_string(kMaxLineLength) + ".";
+}
+
 // CR LF or LF line ends; a character 26 ends the file as its physical end does.
-Lines splitLines(std::string_view content, std::string_view fileName) {
+Lines splitLines(std::string_view content) {
     if (const std::size_t end = content.find(kEndOfFile); end != std::string_view::npos)
         content = content.substr(0, end);
     Lines result;
@@ -36,13 +42,9 @@ Lines splitLines(std::string_view content, std::string_view fileName) {
             newline == std::string_view::npos ? std::string_view{} : content.substr(newline + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.size() > kMaxLineLength) {
-            result.error = at(fileName, result.lines.size() + 1) + "the line holds " +
-                           std::to_string(line.size()) + " characters, more than " +
-                           std::to_string(kMaxLineLength) + ".";
-            return result;
-        }
         result.lines.push_back(line);
+        if (line.size() > kMaxLineLength)
+            result.tooLong.push_back(result.lines.size());
     }
     return result;
 }
@@ -64,11 +66,19 @@ struct ToolsetLines {
 
 ToolsetLines toolsetLines(std::string_view content, std::string_view fileName) {
     ToolsetLines result;
-    Lines all = splitLines(content, fileName);
-    if (!all.error.empty()) {
-        result.error = std::move(all.error);
+    const Lines all = splitLines(content);
+    // Only the heading lines and the announced toolset lines are read; whatever follows them
+    // (comments, notes) may be as long as it likes.
+    const auto refuseLongLineUpTo = [&](std::size_t last) {
+        for (const std::size_t line : all.tooLong)
+            if (line <= last) {
+                result.error = tooLongMessage(fileName, line, all.lines[line - 1].size());
+                return true;
+            }
+        return false;
+    };
+    if (refuseLongLineUpTo(2))
         return result;
-    }
     if (all.lines.size() < 2) {
         result.error = std::string(fileName) + " ends before its toolset count in line 2.";
         return result;
@@ -86,6 +96,8 @@ ToolsetLines toolsetLines(std::string_view content, std::string_view fileName) {
                        " is outside 0 to " + std::to_string(kMaxToolsets) + ".";
         return result;
     }
+    if (refuseLongLineUpTo(kHeadingLines + static_cast<std::size_t>(*count)))
+        return result;
     const std::size_t available =
         all.lines.size() > kHeadingLines ? all.lines.size() - kHeadingLines : 0;
     if (available < static_cast<std::size_t>(*count)) {
@@ -174,6 +186,25 @@ ReadResult<std::vector<int32_t>> readMachineSet(std::string_view content,
                                  });
 }
 
+ReadResult<std::vector<std::string>> readMachineSetNames(std::string_view content,
+                                                         std::string_view fileName) {
+    ReadResult<std::vector<std::string>> result;
+    ToolsetLines lines = toolsetLines(content, fileName);
+    if (!lines.error.empty()) {
+        result.error = std::move(lines.error);
+        return result;
+    }
+    std::vector<std::string> names;
+    for (const std::string_view line : lines.lines) {
+        std::string_view name = line.substr(0, line.find('\t'));
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        names.emplace_back(name);
+    }
+    result.value = std::move(names);
+    return result;
+}
+
 ReadResult<std::vector<ToolsetLimits>> readLimits(std::string_view content,
                                                   std::string_view fileName) {
     return readToolsets<ToolsetLimits>(
@@ -184,6 +215,13 @@ ReadResult<std::vector<ToolsetLimits>> readLimits(std::string_view content,
             // objective still charged it.
             if (toolset.minimum < 0 || toolset.maximum < 0 || toolset.start < 0) {
                 error = "a machine count below 0.";
+                return std::nullopt;
+            }
+            // Above the engine's largest count the engine refuses the count, while the cost
+            // would still charge it.
+            if (toolset.minimum > kMaxMachineCount || toolset.maximum > kMaxMachineCount ||
+                toolset.start > kMaxMachineCount) {
+                error = "a machine count above " + std::to_string(kMaxMachineCount) + ".";
                 return std::nullopt;
             }
             return toolset;

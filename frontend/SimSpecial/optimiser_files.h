@@ -27,6 +27,13 @@ template <class T> struct ReadResult {
 ReadResult<std::vector<int32_t>> readMachineSet(std::string_view content,
                                                 std::string_view fileName);
 
+// The name (field 1) of every toolset line of the machine-set file: the tool group.
+ReadResult<std::vector<std::string>> readMachineSetNames(std::string_view content,
+                                                         std::string_view fileName);
+
+// The most machines a toolset can have (the engine's _Corvex_MachineCount takes 1 to 999).
+constexpr int32_t kMaxMachineCount = 999;
+
 struct ToolsetLimits {
     int32_t minimum;
     int32_t maximum;

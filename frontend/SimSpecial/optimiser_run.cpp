@@ -114,8 +114,13 @@ void TSimSpec::Run::setMachineCounts() {
 }
 
 int32_t TSimSpec::Run::simulateCandidate(int32_t configuration) {
-    ops_.simulate();
+    // A Simulate that did not run (a field that does not convert, typed in during the run)
+    // gives no wafers to count: the run ends as after a failed one.
+    const bool ran = ops_.simulate();
     requireEngine(QStringLiteral("The simulation of configuration %1 failed.").arg(configuration));
+    if (!ran)
+        throw EngineLost{
+            QStringLiteral("The simulation of configuration %1 did not run.").arg(configuration)};
     EngineConnection::Call call(engine_);
     return engine_.api()._Corvex_GetOutWafCount();
 }
@@ -277,7 +282,13 @@ void TSimSpec::Run::pass(int32_t k) {
 
 void TSimSpec::Run::finish() {
     dataFile_.close();
-    w_.writeLog(tables_);
+    // A log that cannot be written stops the run's end here: the window stays open with the
+    // figures the log would have held, and the box says why.
+    if (!w_.writeLog(tables_)) {
+        w_.optimiserRunning_ = false;
+        w_.setCloseCaption(QStringLiteral("Close"), Qt::black);
+        return;
+    }
     ops_.showControlPanel();
     w_.closeAfterRun();
     ops_.runState().specialtiesOpen = false;

@@ -1,5 +1,7 @@
 #include "sim_spec.h"
 
+#include "convert.h"
+
 #include "engine_connection.h"
 #include "help_window.h"
 #include "optimiser_chart.h"
@@ -317,6 +319,9 @@ void TSimSpec::FormShow() {
     for (QLineEdit* field : {ActIterEdit, WafOutEdit, ObjEdit, IterTimeEdit, TotalTimeEdit, WipEdit,
                              StdWipEdit, ExpEdit})
         field->setText(QStringLiteral("0"));
+    // The points of an earlier run belong to an engine that has since been reset.
+    if (!runInProgress_)
+        Chart->reset(convert::toInt32(IterEdit->text().toStdString()).value_or(1));
     optimiserRunning_ = false;
     setCloseCaption(QStringLiteral("Close"), Qt::black);
 }

@@ -30,6 +30,8 @@ class HelpWindow;
 
 class TSimSpec : public QWidget {
 public:
+    // The program's one help window, shown for F1 here too; until set, the window has its own.
+    void setHelpWindow(platform::HelpWindow* help) { help_ = help; }
     explicit TSimSpec(QWidget* parent = nullptr);
     ~TSimSpec() override;
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace placement {
@@ -70,6 +72,94 @@ Point freePlace(int32_t width, int32_t height, const Rect& screen, std::span<con
     for (const Point place : elsewhere)
         consider(place, true);
     return {std::get<4>(best), std::get<3>(best)};
+}
+
+Rect placeWindow(Size wanted, Size minimum, const Rect& screen, std::span<const Rect> kept,
+                 std::span<const Rect> others) {
+    // Never wider or taller than the screen.
+    wanted.width = std::clamp(wanted.width, 1, std::max(screen.width, 1));
+    wanted.height = std::clamp(wanted.height, 1, std::max(screen.height, 1));
+    minimum.width = std::clamp(minimum.width, 1, wanted.width);
+    minimum.height = std::clamp(minimum.height, 1, wanted.height);
+    const auto coveredOf = [](const Rect& window, std::span<const Rect> windows) {
+        int64_t covered = 0;
+        for (const Rect& other : windows)
+            covered += overlapArea(window, other);
+        return covered;
+    };
+
+    std::vector<Rect> all(kept.begin(), kept.end());
+    all.insert(all.end(), others.begin(), others.end());
+    const Point place = freePlace(wanted.width, wanted.height, screen, all);
+    const Rect full{place.x, place.y, wanted.width, wanted.height};
+    if (coveredOf(full, all) == 0)
+        return full;
+
+    // The whole window over none of the kept ones, the fewer others covered the better.
+    std::vector<Point> corners;
+    for (const Rect& other : all) {
+        corners.push_back({other.right() + kGap, other.top});
+        corners.push_back({other.left, other.bottom() + kGap});
+        corners.push_back({other.left - kGap - wanted.width, other.top});
+        corners.push_back({other.left, other.top - kGap - wanted.height});
+        corners.push_back({other.right() + kGap, screen.bottom() - wanted.height});
+        corners.push_back({screen.right() - wanted.width, other.bottom() + kGap});
+    }
+    corners.push_back({screen.left, screen.top});
+    corners.push_back({screen.right() - wanted.width, screen.bottom() - wanted.height});
+    using Rank = std::tuple<int64_t, int32_t, int32_t>;
+    std::optional<std::pair<Rank, Rect>> whole;
+    for (Point corner : corners) {
+        corner.x = std::clamp(corner.x, screen.left, screen.right() - wanted.width);
+        corner.y = std::clamp(corner.y, screen.top, screen.bottom() - wanted.height);
+        const Rect window{corner.x, corner.y, wanted.width, wanted.height};
+        if (coveredOf(window, kept) != 0)
+            continue;
+        const Rank rank{coveredOf(window, others), corner.y, corner.x};
+        if (!whole || rank < whole->first)
+            whole = {rank, window};
+    }
+    if (whole && std::get<0>(whole->first) == 0)
+        return whole->second;
+
+    // Smaller, in the largest part of the screen that no kept window covers (and no other
+    // window, where there is such a part): its edges are those of the screen and the windows.
+    std::vector<int32_t> lefts{screen.left}, rights{screen.right()}, tops{screen.top},
+        bottoms{screen.bottom()};
+    for (const Rect& other : all) {
+        lefts.push_back(other.right() + kGap);
+        rights.push_back(other.left - kGap);
+        tops.push_back(other.bottom() + kGap);
+        bottoms.push_back(other.top - kGap);
+    }
+    using SizeRank = std::tuple<bool, int64_t, int64_t, int32_t, int32_t>;
+    std::optional<std::pair<SizeRank, Rect>> smaller;
+    for (const int32_t left : lefts)
+        for (const int32_t right : rights)
+            for (const int32_t top : tops)
+                for (const int32_t bottom : bottoms) {
+                    const Rect room{std::max(left, screen.left), std::max(top, screen.top),
+                                    std::min(right, screen.right()) - std::max(left, screen.left),
+                                    std::min(bottom, screen.bottom()) - std::max(top, screen.top)};
+                    if (room.width < minimum.width || room.height < minimum.height ||
+                        coveredOf(room, kept) != 0)
+                        continue;
+                    const Rect window{room.left, room.top, std::min(room.width, wanted.width),
+                                      std::min(room.height, wanted.height)};
+                    const int64_t covered = coveredOf(window, others);
+                    const SizeRank rank{covered > 0, -int64_t{window.width} * window.height,
+                                        covered, window.top, window.left};
+                    if (!smaller || rank < smaller->first)
+                        smaller = {rank, window};
+                }
+    if (smaller && !std::get<0>(smaller->first))
+        return smaller->second;
+    // The screen is too small for all: over other monitoring windows, never over a kept one.
+    if (whole)
+        return whole->second;
+    if (smaller)
+        return smaller->second;
+    return full;
 }
 
 } // namespace placement

@@ -36,4 +36,18 @@ struct Point {
 };
 Point freePlace(int32_t width, int32_t height, const Rect& screen, std::span<const Rect> taken);
 
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Place and size for a window that wants `wanted` (with its frame) on `screen`: never over a
+// window of `kept` (the main window, the control panel) where the screen leaves any room of
+// at least `minimum` beside them, and over none of `others` where there is room for that too.
+// Where the wanted size fits nowhere clear of `kept`, the window is made smaller, as large as
+// the largest free part of the screen allows; it covers `kept` only when not even `minimum`
+// fits, and then as little as it can.
+Rect placeWindow(Size wanted, Size minimum, const Rect& screen, std::span<const Rect> kept,
+                 std::span<const Rect> others);
+
 } // namespace placement

@@ -145,9 +145,10 @@ bool BatchRun::runJob(const batch::Job& job, const QString& batchFolder) {
     run_.setControlEnabled(Control::SetStopButton, false);
     run_.repaintMainWindow();
 
-    run_.simulate();
     // A simulator error has reset the job and released the engine; nothing more may call it.
-    if (!run_.engine().loaded()) {
+    if (!run_.simulate()) {
+        if (run_.engine().loaded())
+            run_.reset();
         failedJobs_.push_back(job.number);
         window_.showStatus(
             QStringLiteral("Batch job %1 failed in Simulate; the run goes on with the "
@@ -155,8 +156,8 @@ bool BatchRun::runJob(const batch::Job& job, const QString& batchFolder) {
                 .arg(job.number));
         return true;
     }
-    if (state.lastSimulateResult == 0)
-        run_.finalOutput();
+    // Every job that simulated gives its final output, whatever ran before the batch.
+    run_.finalOutput();
     run_.reset();
     return true;
 }

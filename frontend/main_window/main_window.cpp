@@ -7,10 +7,12 @@
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
 #include "batch_run.h"
+#include "common/clear_window_place.h"
 #include "convert.h"
 #include "flag_readers.h"
 #include "form_font.h"
 #include "int_control_logic.h"
+#include "optimiser_files.h"
 #include "shell.h"
 #include "wmsg.h"
 #include "work_folders.h"
@@ -40,6 +42,7 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Error in Brindale");
+const QString kWindowTitle = QStringLiteral("Corvex Interactive");
 const QString kDefaultBatchFile = QStringLiteral("brindale.bat");
 const QString kDefaultCommandLine = QStringLiteral("-in_strt lot_sequence.strt -out fabdll");
 const QString kPresetCommandLine = QStringLiteral("-in_strt lot_sequence.strt -out fabdll -d -p1");
@@ -124,6 +127,29 @@ void addToList(QComboBox* combo, const QString& text) {
     combo->setEditText(shown);
 }
 
+// The tool-group names of the model's toolsets, as the machine-set file the engine uses names
+// them: the -in_mset file, or the one the engine writes for a data set of -smt. None when that
+// file is not there or is for another model.
+std::vector<QString> toolsetNames(const SharedRunState& state, const QString& commandLine,
+                                  int32_t toolsets) {
+    QString file = state.machineSetFile;
+    const auto dataSet = flags::dataSetName(commandLine.toStdString());
+    if (!dataSet.value.empty() && flags::machineSetFile(commandLine.toStdString()).value.empty())
+        file = QDir(state.inputDirectory)
+                   .filePath(QString::fromStdString(dataSet.value) + QStringLiteral(".mset"));
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    const auto names = simspec::readMachineSetNames(text.readAll().toStdString(),
+                                                    QFile::encodeName(file).toStdString());
+    if (!names.value || names.value->size() != static_cast<std::size_t>(toolsets))
+        return {};
+    std::vector<QString> result;
+    for (const std::string& name : *names.value)
+        result.push_back(QString::fromLocal8Bit(name));
+    return result;
+}
+
 int32_t saturatedAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(std::clamp<int64_t>(
         int64_t{a} + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -150,7 +176,8 @@ TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* paren
     helpWindow_ = std::make_unique<platform::HelpWindow>(dialogs_);
 
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Corvex Interactive"));
+    setWindowTitle(kWindowTitle);
+    setProperty(kKeepUncoveredProperty, true);
     setFont(formFont(8));
     setProperty(kHelpContextProperty, kFormHelpContext);
     createControls();
@@ -246,7 +273,15 @@ void TForm1::createControls() {
     EndButton = makeButton(client, "EndButton", QStringLiteral("End"), 440, 208, 33, 65);
     // The cancel button of the window: Escape presses it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, EndButton, &QPushButton::click);
+    connect(escape, &QShortcut::activated, this, [this] {
+        // The shortcut also sees the key while a list or menu of this window is open; a key
+        // that closes an open list belongs to the list, as on any desktop.
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        EndButton->click();
+    });
 
     GroupBox14 = makeGroup(client, "GroupBox14", QStringLiteral("Remote"), 16, 288, 57, 41,
                            QStringLiteral("Suppress message boxes from Corvex Interactive"));
@@ -360,6 +395,10 @@ void TForm1::attachWindows(const Windows& windows) {
     connect(windows_.intControl->Get_OutputButton, &QPushButton::clicked, this,
             &TForm1::Get_OutputButtonClick);
     windows_.simSpec->attach(*this, *windows_.intControl, dialogs_);
+    // One help window for the modeless windows, whichever asks for it. The modal load-data
+    // window keeps its own: a window outside a modal one could not be scrolled or closed.
+    windows_.simSpec->setHelpWindow(helpWindow_.get());
+    windows_.intControl->setHelpWindow(helpWindow_.get());
     windows_.wipPlot->mainWindow = this;
 }
 
@@ -543,8 +582,11 @@ void TForm1::InitButtonClick() {
                              .arg(run::kMaxToolsets),
                          {platform::DialogButton::Ok});
     if (CheckPlot->isChecked()) {
-        windows_.bufPlot->InitGauges(state_.toolsetCount);
+        // The chart first: its size is the one that cannot give way, while the gauges can
+        // narrow and scroll into the room it leaves.
         windows_.wipPlot->InitPlot(total);
+        windows_.bufPlot->setToolsetNames(toolsetNames(state_, Edit1->text(), toolsets));
+        windows_.bufPlot->InitGauges(state_.toolsetCount);
     }
 }
 
@@ -593,20 +635,20 @@ int32_t TForm1::readFlags() {
 
 // --- Simulate -------------------------------------------------------------------------------
 
-void TForm1::SimuButtonClick() {
+bool TForm1::SimuButtonClick() {
     if (!engine_.loaded() || refuseWhileBusy(QStringLiteral("Simulate")))
-        return;
+        return false;
     // Checked before anything is disabled, so that a typing error leaves the window usable.
     const std::optional<int32_t> interval = convert::toInt32(Edit2->text().toStdString());
     if (!interval) {
         showError(
             QString::fromStdString(convert::notAnIntegerMessage(Edit2->text().toStdString())));
-        return;
+        return false;
     }
     if (!intcont::fitsCommandText(state_.pendingLotCommand)) {
         showError(QString::fromLocal8Bit(
             intcont::lotCommandTooLongMessage(state_.pendingLotCommand.size())));
-        return;
+        return false;
     }
 
     apply(run::simulateStartSwitches());
@@ -621,10 +663,11 @@ void TForm1::SimuButtonClick() {
     if (!ok) {
         ResetButtonClick();
         setCursor(Qt::ArrowCursor);
-        return;
+        return false;
     }
     setCursor(Qt::ArrowCursor);
     apply(run::simulateEndSwitches());
+    return true;
 }
 
 void TForm1::addElapsed(int32_t minutes) {
@@ -901,7 +944,8 @@ void TForm1::EditButtonClick() {
         ComboBox1->setEditText(QStringLiteral("Input string is too long. Cannot open batch file"));
         return;
     }
-    startEditor(argument);
+    if (!startEditor(argument))
+        showError(platform::noTextEditorMessage(argument));
 }
 
 // --- Engine messages ------------------------------------------------------------------------
@@ -929,7 +973,8 @@ void TForm1::StatusMessage(const char* text) {
     const run::StatusText status = run::parseStatusText(copy);
     if (status.progress) {
         const QString field = QString::fromLocal8Bit(status.percentField);
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindale ") + field);
+        applicationTitle_ = QStringLiteral("Brindale ") + field;
+        setWindowTitle(kWindowTitle + QStringLiteral(" ") + field.trimmed());
         statusPanels_[0]->setText(QStringLiteral(" Status: ") + field);
         if (status.percent) {
             state_.progressPercent = *status.percent;
@@ -947,8 +992,10 @@ void TForm1::StatusMessage(const char* text) {
         }
     } else {
         const QString plain = QString::fromLocal8Bit(copy);
-        if (!state_.bottleneckRun)
-            QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindale"));
+        if (!state_.bottleneckRun) {
+            applicationTitle_ = QStringLiteral("Brindale");
+            setWindowTitle(kWindowTitle);
+        }
         ComboBox1->setEditText(plain);
         addToList(ComboBox1, plain);
         ComboBox1->repaint();

@@ -55,7 +55,8 @@ public:
 
     // Run operations, also called directly by the batch run and the specialties.
     void InitButtonClick();
-    void SimuButtonClick();
+    // Whether the simulation ran: false when it was refused or failed.
+    bool SimuButtonClick();
     void FinalClick();
     void Get_OutputButtonClick();
     void ResetButtonClick();
@@ -93,7 +94,7 @@ public:
     SharedRunState& runState() override { return state_; }
     const SharedRunState& runState() const { return state_; }
     void initialize() override { InitButtonClick(); }
-    void simulate() override { SimuButtonClick(); }
+    bool simulate() override { return SimuButtonClick(); }
     void finalOutput() override { FinalClick(); }
     void reset() override { ResetButtonClick(); }
     QString fieldText(RunField field) const override;
@@ -106,6 +107,9 @@ public:
     QString settingsFile() const;
     QString helpFile() const { return helpFile_; }
     int terminationRequests() const { return terminationRequests_; }
+    // "Brindale", or "Brindale " and the progress field while the engine reports progress; the
+    // main window's title shows the progress, no other window's.
+    QString applicationTitle() const { return applicationTitle_; }
 
     // How the application is asked to end, and how the text editor is started; tests replace
     // both so that nothing ends the test program or starts a process.
@@ -193,6 +197,7 @@ private:
     uint32_t windowHandle_ = 0;
     int terminationRequests_ = 0;
     QString helpFile_;
+    QString applicationTitle_ = QStringLiteral("Brindale");
     std::unique_ptr<platform::HelpWindow> helpWindow_;
     std::array<QLabel*, 3> statusPanels_{};
     std::array<QWidget*, run::kControlCount> controls_{};

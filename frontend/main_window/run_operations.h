@@ -28,7 +28,6 @@ struct SharedRunState {
     std::string pendingLotCommand;
     int32_t toolsetCount = 0;
     std::array<int32_t, run::kMaxToolsets> bufferLevels{};
-    int32_t lastSimulateResult = 0;
     bool bottleneckRun = false;
     int32_t currentWip = 0;
     int32_t progressPercent = 0;
@@ -58,7 +57,9 @@ public:
     // The main window's operations, as its buttons run them. Each refuses, with a text in the
     // status list, while the engine is inside a call.
     virtual void initialize() = 0;
-    virtual void simulate() = 0;
+    // Returns whether the simulation ran: false when it was refused (a field that does not
+    // convert, the engine busy) or failed.
+    virtual bool simulate() = 0;
     virtual void finalOutput() = 0;
     virtual void reset() = 0;
 

@@ -46,6 +46,8 @@ TEST(FlagReaders, DefaultCommandLine) {
 TEST(FlagReaders, TextAndWarmUpValues) {
     EXPECT_EQ(flags::machineSetFile("-in_mset  my.mset -d").value, "my.mset");
     EXPECT_EQ(flags::warmUpTime("-use 20000").value, 20000);
+    EXPECT_EQ(flags::dataSetName("-smt SMT2020_HVLM -t 43200").value, "SMT2020_HVLM");
+    EXPECT_EQ(flags::dataSetName("-in_strt lot_sequence.strt").value, "");
 
     const auto blankOut = flags::outputName("-out   ");
     EXPECT_EQ(blankOut.value, "");

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ Levels levels(std::initializer_list<int32_t> first) {
 }
 
 QList<QLabel*> labelsOf(const TBufPlot& plot) {
-    return plot.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    return plot.findChildren<QLabel*>();
 }
 
 TEST(BufPlot, DesignedWindowIsHiddenWithItsFixedLabels) {
@@ -49,14 +50,16 @@ TEST(BufPlot, DesignedWindowIsHiddenWithItsFixedLabels) {
     EXPECT_EQ(labelsOf(plot).size(), 3);
 }
 
+// Where the designed window fits the screen, it is exactly the designed one.
 TEST(BufPlot, InitGaugesBuildsOneBarAndNumberPerToolset) {
-    for (const int32_t toolsets : {0, 1, 16, 256}) {
+    for (const int32_t toolsets : {0, 1, 3, 16}) {
         SCOPED_TRACE(toolsets);
         TBufPlot plot;
         plot.InitGauges(toolsets);
         EXPECT_TRUE(plot.isVisible());
         const int width = toolsets * 16 + 100;
         EXPECT_EQ(plot.size(), QSize(width, 246));
+        EXPECT_TRUE(plot.layout().designed());
         EXPECT_EQ(plot.scale().scale(), 1);
         EXPECT_EQ(plot.scale().updates(), 0);
         ASSERT_EQ(plot.gaugeCount(), toolsets);
@@ -68,17 +71,12 @@ TEST(BufPlot, InitGaugesBuildsOneBarAndNumberPerToolset) {
             EXPECT_EQ(gauge.maximum, 1);
             EXPECT_EQ(gauge.position, 0);
             EXPECT_EQ(gauge.color, QColor(Qt::black));
-            // The designed 12 pixels, right-aligned, unless the number needs the whole 16
-            // between bars; either way it is shown whole and clear of its neighbours.
+            // The designed 12 pixels, right-aligned, shown whole.
             const QLabel* number = plot.numberLabels()[static_cast<std::size_t>(i)];
             EXPECT_EQ(number->text(), QString::number(i));
-            const QRect designed(i * 16 + 48, 184, 12, 13);
-            if (number->geometry() == designed) {
-                EXPECT_EQ(number->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-            } else {
-                EXPECT_EQ(number->geometry(), QRect(i * 16 + 48, 184, 16, 13)) << i;
-                EXPECT_GE(i, 10);
-            }
+            EXPECT_EQ(QRect(number->mapTo(&plot, QPoint(0, 0)), number->size()),
+                      QRect(i * 16 + 48, 184, 12, 13));
+            EXPECT_EQ(number->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
             EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width())
                 << i;
         }
@@ -88,9 +86,43 @@ TEST(BufPlot, InitGaugesBuildsOneBarAndNumberPerToolset) {
         // One widget paints all bars and covers exactly their places.
         const auto* bars = plot.findChild<QWidget*>("Gauges");
         ASSERT_NE(bars, nullptr);
-        EXPECT_EQ(bars->geometry(),
+        EXPECT_EQ(QRect(bars->mapTo(&plot, QPoint(0, 0)), bars->size()),
                   toolsets == 0 ? QRect(48, 24, 0, 150) : QRect(48, 24, toolsets * 16 + 1, 150));
+        EXPECT_EQ(plot.findChild<QWidget*>("GaugeScroll"), nullptr);
         // With BRINDALE_SCREENSHOT_DIR set, keeps a picture of the window there to look at.
+        if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+            !shots.isEmpty()) {
+            EXPECT_TRUE(plot.grab().save(shots + QStringLiteral("/buffers_%1.png").arg(toolsets)));
+        }
+    }
+}
+
+// More toolsets than the screen holds at the designed width: narrower bars, then a scrolled
+// strip; never wider than the screen, every shown number whole in the window's own face.
+TEST(BufPlot, ManyToolsetsFitTheScreen) {
+    for (const int32_t toolsets : {60, 106, 256}) {
+        SCOPED_TRACE(toolsets);
+        TBufPlot plot;
+        plot.setToolsetNames({QStringLiteral("clean"), QStringLiteral("diffusion")});
+        plot.InitGauges(toolsets);
+        const QRect screen = plot.screen()->availableGeometry();
+        ASSERT_GT(gauges::windowWidth(toolsets), screen.width());
+        EXPECT_LE(plot.frameGeometry().width(), screen.width());
+        EXPECT_TRUE(screen.contains(plot.frameGeometry()));
+        EXPECT_GE(plot.layout().pitch, gauges::kMinBarPitch);
+        EXPECT_LT(plot.layout().pitch, 16);
+        const auto* scroll = plot.findChild<QWidget*>("GaugeScroll");
+        EXPECT_EQ(scroll != nullptr, plot.layout().scrolls);
+        if (!plot.layout().scrolls) {
+            EXPECT_LE(plot.layout().barLeft(toolsets), plot.width());
+        }
+        for (const QLabel* number : plot.numberLabels()) {
+            EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width());
+            EXPECT_EQ(number->font(), plot.font());
+        }
+        EXPECT_EQ(plot.toolTipOf(1), "Toolset 1 diffusion: 0 lots in buffer");
+        EXPECT_EQ(plot.toolTipOf(toolsets - 1),
+                  QStringLiteral("Toolset %1: 0 lots in buffer").arg(toolsets - 1));
         if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
             !shots.isEmpty()) {
             EXPECT_TRUE(plot.grab().save(shots + QStringLiteral("/buffers_%1.png").arg(toolsets)));
@@ -152,6 +184,16 @@ TEST(BufPlot, BarsRepaintedInPartsLookAsWhenPaintedWhole) {
         const QImage whole = bars.grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(partly, whole) << "after levels " << step[0];
     }
+}
+
+TEST(BufPlot, ALongScaleStaysLeftOfTheBars) {
+    TBufPlot plot;
+    plot.InitGauges(3);
+    plot.SetGauges(levels({1234567, 3, 0}));
+    EXPECT_EQ(plot.MaxLabel->text(), "1234567");
+    EXPECT_LE(plot.MaxLabel->geometry().right(), gauges::kStripLeft);
+    EXPECT_GE(plot.MaxLabel->x(), 0);
+    EXPECT_LE(plot.MaxLabel->fontMetrics().horizontalAdvance("1234567"), plot.MaxLabel->width());
 }
 
 TEST(BufPlot, ResetGaugesRemovesBarsAndTheirLabelsAndHides) {

@@ -146,4 +146,42 @@ TEST(GaugeLayout, WindowWidthBarPlacesAndToolsetLabel) {
     EXPECT_EQ(gauges::toolsetLabelLeft(101), 33); // halved toward zero
 }
 
+TEST(GaugeLayout, NarrowsThenScrollsWhereTheDesignedWindowIsTooWide) {
+    struct Case {
+        const char* name;
+        int32_t bars, freeWidth, numberWidth;
+        int32_t pitch, windowWidth;
+        bool scrolls;
+        int32_t numberEvery;
+    };
+    const std::vector<Case> cases{
+        {"designed where it fits", 16, 1280, 12, 16, 356, false, 1},
+        {"designed when the screen is unknown", 256, 0, 12, 16, 4196, false, 1},
+        {"designed width exactly the free width", 10, 260, 12, 16, 260, false, 1},
+        {"three-digit numbers under every second bar", 106, 1920, 18, 16, 1796, false, 2},
+        {"narrower bars on a smaller screen", 106, 1280, 18, 11, 1266, false, 2},
+        {"the narrowest bars, then scrolled", 256, 1280, 18, 6, 1280, true, 5},
+        {"scrolled on a narrow screen", 106, 600, 18, 6, 600, true, 5},
+        {"no bars", 0, 50, 6, 16, 100, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const gauges::GaugeLayout layout = gauges::gaugeLayout(c.bars, c.freeWidth, c.numberWidth);
+        EXPECT_EQ(layout.pitch, c.pitch);
+        EXPECT_EQ(layout.barWidth(), c.pitch + 1);
+        EXPECT_EQ(layout.windowWidth, c.windowWidth);
+        EXPECT_EQ(layout.scrolls, c.scrolls);
+        EXPECT_EQ(layout.numberEvery, c.numberEvery);
+        if (!layout.scrolls) {
+            EXPECT_LE(layout.barLeft(c.bars) + 52, layout.windowWidth);
+        }
+    }
+}
+
+TEST(GaugeToolTip, NamesTheToolsetItsGroupAndItsLevel) {
+    EXPECT_EQ(gauges::gaugeToolTip(3, "diffusion", 12), "Toolset 3 diffusion: 12 lots in buffer");
+    EXPECT_EQ(gauges::gaugeToolTip(105, "", 1), "Toolset 105: 1 lot in buffer");
+    EXPECT_EQ(gauges::gaugeToolTip(0, "Delay_32", 0), "Toolset 0 Delay_32: 0 lots in buffer");
+}
+
 } // namespace

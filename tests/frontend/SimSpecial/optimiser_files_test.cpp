@@ -39,6 +39,9 @@ TEST(MachineSetFileTest, ReadsFieldTwoOfEveryAnnouncedLine) {
         {"character 26 ends the file", inputFile("1", {"a\t5\t"}) + "\x1a" + "b\tjunk\r\n", {5}},
         {"no toolsets", inputFile("0", {}), {}},
         {"a line of 255 characters", inputFile("1", {"a\t3\t" + std::string(251, 'x')}), {3}},
+        {"a long comment after the announced lines",
+         inputFile("1", {"a\t5\t", "# " + std::string(400, 'x')}),
+         {5}},
     };
     for (const Case& c : cases) {
         const auto result = simspec::readMachineSet(c.content, "mach_dat.mset");
@@ -74,12 +77,26 @@ TEST(InputFilesTest, RefuseWhatTheTablesCannotHold) {
          true, "f, line 5: '4.5' is not a valid integer value"},
         {"a negative count in the limits", inputFile("1", {"a\t1\t-2\t3\t4\t"}), true,
          "f, line 4: a machine count below 0"},
+        {"a maximum above what the engine takes", inputFile("1", {"a\t1\t1000\t3\t4\t"}), true,
+         "f, line 4: a machine count above 999"},
+        {"a start above what the engine takes", inputFile("1", {"a\t1\t0\t1200\t4\t"}), true,
+         "f, line 4: a machine count above 999"},
+        {"a long line among the announced ones", inputFile("2", {std::string(300, 'x'), "b\t1\t"}),
+         false, "f, line 4: the line holds 300 characters"},
     };
     for (const Case& c : cases) {
         const std::string error = c.limitsFile ? simspec::readLimits(c.content, "f").error
                                                : simspec::readMachineSet(c.content, "f").error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     }
+}
+
+TEST(MachineSetFileTest, NamesAreFieldOneOfEveryAnnouncedLine) {
+    const auto result = simspec::readMachineSetNames(
+        inputFile("3", {"clean\t6\t0\t", "Delay_32\t400\t", "\t2\t", "extra\t1\t"}), "m");
+    ASSERT_TRUE(result.value) << result.error;
+    EXPECT_EQ(*result.value, (std::vector<std::string>{"clean", "Delay_32", ""}));
+    EXPECT_FALSE(simspec::readMachineSetNames(inputFile("2", {"a\t1\t"}), "m").value);
 }
 
 TEST(LimitsFileTest, ReadsFieldsTwoToFive) {

@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 #include "scripted_random.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontMetrics>
@@ -15,6 +16,9 @@
 #include <QScatterSeries>
 #include <QTest>
 #include <QTextBrowser>
+#include <QValueAxis>
+
+#include <algorithm>
 
 #include "wmsg.h"
 
@@ -330,6 +334,84 @@ INSTANTIATE_TEST_SUITE_P(
                                     "The simulation of configuration 2 failed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The interval typed into the main window during the run does not convert: that Simulate
+// shows its box and does not run, and the run ends there instead of counting 0 wafers.
+TEST_F(SimSpecTest, ASimulateThatDidNotRunEndsTheRunNamingTheConfiguration) {
+    openSpecialties();
+    specialties().IterEdit->setText("4");
+    useDraws({1}, {});
+    fake->script("_Corvex_GetOutWafCount", 1, {{}, {}, 500});
+    fake->script("_Corvex_Init", 1, {{}, [this] { form().Edit2->setText("12x"); }, {}});
+
+    specialties().SimAnnealButton->click();
+
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_TRUE(
+        dialogs.shown.back().text.startsWith("The simulation of configuration 2 did not run."))
+        << dialogs.shown.back().text.toStdString();
+    EXPECT_EQ(callsOf("_Corvex_GetOutWafCount").size(), 1u);
+    EXPECT_EQ(slurp(output("fabdll_opt.data")), kDataHeading + kFirstRow);
+    EXPECT_TRUE(slurp(output("fabdll_opt.log")).contains("Iterations done:     1\r\n"));
+    EXPECT_FALSE(specialties().isVisible());
+}
+
+// The run's end stops where the log fails: the window stays open with the run's figures.
+TEST_F(SimSpecTest, ALogThatCannotBeWrittenKeepsTheWindowOpen) {
+    openSpecialties();
+    specialties().IterEdit->setText("1");
+    fake->script("_Corvex_GetOutWafCount", 1, {{}, {}, 500});
+    ASSERT_TRUE(QDir().mkpath(output("fabdll_opt.log")));
+
+    specialties().SimAnnealButton->click();
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Cannot write file"))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(specialties().isVisible());
+    EXPECT_EQ(specialties().ObjEdit->text(), "-108829");
+    EXPECT_EQ(specialties().EndButton->text(), "Close");
+    EXPECT_FALSE(specialties().optimiserRunning());
+    EXPECT_TRUE(specialties().SimAnnealButton->isEnabled());
+}
+
+TEST_F(SimSpecTest, TheChartStartsEmptyWhenTheWindowOpensAgain) {
+    openSpecialties();
+    specialties().IterEdit->setText("1");
+    fake->script("_Corvex_GetOutWafCount", 1, {{}, {}, 500});
+    specialties().SimAnnealButton->click();
+    ASSERT_EQ(specialties().Chart->evaluated()->count(), 1);
+    ASSERT_FALSE(specialties().isVisible());
+
+    specialties().show();
+    EXPECT_EQ(specialties().Chart->evaluated()->count(), 0);
+    EXPECT_EQ(specialties().Chart->current()->count(), 0);
+}
+
+TEST(OptimiserChart, PointsStayClearOfTheAxisEndsInTheWindowsFace) {
+    OptimiserChart chart;
+    chart.reset(4);
+    const std::vector<std::pair<int32_t, int32_t>> points{
+        {1, 2900000}, {2, 2950000}, {3, 3000000}, {4, 2990000}};
+    for (const auto& [iteration, objective] : points)
+        chart.addEvaluation(iteration, objective, 2900000);
+    chart.flush();
+    const auto axes = chart.evaluated()->attachedAxes();
+    const auto* axis = qobject_cast<const QValueAxis*>(
+        *std::ranges::find_if(axes, [](auto* a) { return a->orientation() == Qt::Vertical; }));
+    ASSERT_NE(axis, nullptr);
+    const double clear = (axis->max() - axis->min()) / 20;
+    for (const auto& [iteration, objective] : points) {
+        EXPECT_GE(objective, axis->min() + clear) << iteration;
+        EXPECT_LE(objective, axis->max() - clear) << iteration;
+    }
+    const auto* iterations = qobject_cast<const QValueAxis*>(
+        *std::ranges::find_if(axes, [](auto* a) { return a->orientation() == Qt::Horizontal; }));
+    ASSERT_NE(iterations, nullptr);
+    EXPECT_GT(iterations->max(), 4);
+    EXPECT_EQ(axis->labelsFont().pointSize(), 8);
+    EXPECT_EQ(chart.chart()->legend()->font().pointSize(), 8);
+}
+
 struct RefusedInput {
     const char* name;
     std::function<void(TSimSpec&, const QDir& in)> change;
@@ -566,19 +648,38 @@ TEST_F(SimSpecTest, ControlsHaveTheirTextsAndTheLabelsFit) {
     }
 }
 
+// The program's one help window, also when F1 is pressed in another window after this one.
 TEST_F(SimSpecTest, F1OpensTheHelpAtTheWindowsTopic) {
+    const auto helpWindows = [] {
+        QList<QWidget*> found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "HelpWindow" && widget->isVisible())
+                found << widget;
+        return found;
+    };
     specialties().show();
     specialties().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&specialties()));
     QTest::keyClick(specialties().IterEdit, Qt::Key_F1);
-    const auto* browser = specialties().findChild<QTextBrowser*>("HelpBrowser");
-    ASSERT_NE(browser, nullptr);
-    if (dialogs.shown.empty()) {
-        EXPECT_TRUE(browser->window()->isVisible());
-        EXPECT_EQ(browser->source().fragment(), "context-14");
-    } else { // the help file is not beside the test program
+    if (!dialogs.shown.empty()) { // the help file is not beside the test program
         EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
+        return;
     }
+    ASSERT_EQ(helpWindows().size(), 1);
+    const auto* browser = helpWindows().front()->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fragment(), "context-14");
+
+    panel().show();
+    panel().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+    QTest::keyClick(&panel(), Qt::Key_F1);
+    EXPECT_EQ(helpWindows().size(), 1);
+    // The panel's help file is the one in the program folder, which a test's folder lacks.
+    if (dialogs.shown.empty())
+        EXPECT_EQ(browser->source().fragment(), "context-13");
+    else
+        EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
 }
 
 // --- Bottleneck-control run ----------------------------------------------------------------
@@ -646,7 +747,6 @@ TEST_F(BottleneckRunTest, ReleasesEveryStepBelowTheCountAndEverySecondAtIt) {
 
     EXPECT_EQ(panel().Buffer_out->text(), "10");
     EXPECT_FALSE(form().runState().bottleneckRun);
-    EXPECT_EQ(form().runState().lastSimulateResult, 0);
     EXPECT_FALSE(form().runState().initialised);
     EXPECT_FALSE(specialties().isVisible());
     EXPECT_FALSE(form().runState().specialtiesOpen);
@@ -657,7 +757,6 @@ TEST_F(BottleneckRunTest, ReleasesEveryStepBelowTheCountAndEverySecondAtIt) {
 struct FinalOutputCase {
     const char* name;
     const char* total;
-    int32_t previousResult;
     bool finalOutput;
 };
 
@@ -668,10 +767,10 @@ void PrintTo(const FinalOutputCase& c, std::ostream* os) {
 class BottleneckFinalOutputTest : public BottleneckRunTest,
                                   public ::testing::WithParamInterface<FinalOutputCase> {};
 
-TEST_P(BottleneckFinalOutputTest, OnlyWhenTheLastSimulateReturnedZero) {
+// The fake engine answers every step with the minutes asked for.
+TEST_P(BottleneckFinalOutputTest, OnlyWhenTheRunReachedItsTotalTime) {
     prepare();
     form().TotSimTimeEdit->setText(GetParam().total);
-    form().runState().lastSimulateResult = GetParam().previousResult;
     specialties().BoContButton->click();
     EXPECT_EQ(callsOf("_Corvex_GetFinalOutput").size(), GetParam().finalOutput ? 1u : 0u);
     EXPECT_EQ(callsOf("_Corvex_PrintLotStat").size(), 1u);
@@ -679,12 +778,12 @@ TEST_P(BottleneckFinalOutputTest, OnlyWhenTheLastSimulateReturnedZero) {
     EXPECT_FALSE(form().FinalButton->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bottleneck, BottleneckFinalOutputTest,
-    ::testing::Values(FinalOutputCase{"EngineStillAdvanced", "100000", 0, false},
-                      FinalOutputCase{"NoStepKeepsThePreviousZero", "40000", 0, true},
-                      FinalOutputCase{"NoStepKeepsAPreviousResult", "40000", 7, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bottleneck, BottleneckFinalOutputTest,
+                         ::testing::Values(FinalOutputCase{"StepsMakeTheTotalTime", "100000", true},
+                                           FinalOutputCase{"StepsStopShortOfTheTotalTime", "120000",
+                                                           false},
+                                           FinalOutputCase{"NoStep", "40000", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedField {
     const char* name;

@@ -75,4 +75,64 @@ TEST(Overlap, TouchingEdgesDoNotOverlap) {
     EXPECT_FALSE(placement::overlap(a, {0, 0, 0, 0}));
 }
 
+TEST(PlaceWindow, NeverOverTheKeptWindowsWhileTheScreenHasRoom) {
+    using placement::Rect;
+    using placement::Size;
+    // The main window at its designed place and the control panel beside it, on a small
+    // screen without frames, as the screen showed them.
+    const Rect small{0, 0, 1280, 800};
+    const std::vector<Rect> kept{{106, 96, 488, 379}, {600, 96, 490, 444}};
+    struct Case {
+        const char* name;
+        Rect screen;
+        Size wanted, minimum;
+        std::vector<Rect> others;
+        Rect expected;
+    };
+    const std::vector<Case> cases{
+        {"the chart smaller, below the main window",
+         small,
+         {590, 401},
+         {360, 260},
+         {},
+         {0, 483, 590, 317}},
+        {"the gauges narrower, clear of the chart too",
+         small,
+         {1796, 246},
+         {300, 246},
+         {{0, 483, 590, 317}},
+         {598, 548, 682, 246}},
+        {"whole where it fits",
+         {0, 0, 1920, 1080},
+         {590, 401},
+         {360, 260},
+         {},
+         {1098, 96, 590, 401}},
+        {"over another monitoring window rather than a kept one",
+         small,
+         {400, 300},
+         {400, 300},
+         {{0, 483, 1280, 317}},
+         {0, 483, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect window = placement::placeWindow(c.wanted, c.minimum, c.screen, kept, c.others);
+        EXPECT_EQ(window, c.expected)
+            << window.left << ", " << window.top << ", " << window.width << " x " << window.height;
+        for (const Rect& other : kept)
+            EXPECT_FALSE(placement::overlap(window, other));
+        EXPECT_GE(window.left, c.screen.left);
+        EXPECT_GE(window.top, c.screen.top);
+        EXPECT_LE(window.right(), c.screen.right());
+        EXPECT_LE(window.bottom(), c.screen.bottom());
+        EXPECT_GE(window.width, c.minimum.width);
+        EXPECT_GE(window.height, c.minimum.height);
+    }
+    // No room for even the minimum beside the kept windows: on the screen, covering least.
+    const Rect tiny = placement::placeWindow({300, 300}, {300, 300}, {0, 0, 500, 400}, kept, {});
+    EXPECT_EQ(tiny.width, 300);
+    EXPECT_LE(tiny.right(), 500);
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,3 +15,17 @@ inline QString writtenFile(const QString& path, const QByteArray& content) {
     EXPECT_EQ(file.write(content), content.size()) << path.toStdString();
     return path;
 }
+
+// An empty working folder for the life of a test, so that no file of the folder the test was
+// started from (a brindale.bat in the build's bin folder) is found by a relative name.
+class EmptyWorkingFolder {
+public:
+    EmptyWorkingFolder() { EXPECT_TRUE(QDir::setCurrent(folder_.path())); }
+    ~EmptyWorkingFolder() { QDir::setCurrent(before_); }
+    EmptyWorkingFolder(const EmptyWorkingFolder&) = delete;
+    EmptyWorkingFolder& operator=(const EmptyWorkingFolder&) = delete;
+
+private:
+    QString before_ = QDir::currentPath();
+    QTemporaryDir folder_;
+};

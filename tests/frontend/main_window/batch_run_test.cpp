@@ -32,10 +32,12 @@ public:
         connection.attach(EngineApi{});
         state.initialised = true;
     }
-    void simulate() override {
+    bool simulate() override {
         log << "simulate job " + fields[RunField::BatchJobNumber];
-        if (failingSimulations.count(++simulations))
+        ++simulations;
+        if (failingSimulations.count(simulations))
             releaseEngine(); // as Simulate's error exit resets
+        return !failingSimulations.count(simulations) && !refusedSimulations.count(simulations);
     }
     void finalOutput() override { log << "final output"; }
     void reset() override {
@@ -66,6 +68,8 @@ public:
     QStringList log;
     std::set<int> refusedInitializations;
     std::set<int> failingSimulations;
+    // Simulate refused before it ran (a field that does not convert): the engine stays.
+    std::set<int> refusedSimulations;
     int initializations = 0;
     int simulations = 0;
 };
@@ -114,6 +118,7 @@ protected:
 
     QTemporaryDir program;
     QTemporaryDir elsewhere;
+    EmptyWorkingFolder workingFolder;
     RecordingRun run;
     RecordingDialogs dialogs;
     QString chosenFile;
@@ -246,13 +251,15 @@ TEST_F(BatchRunTest, NoJobStartsOnceTheProgramIsAskedToEnd) {
     EXPECT_EQ(statusTexts, QStringList{"Batch run ended before job 2: the program is ending."});
 }
 
-TEST_F(BatchRunTest, FinalOutputOnlyWhenTheLastSimulateResultIsZero) {
+TEST_F(BatchRunTest, ASimulateThatDidNotRunGivesNoFinalOutputAndResetsTheJob) {
     write("Corvex5 -t 1\n");
-    run.state.lastSimulateResult = -1;
+    run.refusedSimulations = {1};
     runBatch();
     EXPECT_EQ(run.log, job("initialize [-t 1 -in_strt lot_sequence.strt] in [] out [] interval "
                            "1 mset []",
                            1, false));
+    EXPECT_FALSE(run.engine().loaded());
+    EXPECT_EQ(statusTexts.back(), "Batch run done; failed in Simulate: job 1.");
 }
 
 TEST_F(BatchRunTest, UnreadableFlagValuesAreReportedAndTheDefaultsUsed) {

@@ -14,6 +14,7 @@ using platform::DialogKind;
 class BatchWindowTest : public MainWindowTest {
 protected:
     void SetUp() override { start(); }
+    EmptyWorkingFolder workingFolder;
     QString writeBatch(const QByteArray& content, const QString& name = "brindale.bat") {
         return writtenFile(folder.filePath(name), content);
     }

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "written_file.h"
 
 #include "expected_run_states.h"
 
@@ -10,6 +11,8 @@
 #include "wmsg.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,9 +24,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <array>
@@ -830,6 +836,7 @@ TEST_F(MainWindowTest, SimSpecialClosesThePanelAndKeepsItClosedAtInitialize) {
 
 TEST_F(MainWindowTest, StatusMessagesDuringASimulateCall) {
     start();
+    const QString displayName = QGuiApplication::applicationDisplayName();
     form().Edit1->setText("-use 20000");
     initialize();
     fake->script("_Corvex_Sim", 1,
@@ -838,7 +845,10 @@ TEST_F(MainWindowTest, StatusMessagesDuringASimulateCall) {
                    {CORVEX_MSG_STATUS, "Status = 12% wip = 110;"},
                    {CORVEX_MSG_STATUS, "Status = 13% wip = 120;"}},
                   [&] {
-                      EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 13% ");
+                      EXPECT_EQ(form().applicationTitle(), "Brindale 13% ");
+                      // In the main window's own title only, never in another window's.
+                      EXPECT_EQ(form().windowTitle(), "Corvex Interactive 13%");
+                      EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
                       EXPECT_EQ(form().statusPanelText(0), " Status: 13% ");
                       EXPECT_EQ(form().statusPanelText(1), " Wip:  120");
                       EXPECT_EQ(form().ProgressBar1->value(), 13);
@@ -855,7 +865,8 @@ TEST_F(MainWindowTest, StatusMessagesDuringASimulateCall) {
     EXPECT_EQ(form().ComboBox1->count(), 1);
 
     sendStatus(form(), "Simulation finished");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale");
+    EXPECT_EQ(form().applicationTitle(), "Brindale");
+    EXPECT_EQ(form().windowTitle(), "Corvex Interactive");
     EXPECT_EQ(form().ComboBox1->count(), 2);
 
     // Reset clears the progress display and the current WIP, and keeps the statistics.
@@ -870,7 +881,7 @@ TEST_F(MainWindowTest, StatusTextThatDoesNotConvertIsReportedAndNotCounted) {
     start();
     initialize(); // threshold 0
     sendStatus(form(), "Status = 5% wip = 3;");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 5% w");
+    EXPECT_EQ(form().applicationTitle(), "Brindale 5% w");
     EXPECT_EQ(form().statusPanelText(0), " Status: 5% w");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, "'5 w' is not a valid integer value");
@@ -886,7 +897,7 @@ TEST_F(MainWindowTest, NoStatisticsBeforeTheFirstInitialize) {
     start();
     sendStatus(form(), "Status = 100% wip = 50;");
     EXPECT_EQ(form().ProgressBar1->value(), 100);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 100%");
+    EXPECT_EQ(form().applicationTitle(), "Brindale 100%");
     EXPECT_EQ(form().runState().statistics.sum(), 0);
 }
 
@@ -895,7 +906,7 @@ TEST_F(MainWindowTest, PlainStatusDuringABottleneckRunKeepsTheTitle) {
     sendStatus(form(), "Status = 50% wip = 1;");
     form().runState().bottleneckRun = true;
     sendStatus(form(), "Bottleneck step");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brindale 50% ");
+    EXPECT_EQ(form().applicationTitle(), "Brindale 50% ");
     EXPECT_EQ(form().ComboBox1->currentText(), "Bottleneck step");
 }
 
@@ -1001,6 +1012,35 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
     EXPECT_EQ(terminations, 4);
 }
 
+// Escape on an open list or menu closes it, as on any desktop; the program goes on.
+TEST_F(MainWindowTest, EscapeOnAnOpenListClosesTheListOnly) {
+    start();
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    form().ComboBox1->addItem("Loading");
+    form().ComboBox1->showPopup();
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(form().ComboBox1->view()->isVisible());
+    // With the list closed, Escape is End's key again.
+    QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(MainWindowTest, EditWithoutAnEditorSaysWhatIsMissing) {
+    start();
+    writtenFile(folder.filePath("brindale.bat"), "Corvex5\n");
+    form().startEditor = [](const QString&) { return false; };
+    form().EditButton->click();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    const QString text = dialogs.texts().front();
+    for (const char* part : {"xdg-open", "EDITOR", "brindale.bat"})
+        EXPECT_TRUE(text.contains(part)) << text.toStdString();
+}
+
 // The control panel is a window of its own; the program must still end with its main window.
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWithThePanelOpen) {
     start();
@@ -1059,6 +1099,36 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfTheFieldWithTheFocus) {
         form().activateWindow();
     }
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A short page still brings its last topic to the top of the help window.
+TEST_F(MainWindowTest, HelpBringsEveryTopicToTheTop) {
+    start();
+    QFile html(folder.filePath("CORVEXSTART.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<h1 id=\"context-4\">Main window</h1><p>one</p>"
+               "<h2 id=\"context-2\">Batch file</h2><p>two</p>"
+               "<h2 id=\"context-7\">Command line</h2><p>three</p>");
+    html.close();
+    form().show();
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().Edit1->setFocus();
+    QTest::keyClick(form().Edit1, Qt::Key_F1);
+    QTextBrowser* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow")
+            browser = w->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    QTextBlock topic;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains("context-7"))
+                topic = block;
+    ASSERT_TRUE(topic.isValid());
+    const qreal top = browser->document()->documentLayout()->blockBoundingRect(topic).top();
+    EXPECT_GT(top, 0);
+    EXPECT_NEAR(browser->verticalScrollBar()->value(), top, 2);
 }
 
 TEST_F(MainWindowTest, AboutBox) {

@@ -1,0 +1,123 @@
+// Brindale's windows on a real X server (run under Xvfb at 1280 x 800 and 1920 x 1080): a
+// monitored run on the demo fab and on the SMT2020 High Volume/Low Mix data set opens the
+// gauges and the WIP chart on the screen, clear of the main window and the control panel, and
+// the gauges fit the screen whatever the toolset count.
+#include "demo_program.h"
+
+#include "IntCont/int_control.h"
+#include "PlotBuff/buf_plot.h"
+#include "PlotWip/wip_plot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+class OnScreen : public EndToEnd {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs an X server; runs under xvfb-run";
+        EndToEnd::SetUp();
+    }
+
+    // Where a user starts: the main window at its designed place.
+    void initialize(const QString& commandLine) {
+        form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        form().Edit1->setText(commandLine);
+        form().CheckPlot->setChecked(true);
+        form().InitButton->click();
+        ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
+        QTest::qWait(50);
+    }
+
+    void expectClearAndOnScreen(const QString& shot) {
+        const QRect screen = form().screen()->availableGeometry();
+        QWidget& panel = *windows->Int_control;
+        QWidget& buffers = *windows->BufPlot;
+        QWidget& chart = *windows->WipPlot;
+        ASSERT_TRUE(panel.isVisible());
+        for (QWidget* monitor : {&buffers, &chart}) {
+            ASSERT_TRUE(monitor->isVisible());
+            SCOPED_TRACE(monitor->objectName().toStdString());
+            for (QWidget* kept : {static_cast<QWidget*>(&form()), &panel})
+                EXPECT_FALSE(monitor->frameGeometry().intersects(kept->frameGeometry()))
+                    << kept->objectName().toStdString();
+            EXPECT_TRUE(screen.contains(monitor->frameGeometry()));
+        }
+        EXPECT_TRUE(screen.contains(form().frameGeometry()));
+        EXPECT_TRUE(screen.contains(panel.frameGeometry()));
+        if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+            !shots.isEmpty()) {
+            const QString name = QStringLiteral("%1/%2_%3x%4.png")
+                                     .arg(shots, shot)
+                                     .arg(screen.width())
+                                     .arg(screen.height());
+            EXPECT_TRUE(form().screen()->grabWindow(0).save(name));
+        }
+    }
+};
+
+TEST_F(OnScreen, DemoFabWindowsAreClearOfTheMainWindowAndThePanel) {
+    initialize(QStringLiteral("-in_strt lot_sequence.strt -out fabdll -t 20000"));
+    const TBufPlot& buffers = *windows->BufPlot;
+    ASSERT_EQ(buffers.gaugeCount(), 16);
+    // The designed window: it fits every screen.
+    EXPECT_EQ(buffers.size(), QSize(16 * 16 + 100, 246));
+    // The chart as designed where the screen has room for it, else smaller.
+    if (form().screen()->availableGeometry().height() >= 1000) {
+        EXPECT_EQ(windows->WipPlot->size(), QSize(590, 401));
+    }
+    EXPECT_TRUE(buffers.toolTipOf(1).startsWith(QStringLiteral("Toolset 1 diffusion: ")));
+    form().Edit2->setText(QStringLiteral("20000"));
+    form().SimuButton->click();
+    EXPECT_EQ(form().ElTimeEdit->text(), "20000");
+    // The status bar and the progress bar stay in view.
+    expectClearAndOnScreen(QStringLiteral("demo"));
+}
+
+TEST_F(OnScreen, DataSetGaugesFitTheScreenAndNameTheirToolGroups) {
+    const std::filesystem::path data = std::filesystem::path(SMT2020_DATA_DIR) / "SMT2020_HVLM";
+    if (!std::filesystem::is_directory(data))
+        GTEST_SKIP() << "SMT2020 data set not found at " << data << "; skipped";
+    std::filesystem::create_directory_symlink(
+        data, QFile::encodeName(folder.filePath("IN/SMT2020_HVLM")).toStdString());
+    initialize(QStringLiteral("-smt SMT2020_HVLM -out hv -t 1440"));
+    form().Edit2->setText(QStringLiteral("1440"));
+    form().SimuButton->click();
+
+    const TBufPlot& buffers = *windows->BufPlot;
+    ASSERT_EQ(buffers.gaugeCount(), 106);
+    const QRect screen = form().screen()->availableGeometry();
+    EXPECT_LE(buffers.frameGeometry().width(), screen.width());
+    // Every bar at least the readable minimum; where they do not all fit, they scroll.
+    EXPECT_GE(buffers.layout().pitch, gauges::kMinBarPitch);
+    if (const auto* scroll = buffers.findChild<QScrollArea*>(QStringLiteral("GaugeScroll")))
+        EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    else
+        EXPECT_LE(buffers.layout().barLeft(106), buffers.width());
+    // Every shown number whole in the window's face.
+    for (const QLabel* number : buffers.numberLabels())
+        EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width());
+    EXPECT_EQ(buffers.numberLabels().front()->font().pixelSize(), buffers.font().pixelSize());
+    // The tool groups of the data set's machine-set file, written by the first Initialize.
+    const QString tip = buffers.toolTipOf(105);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Toolset 105 "))) << tip.toStdString();
+    EXPECT_GT(tip.indexOf(QStringLiteral(" in buffer")), 0) << tip.toStdString();
+    EXPECT_NE(tip, QString::fromStdString(
+                       gauges::gaugeToolTip(105, {}, form().runState().bufferLevels[105])));
+    expectClearAndOnScreen(QStringLiteral("hvlm"));
+}
+
+} // namespace
