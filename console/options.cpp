@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "engine_flags_help.h"
 #include "numbers.h"
 
 namespace console {
@@ -146,10 +147,6 @@ std::string usageText() {
                                         one Slurm array task per job and replication
   Corvex5 --collect OUTDIR              merge the array tasks' summaries into OUTDIR/summary.csv
 
-Engine flags: -in_strt FILE -in_mset FILE -out NAME -t MINUTES -use MINUTES -d -pN -seed N
-              -smt DATA_SET -rank fifo|cr (an SMT2020 data set in the model folder)
-  A command line without -in_strt runs lot_sequence.strt, as a batch line would.
-
 Options:
   --in DIR            model folder (else $CORVEX_IN_DIR, else ./IN)
   --out DIR           output folder and place of summary.csv (else $CORVEX_OUT_DIR, else ./OUT)
@@ -168,7 +165,8 @@ subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
 
 Exit status: 0 when every job ran; otherwise the number of failed jobs (at most 100);
 125 for a bad command line, batch file or folder; 130 or 143 when interrupted.
-)";
+
+)" + engineFlagsHelp();
 }
 
 } // namespace console
