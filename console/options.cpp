@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "engine_flags_help.h"
 #include "numbers.h"
 #include "summary_table.h"
 
@@ -162,10 +163,6 @@ std::string usageText() {
                                         one Slurm array task per job and replication
   Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
 
-Engine flags: -in_strt FILE -in_mset FILE -out NAME -t MINUTES -use MINUTES -d -pN -seed N
-              -smt DATA_SET -rank fifo|cr (an SMT2020 data set in the model folder)
-  A command line without -in_strt runs lot_sequence.strt, as a batch line would.
-
 Options:
   --in DIR            model folder; wins over set lines (else $CORVEX_IN_DIR, else ./IN)
   --out DIR           output folder of every job and place of summary.csv; wins over set lines
@@ -194,7 +191,8 @@ subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
 Exit status: 0 when every job ran and was recorded; otherwise the number of failed or
 unrecorded jobs (at most 100); 125 for a bad command line, engine flag, batch file or folder;
 130 or 143 when interrupted.
-)";
+
+)" + engineFlagsHelp();
 }
 
 } // namespace console

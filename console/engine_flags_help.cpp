@@ -1,0 +1,28 @@
+#include "engine_flags_help.h"
+
+namespace console {
+
+std::string engineFlagsHelp() {
+    return R"(Engine flags (every argument that does not start with "--"; the engine reads them):
+  -in_strt FILE   lot-start file in the model folder (default: lot_sequence.strt, added
+                  when the line names none; without it the demo fab releases no lots)
+  -in_mset FILE   machine-set file in the model folder (default mach_dat.mset)
+  -out NAME       name of the report files NAME.out, NAME_*.csv, NAME.fab (default corvex)
+  -t MINUTES      total simulated time, whole minutes above 0 (default 200000)
+  -use MINUTES    warm-up: figures count from this minute on, 0 or more (default 0)
+  -seed N         seed of every random stream, 0 to 18446744073709551615 (default 20201)
+  -d              dispatch with the plug-in libTesmarin.so beside the engine, for the
+                  toolsets of dispatch type 1 or 2 (default: first come, first served)
+  -pN             priority-list number N, a label in the plug-in's report (default 0)
+  -smt DATA_SET   run the SMT2020 data set folder DATA_SET of the model folder instead of
+                  the demo fab (-in_strt is not read, -d is refused)
+  -rank fifo|cr   with -smt: first in first out or critical ratio after hot lots and
+                  setups in every tool group (default: as the data set's tool file says)
+  FILE and NAME are plain names without a folder. A value that does not read keeps the
+  default, and an unknown flag is ignored, each with a status text.
+
+The manual: man Corvex5, or the Help of Brindale (CORVEXSTART.html beside the program).
+)";
+}
+
+} // namespace console
