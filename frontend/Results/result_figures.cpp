@@ -164,6 +164,15 @@ std::vector<std::size_t> rankByUtilisation(std::span<const ToolsetRow> toolsets)
     return order;
 }
 
+std::string toolsetTip(const ToolsetRow& t) {
+    const auto pct = [](const Figure& v) { return formatFigure(v, 1) + " %"; };
+    return t.name + ": " + formatFigure(t.tools, 0) + " tools, utilisation " + pct(utilisation(t)) +
+           ", busy " + pct(t.busyPct) + ", setup " + pct(t.setupPct) + ", down " + pct(t.downPct) +
+           ", maintenance " + pct(t.maintenancePct) + ", idle " + pct(t.idlePct) + ", " +
+           formatFigure(t.lotsProcessed, 0) + " lots processed, queue " +
+           formatFigure(t.queueMeanLots, 1) + " lots";
+}
+
 FigureWindow figureWindow(const Summary& summary) {
     return {summary.warmupMin.value_or(0) / kMinutesPerDay,
             summary.endMin.value_or(0) / kMinutesPerDay};

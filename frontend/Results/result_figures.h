@@ -68,6 +68,10 @@ Figure utilisation(const ToolsetRow& toolset);
 // the end, in model order.
 std::vector<std::size_t> rankByUtilisation(std::span<const ToolsetRow> toolsets);
 
+// "Litho: 3 tools, utilisation 85.0 %, busy 70.0 %, setup 5.0 %, ..." with "–" for what the
+// table does not give.
+std::string toolsetTip(const ToolsetRow& toolset);
+
 // The span of the figures: from the end of the warm-up to Final output, in days.
 struct FigureWindow {
     double warmupDays = 0;

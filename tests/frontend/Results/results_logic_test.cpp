@@ -4,6 +4,8 @@
 #include "Results/result_figures.h"
 #include "Results/result_table.h"
 #include "Results/result_tables.h"
+#include "Results/results_place.h"
+#include "Results/results_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,13 @@ TEST(ResultFigures, ToolGroupsRankedByUtilisation) {
     EXPECT_FALSE(utilisation(groups[1]));
 }
 
+TEST(ResultFigures, ToolsetTipNamesTheGroupAndItsFigures) {
+    const RunResults fifo = open("fifo");
+    EXPECT_EQ(toolsetTip(fifo.toolsets[1]),
+              "Etch: 2 tools, utilisation 60.0 %, busy 50.0 %, setup \u2013 %, down 10.0 %, "
+              "maintenance 0.0 %, idle 40.0 %, 30 lots processed, queue 1.0 lots");
+}
+
 TEST(ResultFigures, WarmUpWindow) {
     const RunResults fifo = open("fifo");
     EXPECT_EQ(windowText(fifo.summary), "days 1.0 to 8.0 (7.0 days after a warm-up of 1.0 days)");
@@ -268,6 +277,63 @@ TEST(ResultTable, CsvAndTabText) {
                   {Cell::ofText("P2"), Cell::ofFigure({}, 2)}};
     EXPECT_EQ(csvText(table), "Product,Cycle time [d]\n\"P1, \"\"new\"\"\",2.35\nP2,\n");
     EXPECT_EQ(tabText(table, ','), "Product\tCycle time [d]\nP1, \"new\"\t2,35\nP2\t\n");
+}
+
+// The main window where it opens at program start, with its frame.
+constexpr placement::Rect kMainWindow{106, 96, 498, 430};
+
+TEST(ResultsPlace, NeverOverTheMainWindow) {
+    struct Case {
+        const char* name;
+        placement::Rect screen;
+        std::vector<placement::Rect> others;
+        Size size;
+        bool clearOfAll;
+    };
+    const Case cases[] = {
+        {"1280x800", {0, 0, 1280, 800}, {}, {668, 720}, true},
+        {"1920x1080", {0, 0, 1920, 1080}, {}, {960, 720}, true},
+        // The control panel beside the main window: on the small screen it may be covered, on
+        // the large one the window shrinks to fit beside it.
+        {"1280x800 with the panel", {0, 0, 1280, 800}, {{612, 96, 420, 520}}, {668, 720}, false},
+        {"1920x1080 with the panel", {0, 0, 1920, 1080}, {{612, 96, 420, 520}}, {880, 656}, true},
+    };
+    for (const Case& c : cases) {
+        const placement::Rect place =
+            resultsPlace(c.screen, kMainWindow, c.others, {960, 720}, {560, 400});
+        EXPECT_EQ(place.width, c.size.width) << c.name;
+        EXPECT_EQ(place.height, c.size.height) << c.name;
+        EXPECT_FALSE(placement::overlap(place, kMainWindow)) << c.name;
+        EXPECT_GE(place.left, c.screen.left) << c.name;
+        EXPECT_GE(place.top, c.screen.top) << c.name;
+        EXPECT_LE(place.right(), c.screen.right()) << c.name;
+        EXPECT_LE(place.bottom(), c.screen.bottom()) << c.name;
+        if (c.clearOfAll) {
+            for (const placement::Rect& other : c.others)
+                EXPECT_FALSE(placement::overlap(place, other)) << c.name;
+        }
+    }
+    // A screen without room beside the main window: the window still fits on the screen.
+    const placement::Rect small =
+        resultsPlace({0, 0, 700, 500}, kMainWindow, {}, {960, 720}, {560, 400});
+    EXPECT_EQ(small.width, 700);
+    EXPECT_EQ(small.height, 500);
+}
+
+TEST(ResultsSettings, AutomaticOpeningKeptInTheSettingsFile) {
+    const fs::path file = fs::temp_directory_path() / "results_settings_test.ini";
+    fs::remove(file);
+    EXPECT_TRUE(openAfterFinalOutput(file.string())); // on without a settings file
+    std::ofstream(file) << "[BatchFile]\nFile=my.bat\n";
+    std::string error;
+    ASSERT_TRUE(setOpenAfterFinalOutput(file.string(), false, error)) << error;
+    EXPECT_FALSE(openAfterFinalOutput(file.string()));
+    std::ifstream in(file);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text, "[BatchFile]\nFile=my.bat\n[Results]\nOpenAfterFinalOutput=0\n");
+    ASSERT_TRUE(setOpenAfterFinalOutput(file.string(), true, error)) << error;
+    EXPECT_TRUE(openAfterFinalOutput(file.string()));
+    fs::remove(file);
 }
 
 } // namespace
