@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -139,6 +140,12 @@ QComboBox* labelledCombo(const QString& caption, const QString& name, QHBoxLayou
 }
 
 } // namespace
+
+QFileInfo latestRunSummary(const QString& folder) {
+    const QFileInfoList summaries =
+        QDir(folder).entryInfoList({QStringLiteral("*_summary.csv")}, QDir::Files, QDir::Time);
+    return summaries.isEmpty() ? QFileInfo() : summaries.front();
+}
 
 TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Results"));

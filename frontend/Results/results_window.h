@@ -12,6 +12,7 @@
 #include <vector>
 
 class QChartView;
+class QFileInfo;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,6 +21,9 @@ class QScrollArea;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
+
+// The NAME_summary.csv in `folder` written last; an empty QFileInfo when there is none.
+QFileInfo latestRunSummary(const QString& folder);
 
 class TResults : public QWidget {
 public:
