@@ -52,7 +52,7 @@ namespace {
 const QString kSummaryFilter = QStringLiteral("Run results (*_summary.csv);;all files (*.*)");
 constexpr Size kPreferredSize{960, 720};
 constexpr Size kMinimumSize{560, 400};
-constexpr int kToolsetBarHeight = 16;
+constexpr int kToolsetBarHeight = 26;
 constexpr std::size_t kHistogramBins = 30;
 
 const std::array<QColor, 6> kRunColours{QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
@@ -92,6 +92,7 @@ QValueAxis* valueAxis(const QString& title, double low, double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(low, high);
+    axis->applyNiceNumbers();
     return axis;
 }
 
@@ -481,6 +482,7 @@ void TResults::drawDistribution() {
         }
         auto* x = valueAxis(what, low, high);
         auto* y = valueAxis(QStringLiteral("Lots"), 0, static_cast<double>(highest) * 1.05);
+        y->setLabelFormat(QStringLiteral("%.0f"));
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -504,7 +506,7 @@ void TResults::drawDistribution() {
             attach(chart, area, x, y);
         }
         for (const double mark : marks)
-            addMark(x, y, mark, true, 0, static_cast<double>(highest) * 1.05);
+            addMark(x, y, mark, true, 0, y->max());
     } else {
         auto* x = new QBarCategoryAxis;
         x->append(text(selectionText(selection)));
@@ -559,8 +561,10 @@ void TResults::drawToolsets() {
     auto* y = new QBarCategoryAxis;
     y->append(names);
     QFont small = y->labelsFont();
-    small.setPixelSize(10);
+    small.setPixelSize(11);
     y->setLabelsFont(small);
+    // Above the bars, where it is seen without scrolling to the end.
+    chart->legend()->setAlignment(Qt::AlignTop);
     auto* x = valueAxis(QStringLiteral("Share of the tools' time [%]"), 0, 100);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -655,7 +659,7 @@ void TResults::drawWip() {
     const double warmup = warmupEndDays(runs_.front().wip);
     if (warmup > 0) {
         auto* top = new QLineSeries;
-        top->append({QPointF(0, highest * 1.05), QPointF(warmup, highest * 1.05)});
+        top->append({QPointF(0, y->max()), QPointF(warmup, y->max())});
         auto* shade = new QAreaSeries(top);
         top->setParent(shade);
         shade->setName(QStringLiteral("Warm-up"));
@@ -664,7 +668,7 @@ void TResults::drawWip() {
         attach(wip, shade, x, y);
     }
     auto* fx = valueAxis(QStringLiteral("Simulated time [d]"), 0, end);
-    auto* fy = valueAxis(QStringLiteral("Lots per interval"), 0, highestFlow * 1.05);
+    auto* fy = valueAxis(QStringLiteral("Lots"), 0, highestFlow * 1.05);
     flow->addAxis(fx, Qt::AlignBottom);
     flow->addAxis(fy, Qt::AlignLeft);
     for (std::size_t r = 0; r < runs_.size(); ++r) {

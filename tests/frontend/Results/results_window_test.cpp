@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -260,7 +261,19 @@ TEST_F(ResultsWindowTest, OpensBesideTheMainWindowAndKeepsItsPlace) {
     window.showBeside(&main);
     EXPECT_FALSE(window.frameGeometry().intersects(main.frameGeometry()));
     EXPECT_EQ(window.size(), chosen.size());
-    keepPictures(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    keepPictures(size);
+    const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) { // the screen with both windows where they are
+        QImage picture(screen.size(), QImage::Format_RGB32);
+        picture.fill(Qt::darkGray);
+        QPainter painter(&picture);
+        painter.fillRect(main.geometry(), Qt::white);
+        painter.drawText(main.geometry(), Qt::AlignCenter, QStringLiteral("main window"));
+        painter.drawPixmap(window.pos(), window.grab());
+        painter.end();
+        picture.save(folder + "/" + size + "_screen.png");
+    }
 }
 
 } // namespace
