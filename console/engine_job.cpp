@@ -25,11 +25,10 @@ EngineText engineText(const std::string& text) {
     return buffer;
 }
 
-// The window the engine reports to: progress and status texts go on to the events, lots-ready
-// texts to the figures.
+// The window the engine reports to: progress and status texts go on to the events; the figures
+// come from the tables of the final output.
 struct Listener {
     JobEvents& events;
-    JobFigures& figures;
     std::vector<std::string> statusTexts; // since the last engine call began
 
     std::string reasons() const {
@@ -51,15 +50,10 @@ intptr_t listen(void* context, uint32_t message, uintptr_t, intptr_t lparam) {
             listener.statusTexts.push_back(status);
             listener.events.status(status);
         } else if (parsed.percent && parsed.wip) {
-            listener.figures.progress(*parsed.percent, *parsed.wip);
             listener.events.progress(*parsed.percent, *parsed.wip);
         }
         break;
     }
-    case CORVEX_MSG_LOTS_READY:
-        if (text != nullptr)
-            listener.figures.lotReady(text);
-        break;
     case CORVEX_MSG_YIELD:
         listener.events.yield();
         break;
@@ -126,8 +120,7 @@ RunRow runTask(const Task& task, const std::string& engineFolder, JobEvents& eve
     if (const auto missing = bindEngine(library, api); !missing.empty())
         return fail("the engine " + enginePath + " lacks the entry point " + missing.front());
 
-    JobFigures figures(task.warmUpMinutes, task.totalMinutes);
-    Listener listener{events, figures, {}};
+    Listener listener{events, {}};
     Window window(listener);
     const uint32_t handle = window.handle();
     const int32_t remote = 0;
@@ -157,15 +150,13 @@ RunRow runTask(const Task& task, const std::string& engineFolder, JobEvents& eve
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const std::string report = task.outputFolder + "/" + task.outputName + ".out";
-    const std::optional<std::string> text = readWholeFile(report);
-    const auto products = text ? parseFinalOutputProducts(*text) : std::nullopt;
-    if (!products)
-        return fail("cannot read the products of the final output " + report);
-    figures.fill(row, api._Corvex_GetOutLotCount(), api._Corvex_GetOutWafCount(), *products);
-    if (figures.unreadLotTexts() > 0)
-        events.status(std::to_string(figures.unreadLotTexts()) +
-                      " lots-ready texts were not understood; the 95th percentiles lack them");
+    const TableFigures tables = readRunTables(task.outputFolder, task.outputName);
+    if (!tables.error.empty())
+        return fail("the final output's tables do not read: " + tables.error);
+    if (!tables.hasFigures)
+        return fail("the run gave no figures: " + tables.warning);
+    for (const auto& [name, value] : tables.figures)
+        setFigure(row, name, value);
     setFigure(row, kWallSeconds, wall);
     row.ok = true;
     return row;

@@ -1,127 +1,131 @@
 #include "job_figures.h"
 
-#include "batch_file.h"
-#include "text_file.h"
+#include "summary.h"
 
-#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <set>
 
 namespace console {
 
 namespace {
 
-// Reads `word` and then a decimal number from the front of text, skipping blanks before each.
-template <typename Integer> bool take(std::string_view& text, std::string_view word, Integer& n) {
-    const auto skipBlanks = [&] {
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
-    };
-    skipBlanks();
-    if (!text.starts_with(word))
-        return false;
-    text.remove_prefix(word.size());
-    skipBlanks();
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc())
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    return true;
+// Columns that say what ran rather than what it measured.
+const std::set<std::string_view> kNotFigures = {"model",      "name",    "seed",       "warning",
+                                                "warmup_min", "end_min", "window_days"};
+constexpr std::string_view kProductColumns[] = {"cycle_time_mean_days", "cycle_time_p95_days",
+                                                "flow_factor_median"};
+
+std::optional<double> number(const std::string& text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-    std::vector<std::string_view> fields;
-    while (!line.empty()) {
-        const auto tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            break;
-        line.remove_prefix(tab + 1);
+using Records = std::vector<std::vector<std::string>>;
+
+// The records of a table with one header line and whole rows, or an error naming the file.
+std::optional<Records> table(std::string_view text, const std::string& file, std::string& error) {
+    auto records = csvRecords(text);
+    if (!records || records->empty()) {
+        error = file + " is no table";
+        return std::nullopt;
     }
-    return fields;
+    for (std::size_t r = 1; r < records->size(); ++r)
+        if ((*records)[r].size() != records->front().size()) {
+            error = file + " line " + std::to_string(r + 1) + " has " +
+                    std::to_string((*records)[r].size()) + " fields, not " +
+                    std::to_string(records->front().size());
+            return std::nullopt;
+        }
+    return records;
 }
 
 } // namespace
 
-std::optional<ReadyLot> parseReadyLot(std::string_view text) {
-    ReadyLot lot;
-    int64_t number = 0;
-    if (take(text, "Lot", number) && take(text, "product", lot.product) &&
-        take(text, "ready at", lot.finishMinute) && take(text, "min, cycle time", lot.cycleMinutes))
-        return lot;
-    return std::nullopt;
+std::string productFigureName(int32_t product, std::string_view column) {
+    return "product_" + std::to_string(product) + "_" + std::string(column);
 }
 
-std::optional<std::vector<FinalProduct>> parseFinalOutputProducts(std::string_view text) {
-    const std::vector<std::string> lines = text::splitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto heading = fieldsOf(lines[i]);
-        if (heading.size() < 2 || heading[0] != "products")
-            continue;
-        int count = 0;
-        const auto [end, ec] =
-            std::from_chars(heading[1].data(), heading[1].data() + heading[1].size(), count);
-        if (ec != std::errc() || count < 0 ||
-            i + 1 + static_cast<std::size_t>(count) >= lines.size())
-            return std::nullopt;
-        std::vector<FinalProduct> products;
-        for (int p = 0; p < count; ++p) {
-            // product, lots out, wafers out, mean cycle time, ...; the column line comes first
-            const auto f = fieldsOf(lines[i + 2 + static_cast<std::size_t>(p)]);
-            FinalProduct product;
-            if (f.size() < 4 ||
-                std::from_chars(f[0].data(), f[0].data() + f[0].size(), product.product).ec !=
-                    std::errc() ||
-                std::from_chars(f[1].data(), f[1].data() + f[1].size(), product.lotsOut).ec !=
-                    std::errc() ||
-                std::from_chars(f[3].data(), f[3].data() + f[3].size(), product.meanCycleTime).ec !=
-                    std::errc())
-                return std::nullopt;
-            products.push_back(product);
-        }
-        return products;
+TableFigures figuresOfTables(std::string_view summary, std::string_view products,
+                             const std::string& summaryName, const std::string& productsName) {
+    TableFigures result;
+    const auto summaryRows = table(summary, summaryName, result.error);
+    if (!summaryRows)
+        return result;
+    if (summaryRows->size() != 2) {
+        result.error =
+            summaryName + " holds " + std::to_string(summaryRows->size() - 1) + " rows, not one";
+        return result;
     }
-    return std::nullopt;
+    const auto& header = (*summaryRows)[0];
+    const auto& row = (*summaryRows)[1];
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (header[c] == "warning")
+            result.warning = row[c];
+        if (kNotFigures.count(header[c]) > 0 || row[c].empty())
+            continue;
+        const auto value = number(row[c]);
+        if (!value) {
+            result.error =
+                summaryName + " line 2 column " + header[c] + ": \"" + row[c] + "\" is no number";
+            return result;
+        }
+        result.figures[header[c]] = *value;
+    }
+    result.hasFigures = !result.figures.empty();
+
+    const auto productRows = table(products, productsName, result.error);
+    if (!productRows)
+        return result;
+    const auto& columns = (*productRows)[0];
+    const auto column = [&](std::string_view name) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c] == name)
+                return c;
+        return columns.size();
+    };
+    const std::size_t productColumn = column("product"), classColumn = column("class");
+    if (productColumn == columns.size() || classColumn == columns.size()) {
+        result.error = productsName + " has no product or class column";
+        return result;
+    }
+    for (std::size_t r = 1; r < productRows->size(); ++r) {
+        const auto& fields = (*productRows)[r];
+        if (fields[classColumn] != "all")
+            continue;
+        int32_t product = 0;
+        const std::string& p = fields[productColumn];
+        if (std::from_chars(p.data(), p.data() + p.size(), product).ptr != p.data() + p.size()) {
+            result.error = productsName + " line " + std::to_string(r + 1) + ": product \"" + p +
+                           "\" is no number";
+            return result;
+        }
+        for (const std::string_view name : kProductColumns) {
+            const std::size_t c = column(name);
+            if (c == columns.size() || fields[c].empty())
+                continue;
+            if (const auto value = number(fields[c]))
+                result.figures[productFigureName(product, name)] = *value;
+        }
+    }
+    return result;
 }
 
-int64_t percentile95(std::vector<int64_t> values) {
-    // rank = ceil(0.95 n), in integers so that n = 20 gives exactly 19
-    const std::size_t rank = (values.size() * 95 + 99) / 100;
-    const auto at =
-        values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
-    std::nth_element(values.begin(), at, values.end());
-    return *at;
-}
-
-JobFigures::JobFigures(int32_t warmUpMinutes, int32_t totalMinutes)
-    : warmUpMinutes_(warmUpMinutes) {
-    wip_.restart(run::statisticsThreshold(warmUpMinutes, totalMinutes));
-}
-
-void JobFigures::progress(int32_t percent, int32_t wip) {
-    if (percent > wip_.threshold())
-        ++reportsPastWarmUp_;
-    wip_.report(percent, wip);
-}
-
-void JobFigures::lotReady(std::string_view text) {
-    const auto lot = parseReadyLot(text);
-    if (!lot)
-        ++unreadLotTexts_;
-    else if (lot->finishMinute >= warmUpMinutes_)
-        cycleTimes_[lot->product].push_back(lot->cycleMinutes);
-}
-
-void JobFigures::fill(RunRow& row, int32_t lotsOut, int32_t wafersOut,
-                      const std::vector<FinalProduct>& products) const {
-    setFigure(row, kLotsOut, lotsOut);
-    setFigure(row, kWafersOut, wafersOut);
-    if (reportsPastWarmUp_ > 0)
-        setFigure(row, kMeanWip, wip_.mean());
-    for (const FinalProduct& p : products)
-        if (p.lotsOut > 0)
-            setFigure(row, meanCycleTimeName(p.product), p.meanCycleTime);
-    for (const auto& [product, cycles] : cycleTimes_)
-        setFigure(row, p95CycleTimeName(product), static_cast<double>(percentile95(cycles)));
+TableFigures readRunTables(const std::string& folder, const std::string& name) {
+    const std::string summaryPath = folder + "/" + name + "_summary.csv";
+    const std::string productsPath = folder + "/" + name + "_products.csv";
+    const auto summary = readWholeFile(summaryPath);
+    const auto products = readWholeFile(productsPath);
+    if (!summary || !products) {
+        TableFigures result;
+        result.error = "cannot read " + (summary ? productsPath : summaryPath);
+        return result;
+    }
+    return figuresOfTables(*summary, *products, summaryPath, productsPath);
 }
 
 } // namespace console

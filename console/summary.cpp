@@ -18,37 +18,25 @@ namespace console {
 
 namespace {
 
-constexpr std::string_view kProductPrefix = "product ";
-constexpr std::string_view kMeanCycleSuffix = " mean cycle time";
-constexpr std::string_view kP95CycleSuffix = " p95 cycle time";
+constexpr std::string_view kProductPrefix = "product_";
 
 constexpr std::array<std::string_view, 10> kIdentityColumns = {
     "job",    "replication", "row",          "runs",         "seed",
     "status", "error",       "command line", "input folder", "output folder"};
-constexpr std::array<std::string_view, 4> kRunFigures = {kLotsOut, kWafersOut, kMeanWip,
-                                                         kWallSeconds};
 
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    // "-0" reads back as 0 and would make two equal rows look different.
-    return std::string_view(text).find_first_not_of("-0.") == std::string_view::npos ? "0" : text;
-}
-
-// Figures in the order of the columns: the run figures, then per product in product order.
+// Figures in the order of the columns: the run's figures by name, then per product in product
+// order, then the wall time.
 struct FigureOrder {
-    static std::tuple<int, int64_t, int> key(const std::string& name) {
-        for (std::size_t i = 0; i < kRunFigures.size(); ++i)
-            if (name == kRunFigures[i])
-                return {0, static_cast<int64_t>(i), 0};
+    static std::tuple<int, int64_t> key(const std::string& name) {
+        if (name == kWallSeconds)
+            return {2, 0};
         if (name.starts_with(kProductPrefix)) {
             int64_t product = 0;
             const char* begin = name.data() + kProductPrefix.size();
-            const auto [end, ec] = std::from_chars(begin, name.data() + name.size(), product);
-            if (ec == std::errc())
-                return {1, product, std::string_view(end) == kMeanCycleSuffix ? 0 : 1};
+            if (std::from_chars(begin, name.data() + name.size(), product).ec == std::errc())
+                return {1, product};
         }
-        return {2, 0, 0};
+        return {0, 0};
     }
     bool operator()(const std::string& a, const std::string& b) const {
         return std::pair(key(a), a) < std::pair(key(b), b);
@@ -67,22 +55,17 @@ std::optional<double> number(const std::string& text) {
 
 } // namespace
 
-std::string meanCycleTimeName(int32_t product) {
-    return std::string(kProductPrefix) + std::to_string(product) + std::string(kMeanCycleSuffix);
-}
-
-std::string p95CycleTimeName(int32_t product) {
-    return std::string(kProductPrefix) + std::to_string(product) + std::string(kP95CycleSuffix);
-}
-
-std::string figureText(std::string_view name, double value) {
-    if (name == kLotsOut || name == kWafersOut || name.ends_with(kP95CycleSuffix))
-        return formatted("%.0f", value);
-    if (name.ends_with(kMeanCycleSuffix))
-        return formatted("%.1f", value);
-    if (name == kMeanWip)
-        return formatted("%.2f", value);
-    return formatted("%.3f", value);
+std::string figureText(std::string_view, double value) {
+    if (!std::isfinite(value))
+        return "";
+    char text[64];
+    const bool whole = std::fabs(value) < 1e15 && value == std::floor(value);
+    const auto [end, ec] =
+        whole ? std::to_chars(text, text + sizeof text, static_cast<int64_t>(value))
+              : std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10);
+    const std::string written(text, ec == std::errc() ? end : text);
+    // "-0" reads back as 0 and would make two equal rows look different.
+    return written.find_first_not_of("-0.") == std::string::npos ? "0" : written;
 }
 
 void setFigure(RunRow& row, std::string_view name, double value) {
@@ -247,7 +230,7 @@ std::string summaryCsv(std::vector<RunRow> rows) {
                                                     : kind == 0  ? std::optional<double>(s.mean)
                                                     : kind == 1  ? s.standardDeviation
                                                                  : s.halfWidth95;
-                fields.push_back(value ? formatted("%.4f", *value) : "");
+                fields.push_back(value ? figureText(name, *value) : "");
             }
             records += csvRecord(fields) + "\n";
         }

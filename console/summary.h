@@ -12,17 +12,13 @@
 
 namespace console {
 
-// Figure names, which are also the CSV column headings.
-inline constexpr std::string_view kLotsOut = "lots out";
-inline constexpr std::string_view kWafersOut = "wafers out";
-inline constexpr std::string_view kMeanWip = "mean WIP";
-inline constexpr std::string_view kWallSeconds = "wall time s";
-std::string meanCycleTimeName(int32_t product); // "product 3 mean cycle time"
-std::string p95CycleTimeName(int32_t product);  // "product 3 p95 cycle time"
+// Figure names are also the CSV column headings: the engine's own (its NAME_summary.csv
+// columns, "product_N_..." for its products), and the console's wall time.
+inline constexpr std::string_view kWallSeconds = "wall_time_s";
 
-// A figure as it is written: counts and whole minutes without decimals, cycle-time means
-// with one (as the final output gives them), WIP with two, wall time with three. A row holds
-// the written value, so that a summary computed from rows read back is the same.
+// A figure as it is written: whole numbers without decimals, others with ten significant
+// digits, "." as decimal separator. A row holds the written value, so that a summary computed
+// from rows read back is the same.
 std::string figureText(std::string_view name, double value);
 
 struct RunRow {

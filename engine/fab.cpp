@@ -1,6 +1,7 @@
 #include "fab.h"
 #include "reports/report_file.h"
 #include "reports/report_text.h"
+#include "results/result_tables.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -39,8 +40,8 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
       messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
-      stats_(model.toolsets.size(), loop_.warmupEnd()), releases_(std::move(model.releases)),
-      breakdowns_(model.toolsets) {
+      stats_(model.toolsets.size(), loop_.warmupEnd(), loop_.total()),
+      releases_(std::move(model.releases)), breakdowns_(model.toolsets) {
     loop_.events().reserve(1024);
 
     toolsets_.reserve(model.toolsets.size());
@@ -122,6 +123,8 @@ int32_t Fab::routeOf(int32_t process) const {
 int32_t Fab::simulate(int32_t minutes) {
     if (loop_.finished())
         return 0;
+    if (now() == 0)
+        warnOfWarmup(results::warmupWarning(warmupEnd(), loop_.total(), stats_.broughtInAtStart()));
     stats_.intervalStarted(now());
     const int32_t advanced = loop_.run(*this, minutes);
     if (loop_.finished() && !end_reported_) {
@@ -246,6 +249,7 @@ void Fab::storeLot(int32_t number) {
     Lot& lt = lots_[static_cast<std::size_t>(number - 1)];
     Toolset& ts = toolsets_[static_cast<std::size_t>(lt.toolset)];
     parked_.splice(parked_.end(), ts.queues[slotOf(lt.priority)], lt.node);
+    stats_.queueLength(lt.toolset, ts.waiting(), now());
     lt.state = LotState::Stored;
     messenger_.status("Lot " + std::to_string(number) + " stored in the central buffer");
 }
@@ -317,7 +321,9 @@ bool Fab::writeReport(const std::string& file_name, const std::string& content) 
 }
 
 bool Fab::writeFinalOutput() {
-    return writeReport(options_.output_name + ".out", finalOutputText(*this));
+    const auto figures = results::computeFigures(demoRunFacts(*this), stats_.results());
+    return writeRunResults(output_dir_, *figures,
+                           results::finalReportText(*figures) + savedLotsText(*this), messenger_);
 }
 
 bool Fab::writeLotStatus() {

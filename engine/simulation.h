@@ -7,6 +7,7 @@
 #include "kernel/sim_time.h"
 
 #include <cstdint>
+#include <string>
 
 namespace corvex {
 
@@ -48,6 +49,18 @@ public:
     virtual bool writeLotStatus() = 0;
     virtual bool writeFabStatus() = 0;
     virtual bool writeProductStatus(int32_t product) = 0;
+
+protected:
+    // Once per run, before its first interval: a warm-up that leaves the figures empty or
+    // counting the WIP the run starts with.
+    void warnOfWarmup(const std::string& warning) {
+        if (!warned_ && !warning.empty())
+            messenger().status("Warning: " + warning);
+        warned_ = true;
+    }
+
+private:
+    bool warned_ = false;
 };
 
 } // namespace corvex

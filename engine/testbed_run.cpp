@@ -3,6 +3,7 @@
 #include "model/model_files.h"
 #include "reports/report_file.h"
 #include "reports/testbed_report.h"
+#include "results/result_tables.h"
 #include "smt2020/machine_set_files.h"
 #include "smt2020/table_file.h"
 #include "smt2020/testbed_readers.h"
@@ -25,6 +26,7 @@ testbed::Settings settingsFor(const Options& options) {
     testbed::Settings settings;
     settings.seed = options.seed;
     settings.warmup = minutesToTicks(options.warmup_minutes);
+    settings.sampling_interval = results::samplingInterval(minutesToTicks(options.total_minutes));
     if (options.testbed_ranking == "fifo")
         settings.ranking = testbed::Settings::Ranking::Fifo;
     else if (options.testbed_ranking == "cr")
@@ -139,6 +141,8 @@ void TestbedRun::refused(const std::string& what) const {
 int32_t TestbedRun::simulate(int32_t minutes) {
     if (elapsed_ >= options_.total_minutes)
         return 0;
+    if (fab_.now() == 0)
+        warnOfWarmup(results::warmupWarning(warmup_, total_, fab_.startingWip()));
     for (int32_t g = 0; g < fab_.groupCount(); ++g) {
         const auto i = static_cast<std::size_t>(g);
         recent_[i] = fab_.groupTimes(g);
@@ -220,17 +224,17 @@ void TestbedRun::reportOutput(int32_t index) const {
     char text[200];
     std::snprintf(
         text, sizeof text, "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
-        lot.number, nameNumber(fab_.statistics().products()[static_cast<std::size_t>(lot.product)]),
+        lot.number, nameNumber(fab_.productNames()[static_cast<std::size_t>(lot.product)]),
         ticksToMinutes(lot.finish), ticksToMinutes(lot.finish - lot.start));
     messenger_.lotReady(text);
 }
 
 int32_t TestbedRun::outLots() const {
-    return clampToInt32(fab_.statistics().finishedLots());
+    return clampToInt32(fab_.results().window().lots_out);
 }
 
 int32_t TestbedRun::outWafers() const {
-    return clampToInt32(fab_.statistics().finishedWafers());
+    return clampToInt32(fab_.results().window().wafers_out);
 }
 
 int32_t TestbedRun::usePercent(const testbed::ToolTimes& now, const testbed::ToolTimes& since) {
@@ -321,8 +325,8 @@ int32_t TestbedRun::loadRunSheet(int32_t process) {
 }
 
 bool TestbedRun::writeFinalOutput() {
-    return writeReportAndTell(output_dir_, options_.output_name + ".out",
-                              testbedFinalOutputText(*this), messenger_);
+    const auto figures = results::computeFigures(testbedRunFacts(*this), fab_.results());
+    return writeRunResults(output_dir_, *figures, results::finalReportText(*figures), messenger_);
 }
 
 bool TestbedRun::writeLotStatus() {

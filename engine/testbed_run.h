@@ -68,6 +68,10 @@ public:
     int64_t elapsedMinutes() const { return elapsed_; }
     // The route number N of route_N.txt of each part, the process of the front end.
     int32_t processOf(int32_t part) const { return processes_[static_cast<std::size_t>(part)]; }
+    // A tool group's times at the end of the warm-up (zero before it ends).
+    testbed::ToolTimes warmupTimes(int32_t group) const {
+        return warm_[static_cast<std::size_t>(group)];
+    }
 
 private:
     void refused(const std::string& what) const;

@@ -71,7 +71,7 @@ int32_t Fab::createLot(const NewLot& request, int32_t route) {
     data.attribute = lot.attribute;
     lot.data = &data;
     lots_.push_back(lot);
-    stats_.lotEntered();
+    stats_.lotEntered(lot.wafers, lot.start < now() || lot.step > 0, now());
     arrive(index);
     return index + 1;
 }
@@ -123,6 +123,7 @@ void Fab::enqueue(int32_t index) {
     lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now()));
     lot_queue& queue = ts.queues[slotOf(lot.priority)];
     queue.splice(queue.end(), parked_, lot.node);
+    stats_.queueLength(lot.toolset, ts.waiting(), now());
 }
 
 void Fab::arrive(int32_t index) {
@@ -175,11 +176,11 @@ void Fab::retire(int32_t index, LotState state) {
     spare_.splice(spare_.end(), parked_, lot.node);
     lot.node = spare_.end();
     if (state == LotState::Ready) {
-        stats_.lotFinished(index, lot.wafers, lot.finish);
+        stats_.lotFinished(index, lot.wafers, now());
         if (messenger_.listening())
             sendLotReady(lot);
     } else {
-        stats_.lotScrapped();
+        stats_.lotScrapped(lot.wafers, now());
     }
     releaseHeld();
 }

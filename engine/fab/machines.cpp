@@ -42,6 +42,7 @@ void Fab::dispatch(int32_t t) {
             return;
         Lot& lot = lots_[static_cast<std::size_t>(job.lot - 1)];
         parked_.splice(parked_.end(), ts.queues[static_cast<std::size_t>(job.slot)], lot.node);
+        stats_.queueLength(t, ts.waiting(), now());
         if (observer_)
             observer_(t, job.lot);
         clearIdle(ts, m);
@@ -82,6 +83,7 @@ void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
     if (mc.event != event || mc.state != Machine::State::Busy)
         return;
     closeBusy(t, m, mc);
+    stats_.lotProcessed(t, now());
     const int32_t lot = mc.lot;
     mc.lot = -1;
     machineFree(t, m);
@@ -111,7 +113,7 @@ void Fab::goDown(int32_t t, int32_t m, Ticks duration, bool failure) {
     Machine& mc = toolsets_[static_cast<std::size_t>(t)].machines[static_cast<std::size_t>(m)];
     mc.state = Machine::State::Down;
     mc.failed = failure;
-    stats_.downStarted(t, m, now());
+    stats_.downStarted(t, m, failure, now());
     mc.event = loop_.events().push(now() + duration, EventKind::MachineUp, t, m);
 }
 

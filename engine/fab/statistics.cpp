@@ -16,8 +16,9 @@ int32_t percentOf(Ticks part, Ticks whole) {
 
 } // namespace
 
-FabStatistics::FabStatistics(std::size_t toolsets, Ticks warmup_end)
-    : toolsets_(toolsets), warmup_end_(warmup_end) {}
+FabStatistics::FabStatistics(std::size_t toolsets, Ticks warmup_end, Ticks total)
+    : toolsets_(toolsets), warmup_end_(warmup_end),
+      results_(warmup_end, results::samplingInterval(total), toolsets) {}
 
 Ticks FabStatistics::ToolsetClock::usedUpTo(Ticks now) const {
     Ticks sum = 0;
@@ -55,10 +56,33 @@ void FabStatistics::markUsage(Ticks now, Ticks ToolsetClock::*used, Ticks Toolse
 }
 
 void FabStatistics::warmupEnded(Ticks now) {
-    out_lots_ = 0;
-    out_wafers_ = 0;
     markUsage(now, &ToolsetClock::warm_used, &ToolsetClock::warm_capacity,
               &MachineClock::warm_used);
+    for (ToolsetClock& ts : toolsets_) {
+        ts.warm_busy = ts.warm_down = ts.warm_maintenance = 0;
+        for (const MachineClock& m : ts.machines) {
+            ts.warm_busy += m.busy.upTo(now);
+            ts.warm_down += m.down.upTo(now);
+            ts.warm_maintenance += m.maintenance.upTo(now);
+        }
+    }
+}
+
+results::ToolsetTimes FabStatistics::windowTimes(int32_t t, Ticks now) const {
+    results::ToolsetTimes times;
+    const ToolsetClock* ts = toolset(t);
+    if (ts == nullptr || now <= warmup_end_)
+        return times;
+    times.busy = -ts->warm_busy;
+    times.down = -ts->warm_down;
+    times.maintenance = -ts->warm_maintenance;
+    for (const MachineClock& m : ts->machines) {
+        times.busy += m.busy.upTo(now);
+        times.down += m.down.upTo(now);
+        times.maintenance += m.maintenance.upTo(now);
+    }
+    times.capacity = ts->capacityUpTo(now) - ts->warm_capacity;
+    return times;
 }
 
 void FabStatistics::intervalStarted(Ticks now) {

@@ -1,5 +1,7 @@
 #include "report_file.h"
 
+#include "results/result_tables.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -81,6 +83,29 @@ bool writeReportAndTell(const std::string& folder, const std::string& file_name,
     const std::string problem = writeReportFile(path, content);
     messenger.status(problem.empty() ? "Written: " + path : problem);
     return problem.empty();
+}
+
+bool writeRunResults(const std::string& folder, const results::RunFigures& figures,
+                     const std::string& report, const Messenger& messenger) {
+    if (!figures.summary.warning.empty())
+        messenger.status("Warning: " + figures.summary.warning);
+    // A folder that cannot take the report cannot take the tables: one reason is enough.
+    if (!writeReportAndTell(folder, figures.summary.name + ".out", report, messenger))
+        return false;
+    bool written = true;
+    std::string names;
+    for (const auto& [name, content] : results::resultTables(figures)) {
+        const std::string problem = writeReportFile(joinPath(folder, name), content);
+        if (!problem.empty()) {
+            messenger.status(problem);
+            written = false;
+            continue;
+        }
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (!names.empty())
+        messenger.status("Written: " + names + " in " + (folder.empty() ? "." : folder));
+    return written;
 }
 
 } // namespace corvex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/messages.h"
+#include "results/run_figures.h"
 
 #include <string>
 
@@ -21,5 +22,10 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // could not be written; true when written.
 bool writeReportAndTell(const std::string& folder, const std::string& file_name,
                         const std::string& content, const Messenger& messenger);
+
+// Writes the final output NAME.out (`report`) and the run's five tables beside it, telling the
+// front end of each; true when all were written.
+bool writeRunResults(const std::string& folder, const results::RunFigures& figures,
+                     const std::string& report, const Messenger& messenger);
 
 } // namespace corvex

@@ -1,5 +1,7 @@
 #include "report_text.h"
 
+#include "results/result_tables.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -11,70 +13,66 @@ namespace corvex {
 namespace {
 
 std::string minutesText(Ticks t) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(t) / kTicksPerMinute);
-    return buf;
+    return results::fixedText(static_cast<double>(t) / kTicksPerMinute, 1);
 }
 
 } // namespace
 
-std::string finalOutputText(const Fab& fab) {
-    struct ProductStats {
-        int32_t lots = 0;
-        int64_t wafers = 0;
-        Ticks cycle_sum = 0, cycle_min = kNever, cycle_max = 0;
-        double flow_sum = 0, flow_min = 1e300, flow_max = 0;
-    };
-    std::map<int32_t, ProductStats> products;
-    std::ostringstream saved;
-    int32_t saved_count = 0;
-    for (int32_t index : fab.statistics().finishedLots()) {
+results::RunFacts demoRunFacts(const Fab& fab) {
+    results::RunFacts facts;
+    facts.model = fab.options().machine_set_file;
+    facts.name = fab.options().output_name;
+    facts.seed = fab.options().seed;
+    facts.warmup = fab.warmupEnd();
+    facts.now = fab.now();
+    facts.total = minutesToTicks(fab.options().total_minutes);
+    facts.starting_wip = fab.statistics().broughtInAtStart();
+    for (const int32_t index : fab.finishedLots()) {
         const Lot& l = *fab.lot(index + 1);
+        if (l.finish < facts.warmup)
+            continue;
+        results::FinishedLot& row = facts.lots.emplace_back();
+        row.name = std::to_string(l.number);
+        row.product = l.product;
+        row.process = l.process;
+        row.priority = l.priority;
+        row.wafers = l.wafers;
+        row.lot_class = l.priority > 0    ? results::LotClass::Hot
+                        : l.priority == 0 ? results::LotClass::Regular
+                                          : results::LotClass::Low;
+        row.release = l.start;
+        row.finish = l.finish;
+        row.raw_process = l.processed;
+    }
+    for (int32_t t = 0; t < fab.toolsetCount(); ++t) {
+        results::ToolsetTimes times = fab.statistics().windowTimes(t, fab.now());
+        times.name = fab.toolset(t).name;
+        times.tools = fab.toolset(t).count;
+        facts.toolsets.push_back(std::move(times));
+    }
+    return facts;
+}
+
+std::string savedLotsText(const Fab& fab) {
+    std::ostringstream saved;
+    saved.imbue(std::locale::classic());
+    int32_t saved_count = 0;
+    for (const int32_t index : fab.finishedLots()) {
+        const Lot& l = *fab.lot(index + 1);
+        if (!l.save)
+            continue;
+        ++saved_count;
         const Ticks cycle = l.finish - l.start;
         const double flow =
             l.processed > 0 ? static_cast<double>(cycle) / static_cast<double>(l.processed) : 0.0;
-        if (l.save) {
-            ++saved_count;
-            char line[200];
-            std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%s\t%s\t%s\t%.2f\t\n", l.number,
-                          l.process, l.product, l.wafers, minutesText(l.start).c_str(),
-                          minutesText(l.finish).c_str(), minutesText(cycle).c_str(), flow);
-            saved << line;
-        }
-        if (l.finish < fab.warmupEnd())
-            continue;
-        ProductStats& p = products[l.product];
-        ++p.lots;
-        p.wafers += l.wafers;
-        p.cycle_sum += cycle;
-        p.cycle_min = std::min(p.cycle_min, cycle);
-        p.cycle_max = std::max(p.cycle_max, cycle);
-        p.flow_sum += flow;
-        p.flow_min = std::min(p.flow_min, flow);
-        p.flow_max = std::max(p.flow_max, flow);
+        saved << l.number << '\t' << l.process << '\t' << l.product << '\t' << l.wafers << '\t'
+              << minutesText(l.start) << '\t' << minutesText(l.finish) << '\t' << minutesText(cycle)
+              << '\t' << results::fixedText(flow, 2) << "\t\n";
     }
     std::ostringstream out;
-    out << "Corvex5 final output of " << fab.options().output_name << " at minute "
-        << fab.elapsedMinutes() << ", warm-up " << fab.options().warmup_minutes << " minutes, WIP "
-        << fab.statistics().wip() << "\n";
-    out << "products\t" << products.size() << "\t\n";
-    out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t"
-           "mean flow factor\tmin flow factor\tmax flow factor\t\n";
-    for (const auto& [product, p] : products) {
-        char line[300];
-        std::snprintf(line, sizeof line, "%d\t%d\t%" PRId64 "\t%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t\n",
-                      product, p.lots, p.wafers, minutesText(p.cycle_sum / p.lots).c_str(),
-                      minutesText(p.cycle_min).c_str(), minutesText(p.cycle_max).c_str(),
-                      p.flow_sum / p.lots, p.flow_min, p.flow_max);
-        out << line;
-    }
-    out << "toolsets\t" << fab.toolsetCount() << "\t\n";
-    out << "toolset\tname\tmachines\tutilisation %\t\n";
-    for (int32_t t = 0; t < fab.toolsetCount(); ++t)
-        out << t << '\t' << fab.toolset(t).name << '\t' << fab.toolset(t).count << '\t'
-            << fab.statistics().lastUse(t, fab.now()) << "\t\n";
     out << "saved lots\t" << saved_count << "\t\n";
-    out << "lot\tprocess\tproduct\twafers\tstart\tfinish\tcycle time\tflow factor\t\n";
+    out << "lot\tprocess\tproduct\twafers\tstart (min)\tfinish (min)\tcycle time (min)\t"
+           "flow factor\t\n";
     out << saved.str();
     return out.str();
 }

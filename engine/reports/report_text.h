@@ -3,13 +3,17 @@
 #pragma once
 
 #include "fab.h"
+#include "results/run_figures.h"
 
 #include <string>
 
 namespace corvex {
 
-// NAME.out: products out after the warm-up, toolset usage and the saved lots.
-std::string finalOutputText(const Fab& fab);
+// What the run's results are computed from: the lots finished after the warm-up and the
+// toolsets' machine time since then. The demo fab has no due dates, time limits or setups.
+results::RunFacts demoRunFacts(const Fab& fab);
+// The block of NAME.out after the results: every finished lot whose save flag is set.
+std::string savedLotsText(const Fab& fab);
 // corvex_N.lstat: every lot of the run, start times relative to now.
 std::string lotStatusText(const Fab& fab, int32_t number);
 // NAME.fab: machines by state, queue lengths and usage per toolset.

@@ -1,6 +1,7 @@
 #include "testbed_report.h"
 
 #include "model/model_files.h"
+#include "results/result_tables.h"
 #include "testbed_run.h"
 
 #include <algorithm>
@@ -14,17 +15,8 @@ namespace {
 
 using testbed::LotInfo;
 
-constexpr double kMinutesPerDay = 1440.0;
-constexpr const char* kClassNames[testbed::kClasses] = {"regular", "hot", "super hot"};
-
-std::string fixed(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
-
 std::string minutesText(Ticks t) {
-    return fixed(static_cast<double>(t) / kTicksPerMinute, 1);
+    return results::fixedText(static_cast<double>(t) / kTicksPerMinute, 1);
 }
 
 const char* stateWord(LotInfo::State state) {
@@ -47,13 +39,8 @@ bool inFab(LotInfo::State state) {
 }
 
 int32_t productOf(const TestbedRun& run, const LotInfo& lot) {
-    const auto& products = run.fab().statistics().products();
+    const auto& products = run.fab().productNames();
     return nameNumber(products[static_cast<std::size_t>(lot.product)]);
-}
-
-std::string percentText(Ticks part, Ticks whole) {
-    return whole > 0 ? fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1)
-                     : "0.0";
 }
 
 } // namespace
@@ -67,91 +54,52 @@ int32_t nameNumber(const std::string& name) {
     return n;
 }
 
-std::string testbedFinalOutputText(const TestbedRun& run) {
+results::RunFacts testbedRunFacts(const TestbedRun& run) {
     const testbed::TestbedFab& fab = run.fab();
-    const testbed::Statistics& stats = fab.statistics();
     const Options& options = run.options();
-    const double window_days =
-        static_cast<double>(fab.now() - stats.warmup()) / kTicksPerMinute / kMinutesPerDay;
-    const double out_per_day =
-        window_days > 0 ? static_cast<double>(stats.finishedLots()) / window_days : 0.0;
-    const double in_per_day =
-        window_days > 0 ? static_cast<double>(stats.enteredLots()) / window_days : 0.0;
-    const double cycle_days = stats.meanCycleMinutes() / kMinutesPerDay;
-
-    std::ostringstream out;
-    out << "Corvex5 final output of " << options.output_name << " on " << run.dataSet()
-        << " at minute " << run.elapsedMinutes() << ", warm-up " << options.warmup_minutes
-        << " minutes, WIP " << fab.wip() << "\n";
-    out << "lots\treleased\tfinished\tscrapped\tin the fab\t\n";
-    out << "\t" << fab.released() << '\t' << fab.finished() << '\t' << fab.scrapped() << '\t'
-        << fab.wip() << "\t\n";
-    out << "after the warm-up\tlots in per day\tlots out per day\twafers out\tmean WIP\t"
-           "mean cycle time (days)\tWIP / lots out per day (days)\tlate lots\t\n";
-    out << '\t' << fixed(in_per_day, 2) << '\t' << fixed(out_per_day, 2) << '\t'
-        << stats.finishedWafers() << '\t' << fixed(stats.averageWip(), 1) << '\t'
-        << fixed(cycle_days, 2) << '\t'
-        << fixed(out_per_day > 0 ? stats.averageWip() / out_per_day : 0.0, 2) << '\t'
-        << stats.lateLots() << "\t\n";
-    out << "time limits\tchecked\tviolated\t\n";
-    out << '\t' << stats.timeLimitChecks() << '\t' << stats.timeLimitViolations() << "\t\n";
-
-    // The demo fab's products block first, so that what reads NAME.out reads this one too.
-    struct ProductOut {
-        int32_t lots = 0;
-        int64_t wafers = 0;
-        Ticks cycle_sum = 0, cycle_min = kNever, cycle_max = 0;
-    };
-    std::map<int32_t, ProductOut> products;
-    for (int32_t n = 1; n <= fab.lotCount(); ++n) {
-        const LotInfo lot = fab.lot(n);
-        if (lot.state != LotInfo::State::Done || lot.finish < stats.warmup())
+    results::RunFacts facts;
+    facts.model = run.dataSet();
+    facts.name = options.output_name;
+    facts.seed = options.seed;
+    facts.warmup = minutesToTicks(options.warmup_minutes);
+    facts.now = fab.now();
+    facts.total = minutesToTicks(options.total_minutes);
+    facts.starting_wip = fab.startingWip();
+    facts.has_due_dates = true;
+    facts.has_time_limits = true;
+    for (int64_t i = 0; i < fab.finished(); ++i) {
+        const LotInfo lot = fab.lot(fab.finishedLot(i));
+        if (lot.finish < facts.warmup)
             continue;
-        ProductOut& p = products[productOf(run, lot)];
-        const Ticks cycle = lot.finish - lot.start;
-        ++p.lots;
-        p.wafers += lot.wafers;
-        p.cycle_sum += cycle;
-        p.cycle_min = std::min(p.cycle_min, cycle);
-        p.cycle_max = std::max(p.cycle_max, cycle);
+        results::FinishedLot& row = facts.lots.emplace_back();
+        row.name = std::string(lot.name);
+        row.product = productOf(run, lot);
+        row.process = run.processOf(lot.part);
+        row.priority = lot.priority;
+        row.wafers = lot.wafers;
+        row.lot_class = lot.priority >= 30   ? results::LotClass::SuperHot
+                        : lot.priority >= 20 ? results::LotClass::Hot
+                                             : results::LotClass::Regular;
+        row.release = lot.start;
+        row.finish = lot.finish;
+        row.raw_process = std::llround(fab.rawMinutes(lot.part) * kTicksPerMinute);
+        row.due = lot.due;
     }
-    out << "products\t" << products.size() << "\t\n";
-    out << "product\tlots out\twafers out\tmean cycle time\tmin cycle time\tmax cycle time\t\n";
-    for (const auto& [product, p] : products)
-        out << product << '\t' << p.lots << '\t' << p.wafers << '\t'
-            << minutesText(p.cycle_sum / p.lots) << '\t' << minutesText(p.cycle_min) << '\t'
-            << minutesText(p.cycle_max) << "\t\n";
-
-    std::ostringstream classes;
-    int32_t class_rows = 0;
-    for (std::size_t p = 0; p < stats.products().size(); ++p) {
-        for (int c = 0; c < testbed::kClasses; ++c) {
-            const testbed::Percentiles cycle = stats.cycleMinutes(static_cast<int32_t>(p), c);
-            if (cycle.count == 0)
-                continue;
-            ++class_rows;
-            const testbed::Percentiles flow = stats.flowFactor(static_cast<int32_t>(p), c);
-            classes << stats.products()[p] << '\t' << kClassNames[c] << '\t' << cycle.count << '\t'
-                    << fixed(cycle.mean / kMinutesPerDay, 2) << '\t' << fixed(flow.mean, 2) << '\t'
-                    << fixed(flow.p5, 2) << '\t' << fixed(flow.median, 2) << '\t'
-                    << fixed(flow.p95, 2) << "\t\n";
-        }
-    }
-    out << "product classes\t" << class_rows << "\t\n";
-    out << "product\tclass\tlots out\tmean cycle time (days)\tmean flow factor\t"
-           "flow factor 5 %\tmedian\t95 %\t\n";
-    out << classes.str();
-
-    out << "toolsets\t" << fab.groupCount() << "\t\n";
-    out << "toolset\tname\tmachines\tutilisation %\tbusy %\tsetup %\tdown %\tmaintenance %\t\n";
     for (int32_t g = 0; g < fab.groupCount(); ++g) {
-        const testbed::ToolTimes t = fab.groupTimes(g);
-        out << g << '\t' << fab.groupName(g) << '\t' << fab.toolCount(g) << '\t' << run.lastUse(g)
-            << '\t' << percentText(t.busy, t.capacity) << '\t' << percentText(t.setup, t.capacity)
-            << '\t' << percentText(t.down, t.capacity) << '\t'
-            << percentText(t.maintenance, t.capacity) << "\t\n";
+        const testbed::ToolTimes now = fab.groupTimes(g);
+        const testbed::ToolTimes since = run.warmupTimes(g);
+        results::ToolsetTimes& t = facts.toolsets.emplace_back();
+        t.name = fab.groupName(g);
+        t.tools = fab.toolCount(g);
+        if (fab.now() <= facts.warmup)
+            continue;
+        t.busy = now.busy - since.busy;
+        t.setup = now.setup - since.setup;
+        t.down = now.down - since.down;
+        t.maintenance = now.maintenance - since.maintenance;
+        t.capacity = now.capacity - since.capacity;
     }
-    return out.str();
+    return facts;
 }
 
 std::string testbedLotStatusText(const TestbedRun& run, int32_t number) {
@@ -178,19 +126,22 @@ std::string testbedLotStatusText(const TestbedRun& run, int32_t number) {
 
 std::string testbedFabStatusText(const TestbedRun& run) {
     const testbed::TestbedFab& fab = run.fab();
+    const auto figures = results::computeFigures(testbedRunFacts(run), fab.results());
     std::ostringstream out;
     out << "Corvex5 fab status of " << run.options().output_name << " on " << run.dataSet()
-        << " at minute " << ticksToMinutes(fab.now()) << ", WIP " << fab.wip() << "\n";
+        << " at minute " << ticksToMinutes(fab.now()) << ", WIP " << fab.wip()
+        << "; shares of the tools' time since the end of the warm-up at minute "
+        << run.options().warmup_minutes << "\n";
     out << fab.groupCount() << "\n";
-    out << "toolset\tname\tmachines\twaiting\tbusy %\tsetup %\tdown %\tmaintenance %\t"
+    out << "toolset\tname\tmachines\twaiting\tbusy %\tsetup %\tdown %\tmaintenance %\tidle %\t"
            "utilisation %\t\n";
-    for (int32_t g = 0; g < fab.groupCount(); ++g) {
-        const testbed::ToolTimes t = fab.groupTimes(g);
-        out << g << '\t' << fab.groupName(g) << '\t' << fab.toolCount(g) << '\t' << fab.waiting(g)
-            << '\t' << percentText(t.busy, t.capacity) << '\t' << percentText(t.setup, t.capacity)
-            << '\t' << percentText(t.down, t.capacity) << '\t'
-            << percentText(t.maintenance, t.capacity) << '\t' << run.lastUse(g) << "\t\n";
-    }
+    for (const results::ToolsetRow& t : figures->toolsets)
+        out << t.toolset << '\t' << t.times->name << '\t' << t.times->tools << '\t'
+            << fab.waiting(t.toolset) << '\t' << results::fixedText(t.busy_pct, 1) << '\t'
+            << results::fixedText(t.setup_pct.value_or(0), 1) << '\t'
+            << results::fixedText(t.down_pct, 1) << '\t' << results::fixedText(t.maintenance_pct, 1)
+            << '\t' << results::fixedText(t.idle_pct, 1) << '\t'
+            << results::fixedText(t.utilisation_pct, 1) << "\t\n";
     return out.str();
 }
 

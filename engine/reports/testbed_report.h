@@ -2,6 +2,8 @@
 // files and layouts of the demo fab's reports, with the testbed's own figures added.
 #pragma once
 
+#include "results/run_figures.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,9 +11,9 @@ namespace corvex {
 
 class TestbedRun;
 
-// NAME.out: lots released, out, scrapped and in the fab; throughput against the release plan;
-// Little's law; cycle time and flow factor per product and priority class; tool-group usage.
-std::string testbedFinalOutputText(const TestbedRun& run);
+// What the run's results are computed from: the lots finished after the warm-up, with the
+// testbed's due dates and its parts' raw process times, and the tool groups' times since then.
+results::RunFacts testbedRunFacts(const TestbedRun& run);
 // corvex_N.lstat: every lot in the fab, as the front end's lot loading reads it.
 std::string testbedLotStatusText(const TestbedRun& run, int32_t number);
 // NAME.fab: tools, queue and time shares per tool group.

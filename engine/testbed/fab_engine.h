@@ -4,12 +4,12 @@
 #pragma once
 
 #include "kernel/event_list.h"
+#include "results/run_observer.h"
 #include "testbed/calendars.h"
 #include "testbed/dispatch.h"
 #include "testbed/lots.h"
 #include "testbed/releases.h"
 #include "testbed/setups.h"
-#include "testbed/statistics.h"
 #include "testbed/testbed_fab.h"
 #include "testbed/tool_group.h"
 #include "testbed/tools.h"
@@ -75,13 +75,18 @@ public:
     std::vector<Tool> tools;
     std::vector<Lot> lots;             // lot n at n - 1
     std::deque<std::string> lot_names; // stays in place: LotInfo::name views it
-    Statistics statistics;
+    // Products by index in the order parts name them first; the raw process time of each part.
+    std::vector<std::string> product_names;
+    std::vector<double> raw_minutes;
+    results::RunObserver results;
+    int64_t starting_wip = 0;
+    int64_t lot_steps = 0;
 
 private:
     // Lots (testbed_fab.cpp).
     void handle(const BasicEvent<Happening>& e);
     int32_t newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
-                   std::string name);
+                   std::string name, bool starting = false);
     void release(int32_t order);
     void queue(int32_t lot);
     void arrive(int32_t lot);

@@ -109,12 +109,13 @@ void Engine::startJob(int32_t id, const Job& job) {
         routes_[static_cast<std::size_t>(job.route)].steps[static_cast<std::size_t>(job.step)];
     for (const int32_t number : job.lots) {
         g.queue.remove(number);
+        results.queueLength(static_cast<std::size_t>(t.group), g.queue.size(), now);
         Lot& lot = lots[static_cast<std::size_t>(number - 1)];
         lot.state = LotState::Processing;
         // A time limit ends when its step starts.
         if (lot.limit_step >= 0 && lot.step >= lot.limit_step) {
             if (lot.step == lot.limit_step)
-                statistics.timeLimitChecked(now > lot.limit_deadline);
+                results.timeLimitChecked(now, now > lot.limit_deadline);
             lot.limit_step = -1;
         }
         if (lot.dedicated_step == lot.step)

@@ -31,11 +31,11 @@ std::vector<double> rawMinutes(const smt2020::Testbed& model) {
 } // namespace
 
 Engine::Engine(const smt2020::Testbed& model, const Settings& s)
-    : settings(s), statistics(productNames(model), rawMinutes(model), s.warmup),
-      parts_(model.parts), releases_(planReleases(model)),
-      calendars_(planCalendars(model, s.uniform_whole_width)), setups_(model),
-      transport_(model, s.uniform_whole_width, s.transport) {
-    const std::vector<std::string>& products = statistics.products();
+    : settings(s), product_names(productNames(model)), raw_minutes(rawMinutes(model)),
+      results(s.warmup, s.sampling_interval, model.tool_groups.size()), parts_(model.parts),
+      releases_(planReleases(model)), calendars_(planCalendars(model, s.uniform_whole_width)),
+      setups_(model), transport_(model, s.uniform_whole_width, s.transport) {
+    const std::vector<std::string>& products = product_names;
     for (const smt2020::Part& part : model.parts)
         part_product_.push_back(static_cast<int32_t>(
             std::find(products.begin(), products.end(), part.product) - products.begin()));
@@ -58,7 +58,7 @@ Engine::Engine(const smt2020::Testbed& model, const Settings& s)
     }
     // The initial WIP waits at its steps; every group dispatches once at time 0.
     for (const smt2020::WipLot& w : model.wip) {
-        const int32_t n = newLot(w.part, w.priority, w.wafers, w.start, w.due, w.name);
+        const int32_t n = newLot(w.part, w.priority, w.wafers, w.start, w.due, w.name, true);
         lots[static_cast<std::size_t>(n - 1)].step = w.step;
         queue(n);
     }
@@ -78,7 +78,6 @@ void Engine::runUntil(Ticks until) {
     }
     if (until > now)
         now = until;
-    statistics.advance(now);
 }
 
 void Engine::handle(const BasicEvent<Happening>& e) {
@@ -108,7 +107,7 @@ void Engine::handle(const BasicEvent<Happening>& e) {
 }
 
 int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
-                       std::string name) {
+                       std::string name, bool starting) {
     Lot lot;
     lot.part = part;
     lot.route = parts_[static_cast<std::size_t>(part)].route;
@@ -122,7 +121,12 @@ int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks sta
     lot_names.push_back(std::move(name));
     ++released;
     ++in_fab;
-    statistics.lotEntered(now);
+    if (starting) {
+        ++starting_wip;
+        results.startingLot(now);
+    } else {
+        results.lotEntered(now, wafers);
+    }
     return number;
 }
 
@@ -164,7 +168,9 @@ void Engine::queue(int32_t number) {
     entry.arrived = now;
     entry.due = lot.due;
     entry.remaining = route.remaining[static_cast<std::size_t>(lot.step)];
-    groups[static_cast<std::size_t>(step.group)].queue.add(entry, slotOf(lot.priority));
+    GroupQueue& q = groups[static_cast<std::size_t>(step.group)].queue;
+    q.add(entry, slotOf(lot.priority));
+    results.queueLength(static_cast<std::size_t>(step.group), q.size(), now);
 }
 
 void Engine::arrive(int32_t number) {
@@ -175,9 +181,10 @@ void Engine::arrive(int32_t number) {
 // The lot has finished its step: on to its next step, or out of the fab.
 void Engine::stepDone(int32_t number) {
     Lot& lot = lots[static_cast<std::size_t>(number - 1)];
-    statistics.stepDone();
+    ++lot_steps;
     const RoutePlan& route = routes_[static_cast<std::size_t>(lot.route)];
     const int32_t from_group = route.steps[static_cast<std::size_t>(lot.step)].group;
+    results.lotProcessed(static_cast<std::size_t>(from_group), now);
     lot.step = nextStep(route, lot);
     if (lot.step >= static_cast<int32_t>(route.steps.size())) {
         finish(number);
@@ -202,8 +209,7 @@ void Engine::finish(int32_t number) {
     finish_order.push_back(number);
     finished_wafers += lot.wafers;
     --in_fab;
-    statistics.lotLeft(now, lot.part, part_product_[static_cast<std::size_t>(lot.part)],
-                       lot.priority, lot.wafers, lot.start, lot.due, true);
+    results.lotLeft(now, lot.wafers, true);
 }
 
 int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step) {
@@ -316,7 +322,7 @@ uint64_t TestbedFab::events() const {
     return engine_->events_handled;
 }
 int64_t TestbedFab::lotSteps() const {
-    return engine_->statistics.lotSteps();
+    return engine_->lot_steps;
 }
 int32_t TestbedFab::lotCount() const {
     return static_cast<int32_t>(engine_->lots.size());
@@ -330,8 +336,17 @@ bool TestbedFab::changePriority(int32_t number, int32_t priority) {
 int32_t TestbedFab::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step) {
     return engine_->enterLot(part, wafers, priority, step);
 }
-const Statistics& TestbedFab::statistics() const {
-    return engine_->statistics;
+const results::RunObserver& TestbedFab::results() const {
+    return engine_->results;
+}
+const std::vector<std::string>& TestbedFab::productNames() const {
+    return engine_->product_names;
+}
+double TestbedFab::rawMinutes(int32_t part) const {
+    return engine_->raw_minutes.at(static_cast<std::size_t>(part));
+}
+int64_t TestbedFab::startingWip() const {
+    return engine_->starting_wip;
 }
 
 } // namespace corvex::testbed

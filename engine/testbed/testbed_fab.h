@@ -5,13 +5,14 @@
 #pragma once
 
 #include "kernel/sim_time.h"
+#include "results/run_observer.h"
 #include "smt2020/testbed.h"
-#include "testbed/statistics.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvex::testbed {
 
@@ -30,7 +31,8 @@ struct Settings {
     // the tool at once and the jobs inside wait out the repair, as the testbed's open-source
     // simulator has it.
     bool breakdowns_interrupt = false;
-    Ticks warmup = 0; // statistics ignore what finishes before it
+    Ticks warmup = 0;                               // the results' window starts here
+    Ticks sampling_interval = minutesToTicks(1440); // of the WIP series
 };
 
 // Time since time 0, summed over what a tool did; capacity is the time it was in the fab.
@@ -95,7 +97,12 @@ public:
     bool changePriority(int32_t number, int32_t priority);
     // A new lot of `part` waiting for `step` now; returns its number, 0 when refused.
     int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step);
-    const Statistics& statistics() const;
+    const results::RunObserver& results() const;
+    // Products by index, as LotInfo::product counts them.
+    const std::vector<std::string>& productNames() const;
+    // One 25-wafer lot's process time without waiting, the flow factor's divisor.
+    double rawMinutes(int32_t part) const;
+    int64_t startingWip() const; // lots of WIP.txt
 
 private:
     std::unique_ptr<Engine> engine_;

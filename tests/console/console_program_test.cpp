@@ -1,5 +1,6 @@
 // The Corvex5 program as a user runs it: on the demo fab, with batch files, replications,
 // bad input, a terminal and an interruption.
+#include "job_figures.h"
 #include "summary.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ protected:
 // Everything but the wall time, the folders and the command line, which differ by run.
 std::map<std::string, double> simulated(const RunRow& row) {
     std::map<std::string, double> figures = row.figures;
-    figures.erase("wall time s");
+    figures.erase("wall_time_s");
     return figures;
 }
 
@@ -152,17 +153,23 @@ TEST_F(ConsoleProgram, OneJobOnTheDemoFab) {
     EXPECT_EQ(f.exitCode, 0) << f.err;
     EXPECT_EQ(f.err, "");
     EXPECT_TRUE(fs::is_regular_file(root_ / "OUT/demo.out"));
-    EXPECT_NE(f.out.find("summary job=1 replication=1 status=ok seed=20201 lots_out="),
-              std::string::npos)
+    EXPECT_NE(f.out.find("summary job=1 replication=1 status=ok seed=20201 "), std::string::npos)
         << f.out;
+    EXPECT_NE(f.out.find(" lots_out="), std::string::npos) << f.out;
 
     const auto rows = rowsOf(root_ / "OUT/summary.csv");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].ok);
     EXPECT_EQ(rows[0].commandLine, "-t 20000 -out demo -in_strt lot_sequence.strt");
-    EXPECT_GT(rows[0].figures.at("lots out"), 0);
-    EXPECT_GT(rows[0].figures.at("product 1 p95 cycle time"),
-              rows[0].figures.at("product 1 mean cycle time"));
+    EXPECT_GT(rows[0].figures.at("lots_out"), 0);
+    EXPECT_GT(rows[0].figures.at("product_1_cycle_time_p95_days"),
+              rows[0].figures.at("product_1_cycle_time_mean_days"));
+    // Every figure of the summary is the engine's own, as its table gives it.
+    const console::TableFigures engine = console::readRunTables((root_ / "OUT").string(), "demo");
+    ASSERT_EQ(engine.error, "");
+    EXPECT_TRUE(engine.figures.contains("wip_mean_lots"));
+    for (const auto& [name, value] : engine.figures)
+        EXPECT_EQ(rows[0].figures.at(name), value) << name;
 
     // A log holds no control characters but line ends.
     for (char c : f.out)

@@ -1,88 +1,62 @@
+// The console takes a run's figures from the engine's tables, never from texts.
 #include "job_figures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ConsoleFigures, ReadyLotTexts) {
-    const auto lot =
-        console::parseReadyLot("Lot 12 product 3 ready at 4567 min, cycle time 890 min");
-    ASSERT_TRUE(lot);
-    EXPECT_EQ(lot->product, 3);
-    EXPECT_EQ(lot->finishMinute, 4567);
-    EXPECT_EQ(lot->cycleMinutes, 890);
-    for (const char* text : {"", "Lot 12 product x ready at 4 min, cycle time 8 min",
-                             "Lot 12 product 3 ready at 4 min", "Lots 1 product 3"}) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(console::parseReadyLot(text));
-    }
+const std::string kSummary =
+    "model,name,seed,warmup_min,end_min,window_days,warning,lots_out,wip_mean_lots,"
+    "late_lots,hot_lots_out\n"
+    "SMT2020_HVLM,hv,7,1000,5000,2.7778,\"careful, this\",12,45.25,,3\n";
+const std::string kProducts =
+    "product,class,lots_out,cycle_time_mean_days,cycle_time_p95_days,flow_factor_median\n"
+    "3,all,10,52.1250,60.0000,1.910\n"
+    "3,hot,2,31.0000,33.0000,1.150\n"
+    "4,all,2,28.5000,,1.800\n";
+
+TEST(ConsoleFigures, TakesEveryMeasuredColumnAndTheProductFigures) {
+    const auto t = console::figuresOfTables(kSummary, kProducts, "s.csv", "p.csv");
+    ASSERT_EQ(t.error, "");
+    EXPECT_EQ(t.warning, "careful, this");
+    EXPECT_TRUE(t.hasFigures);
+    EXPECT_EQ(t.figures, (std::map<std::string, double>{
+                             {"lots_out", 12},
+                             {"wip_mean_lots", 45.25},
+                             {"hot_lots_out", 3},
+                             {"product_3_cycle_time_mean_days", 52.125},
+                             {"product_3_cycle_time_p95_days", 60},
+                             {"product_3_flow_factor_median", 1.91},
+                             {"product_4_cycle_time_mean_days", 28.5},
+                             {"product_4_flow_factor_median", 1.8},
+                         }));
 }
 
-TEST(ConsoleFigures, ProductsOfTheFinalOutput) {
-    const std::string text =
-        "Corvex5 final output of x at minute 200000, warm-up 0 minutes, WIP 246\n"
-        "products\t2\t\n"
-        "product\tlots out\twafers out\tmean cycle time\tmin cycle time\t\n"
-        "1\t801\t20025\t14317.6\t9000.0\t\n"
-        "3\t5\t65\t8999.5\t8000.0\t\n"
-        "toolsets\t1\t\n";
-    const auto products = console::parseFinalOutputProducts(text);
-    ASSERT_TRUE(products);
-    ASSERT_EQ(products->size(), 2u);
-    EXPECT_EQ((*products)[0].product, 1);
-    EXPECT_EQ((*products)[0].lotsOut, 801);
-    EXPECT_DOUBLE_EQ((*products)[0].meanCycleTime, 14317.6);
-    EXPECT_EQ((*products)[1].product, 3);
-
-    EXPECT_EQ(console::parseFinalOutputProducts("products\t0\t\nproduct\t\n")->size(), 0u);
-    EXPECT_FALSE(console::parseFinalOutputProducts("no products here\n"));
-    EXPECT_FALSE(console::parseFinalOutputProducts("products\t2\t\nproduct\t\n1\t2\t3\t4\t\n"));
-    EXPECT_FALSE(console::parseFinalOutputProducts("products\t1\t\nproduct\t\n1\tx\t3\t4\t\n"));
-}
-
-TEST(ConsoleFigures, NearestRankPercentile) {
+TEST(ConsoleFigures, TablesThatDoNotReadAreNamed) {
     const struct {
-        std::vector<int64_t> values;
-        int64_t p95;
+        std::string summary, products;
+        const char* error;
     } cases[] = {
-        {{7}, 7},
-        {{5, 1}, 5},
-        {{20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 19},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}, 20},
+        {"", kProducts, "s.csv is no table"},
+        {"model,lots_out\nm,1\nm,2\n", kProducts, "s.csv holds 2 rows, not one"},
+        {"model,lots_out\nm\n", kProducts, "s.csv line 2 has 1 fields, not 2"},
+        {"model,lots_out\nm,many\n", kProducts, "s.csv line 2 column lots_out: \"many\" is no"},
+        {kSummary, "lots_out\n1\n", "p.csv has no product or class column"},
+        {kSummary, "product,class\nx,all\n", "p.csv line 2: product \"x\" is no number"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.values.size());
-        EXPECT_EQ(console::percentile95(c.values), c.p95);
+        const auto t = console::figuresOfTables(c.summary, c.products, "s.csv", "p.csv");
+        EXPECT_NE(t.error.find(c.error), std::string::npos) << t.error;
     }
 }
 
-TEST(ConsoleFigures, WarmUpLeavesEarlyLotsAndReportsOut) {
-    // Warm-up 100 of 1000 minutes: the WIP of reports above 10 % counts.
-    console::JobFigures figures(100, 1000);
-    figures.progress(5, 1000);
-    figures.progress(10, 1000);
-    figures.progress(11, 10);
-    figures.progress(12, 20);
-    figures.lotReady("Lot 1 product 1 ready at 99 min, cycle time 5000 min");
-    figures.lotReady("Lot 2 product 1 ready at 100 min, cycle time 50 min");
-    figures.lotReady("Lot 3 product 1 ready at 150 min, cycle time 70 min");
-    figures.lotReady("Lot 4 product 2 ready at 150 min, cycle time 30 min");
-    figures.lotReady("Lot 5 of product 2 is ready");
-    EXPECT_EQ(figures.unreadLotTexts(), 1);
-    console::RunRow row;
-    figures.fill(row, 3, 75, {{1, 2, 60.04}, {2, 0, 0}});
-    EXPECT_EQ(row.figures, (std::map<std::string, double>{{"lots out", 3},
-                                                          {"wafers out", 75},
-                                                          {"mean WIP", 15},
-                                                          {"product 1 mean cycle time", 60},
-                                                          {"product 1 p95 cycle time", 70},
-                                                          {"product 2 p95 cycle time", 30}}));
-
-    console::JobFigures noReports(1000, 1000);
-    noReports.progress(100, 5);
-    console::RunRow empty;
-    noReports.fill(empty, 0, 0, {});
-    EXPECT_FALSE(empty.figures.contains("mean WIP"));
+TEST(ConsoleFigures, ARunWithoutAWindowHasNoFigures) {
+    const auto t = console::figuresOfTables(
+        "model,name,warmup_min,warning,lots_out\nm,n,100,the warm-up is too long,\n",
+        "product,class\n", "s", "p");
+    EXPECT_EQ(t.error, "");
+    EXPECT_FALSE(t.hasFigures);
+    EXPECT_EQ(t.warning, "the warm-up is too long");
 }
 
 } // namespace

@@ -30,12 +30,12 @@ TEST(ConsoleSummary, FiguresAreKeptAsTheyAreWritten) {
         double value;
         const char* text;
     } cases[] = {
-        {"lots out", 12, "12"},
-        {"product 2 p95 cycle time", 1234.6, "1235"},
-        {"product 2 mean cycle time", 1234.56, "1234.6"},
-        {"mean WIP", 45.678, "45.68"},
-        {"wall time s", 0.12345, "0.123"},
-        {"mean WIP", -0.001, "0"},
+        {"lots_out", 12, "12"},
+        {"product_2_cycle_time_p95_days", 52.125, "52.125"},
+        {"wip_mean_lots", 2267.625, "2267.625"},
+        {"wall_time_s", 0.123456789012, "0.123456789"},
+        {"wip_mean_lots", -0.0, "0"},
+        {"late_pct", 1.0 / 3, "0.3333333333"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,9 +88,11 @@ TEST(ConsoleSummary, CsvFieldsSurviveQuotesCommasAndLineEnds) {
 
 TEST(ConsoleSummary, RowsReadBackAsTheyWereWritten) {
     const std::vector<RunRow> rows = {
-        row(2, 1, true, {{"lots out", 10}, {"product 10 mean cycle time", 5.5}}),
+        row(2, 1, true,
+            {{"lots_out", 10}, {"product_10_cycle_time_mean_days", 5.5}, {"wall_time_s", 1.5}}),
         row(1, 1, false, {}),
-        row(1, 2, true, {{"lots out", 7}, {"product 2 p95 cycle time", 99}, {"mean WIP", 3.25}}),
+        row(1, 2, true,
+            {{"lots_out", 7}, {"product_2_cycle_time_p95_days", 99}, {"wip_mean_lots", 3.25}}),
     };
     const std::string csv = console::summaryCsv(rows);
     const auto read = console::readSummaryCsv(csv);
@@ -106,9 +108,10 @@ TEST(ConsoleSummary, RowsReadBackAsTheyWereWritten) {
     EXPECT_EQ(read.rows[2].figures, rows[0].figures);
     EXPECT_EQ(console::summaryCsv(read.rows), csv);
 
-    // Products in number order after the run figures.
+    // Products in number order after the run figures, the wall time last.
     const std::string heading = csv.substr(0, csv.find('\n'));
-    EXPECT_NE(heading.find("lots out,mean WIP,product 2 p95 cycle time,product 10 mean cycle time"),
+    EXPECT_NE(heading.find("lots_out,wip_mean_lots,product_2_cycle_time_p95_days,"
+                           "product_10_cycle_time_mean_days,wall_time_s"),
               std::string::npos)
         << heading;
 }
@@ -136,12 +139,12 @@ TEST(ConsoleSummary, StatisticsRowsFollowTheRunsOfEachJob) {
     const auto& ci = (*records)[7];
     EXPECT_EQ(mean[2], "mean");
     EXPECT_EQ(mean[3], "3"); // the failed run does not count
-    EXPECT_EQ(mean[lots], "20.0000");
+    EXPECT_EQ(mean[lots], "20");
     EXPECT_EQ(sd[2], "sd");
-    EXPECT_EQ(sd[lots], "10.0000");
+    EXPECT_EQ(sd[lots], "10");
     EXPECT_EQ(ci[2], "ci95 half-width");
     EXPECT_NEAR(std::stod(ci[lots]), 4.302652730 * 10 / std::sqrt(3.0), 1e-4);
-    EXPECT_EQ(mean[wip], "2.0000");   // over the two runs that have the figure
+    EXPECT_EQ(mean[wip], "2");        // over the two runs that have the figure
     EXPECT_EQ((*records)[8][0], "2"); // a job with one row gets no statistics
 }
 
@@ -161,8 +164,8 @@ TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
 }
 
 TEST(ConsoleSummary, LineForStandardOutput) {
-    EXPECT_EQ(console::summaryLine(row(3, 2, true, {{"mean WIP", 4.5}, {"lots out", 9}})),
-              "summary job=3 replication=2 status=ok seed=102 lots_out=9 mean_WIP=4.50");
+    EXPECT_EQ(console::summaryLine(row(3, 2, true, {{"wip_mean_lots", 4.5}, {"lots out", 9}})),
+              "summary job=3 replication=2 status=ok seed=102 lots_out=9 wip_mean_lots=4.5");
     EXPECT_EQ(console::summaryLine(row(1, 1, false, {})),
               "summary job=1 replication=1 status=failed seed=101 error=the engine refused the "
               "job: x, \"y\"");

@@ -270,7 +270,9 @@ TEST(Reports, TheTemporaryFileNeverTakesTheNameOfTheUsersFiles) {
     EXPECT_EQ(
         folderEntries(out.path()),
         (std::vector<std::string>{"fabdll.fab", "fabdll.fab.part", "fabdll.out", "fabdll.out.part",
-                                  "fabdll_prod1.txt", "fabdll_prod1.txt.part"}));
+                                  "fabdll_lots.csv", "fabdll_prod1.txt", "fabdll_prod1.txt.part",
+                                  "fabdll_products.csv", "fabdll_summary.csv",
+                                  "fabdll_toolsets.csv", "fabdll_wip.csv"}));
     EXPECT_TRUE(std::filesystem::is_directory(out.file("fabdll.out.part/kept")));
     EXPECT_EQ(out.read("fabdll_prod1.txt.part"), "the user's notes");
 }

@@ -44,7 +44,7 @@ void apply(FabStatistics& stats, const StateChange& c) {
         stats.busyEnded(0, c.machine_or_count, c.at);
         break;
     case Change::DownOn:
-        stats.downStarted(0, c.machine_or_count, c.at);
+        stats.downStarted(0, c.machine_or_count, true, c.at);
         break;
     case Change::DownOff:
         stats.downEnded(0, c.machine_or_count, c.at);
@@ -105,7 +105,7 @@ TEST(FabStatistics, UsedTimeCountsProcessingAndDowntimeInEachWindow) {
     };
     for (const UseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FabStatistics stats(1, c.warmup_end);
+        FabStatistics stats(1, c.warmup_end, 1000);
         for (const StateChange& change : c.changes)
             apply(stats, change);
         const Uses got{stats.lastUse(0, c.now), stats.recentUse(0, c.now),
@@ -116,7 +116,7 @@ TEST(FabStatistics, UsedTimeCountsProcessingAndDowntimeInEachWindow) {
 }
 
 TEST(FabStatistics, QueriesOutsideTheFabAnswerZero) {
-    FabStatistics stats(1, 0);
+    FabStatistics stats(1, 0, 1000);
     stats.machineCountChanged(0, 1, 0);
     stats.busyStarted(0, 0, 0);
     ASSERT_EQ(stats.recentUse(0, 10), 100);
@@ -129,27 +129,46 @@ TEST(FabStatistics, QueriesOutsideTheFabAnswerZero) {
 }
 
 TEST(FabStatistics, CountsTheWipAndWhatLeavesAfterTheWarmup) {
-    FabStatistics stats(1, 100);
+    FabStatistics stats(1, 100, 1000);
     for (int i = 0; i < 4; ++i)
-        stats.lotEntered();
+        stats.lotEntered(25, false, 0);
     stats.lotFinished(0, 25, 40); // before the warm-up ends: finished, not out
-    stats.lotScrapped();
+    stats.lotScrapped(25, 50);
     stats.warmupEnded(100);
-    stats.lotFinished(2, 10, 100);
+    stats.lotFinished(2, 10, 100); // at the warm-up's very tick: in the window
     EXPECT_EQ(stats.wip(), 1);
     EXPECT_EQ(stats.outLots(), 1);
     EXPECT_EQ(stats.outWafers(), 10);
     EXPECT_EQ(stats.finishedLots(), (std::vector<int32_t>{0, 2}));
+}
 
-    // The warm-up's end clears what came out before it, even a lot counted at its very tick.
-    FabStatistics late(1, 50);
-    late.lotEntered();
-    late.lotFinished(0, 25, 50);
-    ASSERT_EQ(late.outLots(), 1);
-    late.warmupEnded(50);
-    EXPECT_EQ(late.outLots(), 0);
-    EXPECT_EQ(late.outWafers(), 0);
-    EXPECT_EQ(late.finishedLots().size(), 1u);
+TEST(FabStatistics, LotsBroughtInAreWipButNoLotsIn) {
+    FabStatistics stats(1, 0, 1000);
+    stats.lotEntered(25, true, 0);  // loaded before the run
+    stats.lotEntered(25, false, 0); // released
+    stats.lotEntered(25, true, 10); // loaded later
+    EXPECT_EQ(stats.wip(), 3);
+    EXPECT_EQ(stats.results().window().lots_in, 1);
+    EXPECT_EQ(stats.broughtInAtStart(), 1);
+}
+
+TEST(FabStatistics, WindowTimesSplitRepairsFromMaintenance) {
+    FabStatistics stats(1, 100, 1000);
+    stats.machineCountChanged(0, 2, 0);
+    stats.busyStarted(0, 0, 50);
+    stats.warmupEnded(100);
+    stats.busyEnded(0, 0, 150);
+    stats.downStarted(0, 0, true, 150);
+    stats.downEnded(0, 0, 200);
+    stats.downStarted(0, 1, false, 120);
+    stats.downEnded(0, 1, 160);
+    const results::ToolsetTimes t = stats.windowTimes(0, 300);
+    EXPECT_EQ(t.busy, 50);
+    EXPECT_EQ(t.down, 50);
+    EXPECT_EQ(t.maintenance, 40);
+    EXPECT_EQ(t.capacity, 400);
+    EXPECT_FALSE(t.setup);
+    EXPECT_EQ(stats.windowTimes(0, 80).capacity, 0) << "nothing before the warm-up ends";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -75,11 +76,115 @@ TEST(TestbedLibrary, RunsADataSetLikeTheDemoFab) {
     EXPECT_EQ(e._Corvex_PrintFabStat(), 0);
     const int32_t product = 1;
     EXPECT_EQ(e._Corvex_PrintProductStat(&product), 0);
-    EXPECT_NE(files.out.read("tb.out").find("\nproduct_1\tregular\t"), std::string::npos)
+    EXPECT_NE(files.out.read("tb.out").find("\nproduct classes\t"), std::string::npos)
         << files.out.read("tb.out");
     EXPECT_NE(files.out.read("tb.fab").find("\tFurnace_1\t3\t"), std::string::npos);
     EXPECT_NE(files.out.read("tb_prod1.txt").find("Init_1"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(files.out.file("corvex_0.lstat")));
+}
+
+// The first line of each result table, and the fields of the first record under their column
+// names.
+struct Table {
+    std::vector<std::string> columns;
+    std::map<std::string, std::string> first;
+};
+Table table(const std::string& text) {
+    const auto split = [](const std::string& line) {
+        std::vector<std::string> fields(1);
+        for (const char c : line) {
+            if (c == ',')
+                fields.emplace_back();
+            else
+                fields.back().push_back(c);
+        }
+        return fields;
+    };
+    Table t;
+    const std::size_t end = text.find('\n');
+    t.columns = split(text.substr(0, end));
+    const std::string record = text.substr(end + 1, text.find('\n', end + 1) - end - 1);
+    const auto fields = split(record);
+    for (std::size_t c = 0; c < fields.size() && c < t.columns.size(); ++c)
+        t.first[t.columns[c]] = fields[c];
+    return t;
+}
+
+TEST(TestbedLibrary, BothModelsWriteTheSameTablesBesideTheirReport) {
+    MiniInput files;
+    Engine testbed;
+    ASSERT_EQ(testbed.init("-smt mini -t 3000 -use 600 -out tb", files.in.path(), files.out.path()),
+              0);
+    testbed.sim(3000);
+    ASSERT_EQ(testbed._Corvex_GetFinalOutput(), 0);
+    EXPECT_TRUE(testbed.messages.statusContains("Written: tb_summary.csv, tb_products.csv, "
+                                                "tb_lots.csv, tb_toolsets.csv, tb_wip.csv"));
+    // The figures the entry points give are the table's.
+    const Table summary = table(files.out.read("tb_summary.csv"));
+    EXPECT_EQ(summary.first.at("lots_out"), std::to_string(testbed._Corvex_GetOutLotCount()));
+    EXPECT_EQ(summary.first.at("wafers_out"), std::to_string(testbed._Corvex_GetOutWafCount()));
+    EXPECT_EQ(summary.first.at("warmup_min"), "600");
+    EXPECT_EQ(summary.first.at("warning"), "");
+    testbed._Corvex_UndoInit(); // one model per loaded library: the demo's comes next
+
+    corvex_test::TempFolder demo_out;
+    Engine demo;
+    ASSERT_EQ(demo.init("-in_strt lot_sequence.strt -t 20000 -use 5000 -out demo",
+                        corvex_test::binFolder() + "IN", demo_out.path()),
+              0);
+    demo.sim(20000);
+    ASSERT_EQ(demo._Corvex_GetFinalOutput(), 0);
+
+    for (const char* kind : {"summary", "products", "lots", "toolsets", "wip"}) {
+        SCOPED_TRACE(kind);
+        const Table a = table(files.out.read(std::string("tb_") + kind + ".csv"));
+        const Table b = table(demo_out.read(std::string("demo_") + kind + ".csv"));
+        EXPECT_EQ(a.columns, b.columns);
+        EXPECT_GT(a.columns.size(), 8u);
+        EXPECT_EQ(a.first.size(), a.columns.size());
+        EXPECT_EQ(b.first.size(), b.columns.size());
+    }
+    // What the demo fab does not have is empty, not 0.
+    const Table demo_lots = table(demo_out.read("demo_lots.csv"));
+    EXPECT_EQ(demo_lots.first.at("due_min"), "");
+    EXPECT_EQ(demo_lots.first.at("late"), "");
+    EXPECT_EQ(table(demo_out.read("demo_toolsets.csv")).first.at("setup_pct"), "");
+    const Table tb_lots = table(files.out.read("tb_lots.csv"));
+    EXPECT_NE(tb_lots.first.at("due_min"), "");
+    EXPECT_NE(table(files.out.read("tb_toolsets.csv")).first.at("setup_pct"), "");
+}
+
+TEST(TestbedLibrary, AWarmupThatLeavesNoFiguresOrCountsTheStartingWipIsWarnedOf) {
+    const struct {
+        const char* flags;
+        const char* warning; // empty: none
+    } cases[] = {
+        {"-t 1000 -use 100", ""},
+        {"-t 1000", "the run starts with"},
+        {"-t 1000 -use 1000", "not shorter than the run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        MiniInput files;
+        Engine e;
+        ASSERT_EQ(
+            e.init(std::string("-smt mini -out w ") + c.flags, files.in.path(), files.out.path()),
+            0);
+        e.sim(1000);
+        ASSERT_EQ(e._Corvex_GetFinalOutput(), 0);
+        const std::string report = files.out.read("w.out");
+        const std::string summary = files.out.read("w_summary.csv");
+        if (*c.warning == '\0') {
+            EXPECT_FALSE(e.messages.statusContains("Warning: "));
+            EXPECT_EQ(table(summary).first.at("warning"), "");
+            continue;
+        }
+        EXPECT_NE(summary.find(c.warning), std::string::npos);
+        EXPECT_TRUE(e.messages.statusContains(std::string("Warning: ") + "the"));
+        EXPECT_TRUE(e.messages.statusContains(c.warning));
+        EXPECT_NE(report.find(std::string("warning: ")), std::string::npos);
+        EXPECT_NE(report.find(c.warning), std::string::npos);
+    }
 }
 
 TEST(TestbedLibrary, ChangesThatATestbedTakesAndThoseItRefuses) {

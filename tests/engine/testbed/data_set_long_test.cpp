@@ -1,6 +1,7 @@
 // Both published data sets over simulated years: the steady state after a year's warm-up,
 // the downtime per area against the calendars and the paper's Table IV, and a fixed-seed
 // fingerprint of 60 days pinned in tests/engine/golden. Each run takes seconds.
+#include "fab_figures.h"
 #include "published_data.h"
 #include "static_figures.h"
 #include "testbed/testbed_fab.h"
@@ -49,14 +50,15 @@ TEST_P(DataSetYears, SecondYearIsASteadyState) {
     const auto before = areaTimes(fab, *model);
     fab.runUntil(2 * kYear);
     const auto after = areaTimes(fab, *model);
-    const Statistics& s = fab.statistics();
+    const results::Flow& window = fab.results().window();
 
     EXPECT_EQ(fab.released(), fab.finished() + fab.scrapped() + fab.wip());
     const auto released = static_cast<double>(fab.released() - released_before);
-    EXPECT_EQ(s.enteredLots(), fab.released() - released_before);
-    EXPECT_NEAR(static_cast<double>(s.finishedLots()) / released, 1.0, 0.02);
-    const double lots_per_minute = static_cast<double>(s.finishedLots()) / (365.0 * 1440);
-    EXPECT_NEAR(s.averageWip() / (lots_per_minute * s.meanCycleMinutes()), 1.0, 0.03);
+    EXPECT_EQ(window.lots_in, fab.released() - released_before);
+    EXPECT_NEAR(static_cast<double>(window.lots_out) / released, 1.0, 0.02);
+    const double lots_per_minute = static_cast<double>(window.lots_out) / (365.0 * 1440);
+    EXPECT_NEAR(fab.results().meanWip(fab.now()) / (lots_per_minute * meanCycleMinutes(fab, kYear)),
+                1.0, 0.03);
 
     for (const smt2020::AreaDowntime& expected : smt2020::downtimeByArea(*model)) {
         if (expected.breakdown + expected.maintenance == 0)
@@ -99,8 +101,8 @@ TEST_P(DataSetYears, SixtyDaysRepeatTheirFingerprint) {
     std::ostringstream text;
     text << "events " << fab.events() << "\nlot_steps " << fab.lotSteps() << "\nreleased "
          << fab.released() << "\nfinished " << fab.finished() << "\nwip " << fab.wip()
-         << "\nmean_cycle_minutes " << static_cast<int64_t>(fab.statistics().meanCycleMinutes())
-         << "\ntime_limit_violations " << fab.statistics().timeLimitViolations() << "\nfinish_hash "
+         << "\nmean_cycle_minutes " << static_cast<int64_t>(meanCycleMinutes(fab))
+         << "\ntime_limit_violations " << fab.results().timeLimitViolations() << "\nfinish_hash "
          << std::hex << hash << "\n";
     const std::string golden =
         std::string(CORVEX_GOLDEN_DIR) + "/testbed_" + GetParam() + "_60_days.txt";

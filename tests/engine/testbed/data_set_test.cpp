@@ -1,5 +1,6 @@
 // Both published data sets for a few simulated days: every lot accounted for, the initial WIP
 // in place, and every tool group at work. The long runs are in data_set_long_test.cpp.
+#include "fab_figures.h"
 #include "published_data.h"
 #include "static_figures.h"
 #include "testbed/testbed_fab.h"
@@ -81,7 +82,7 @@ TEST_P(DataSet, ALotAloneTakesItsRawProcessTime) {
         ASSERT_EQ(fab.finished(), order.repeats) << model.parts[part].name;
         SCOPED_TRACE(model.parts[part].name);
         // Sampled steps vary a lot's path; rework, which the raw time leaves out, adds little.
-        EXPECT_NEAR(fab.statistics().meanCycleMinutes() / raw, 1.0, 0.005);
+        EXPECT_NEAR(meanCycleMinutes(fab) / raw, 1.0, 0.005);
     }
 }
 

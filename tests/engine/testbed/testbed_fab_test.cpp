@@ -3,6 +3,7 @@
 // dedication, time limits, and what the front end changes while it runs.
 #include "testbed/testbed_fab.h"
 
+#include "fab_figures.h"
 #include "small_testbed.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,8 @@ TEST(TestbedFab, CountsEveryLotStepAndEvent) {
     EXPECT_GE(fab.events(), 4u + 12u);
     EXPECT_EQ(fab.groupTimes(0).busy, minutes(120));
     EXPECT_EQ(fab.groupTimes(0).capacity, minutes(1000));
-    EXPECT_EQ(fab.statistics().finishedLots(), 4);
-    EXPECT_DOUBLE_EQ(fab.statistics().meanCycleMinutes(), 30);
+    EXPECT_EQ(fab.results().window().lots_out, 4);
+    EXPECT_DOUBLE_EQ(meanCycleMinutes(fab), 30);
     EXPECT_EQ(fab.lot(1).name, "Lot_1");
     EXPECT_EQ(fab.lot(4).start, minutes(300));
     EXPECT_EQ(fab.lot(4).due, minutes(1300));
@@ -307,8 +308,8 @@ TEST(TestbedFab, TimeLimitsAreCountedNotEnforced) {
         TestbedFab fab(model, settings);
         fab.runUntil(minutes(100));
         EXPECT_EQ(fab.finished(), 1);
-        EXPECT_EQ(fab.statistics().timeLimitChecks(), 2);
-        EXPECT_EQ(fab.statistics().timeLimitViolations(), c.violations) << c.from_end;
+        EXPECT_EQ(fab.results().timeLimitChecks(), 2);
+        EXPECT_EQ(fab.results().timeLimitViolations(), c.violations) << c.from_end;
     }
 }
 
