@@ -4,11 +4,14 @@
 // "OpenAndShowWindow" reads them, fills the results window and paints it, as the user waits
 // for it after Final output, and "OpenAndPaintEveryTab" paints every tab of it as well;
 // "CompareTwoRuns" opens and shows a second run beside the first.
-// With BRINDALE_SCREENSHOT_DIR set, keeps a picture of each tab of the window there.
+// With BRINDALE_RESULTS_SUMMARY naming a NAME_summary.csv that an engine wrote, "OpenGivenRun"
+// opens and shows that run the same way. With BRINDALE_SCREENSHOT_DIR set, keeps a picture of
+// each tab of the window there.
 #include "Results/results_window.h"
 #include "bench_folder.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -188,6 +191,30 @@ void OpenAndShow(benchmark::State& state, bool compare, bool everyTab) {
 BENCHMARK_CAPTURE(OpenAndShow, OpenAndShowWindow, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndShow, OpenAndPaintEveryTab, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndShow, CompareTwoRuns, true, false)->Unit(benchmark::kMillisecond);
+
+void OpenGivenRun(benchmark::State& state) {
+    const QString path = qEnvironmentVariable("BRINDALE_RESULTS_SUMMARY");
+    if (path.isEmpty()) {
+        state.SkipWithError("BRINDALE_RESULTS_SUMMARY names no run's summary");
+        return;
+    }
+    for (auto _ : state) {
+        TResults window;
+        window.resize(960, 720);
+        if (!window.openSummary(path, false)) {
+            state.SkipWithError(window.MessageLabel->text().toUtf8().constData());
+            return;
+        }
+        window.show();
+        benchmark::DoNotOptimize(window.grab());
+        state.PauseTiming();
+        if (state.iterations() == 0)
+            keepPictures(window, QStringLiteral("given"));
+        window.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(OpenGivenRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
