@@ -88,11 +88,14 @@ void replaceChart(QChartView* view, QChart* chart) {
     delete old;
 }
 
-QValueAxis* valueAxis(const QString& title, double low, double high) {
+// Round ticks, except on a time axis, which keeps the run's own end.
+QValueAxis* valueAxis(const QString& title, double low, double high, bool nice = true) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(low, high);
-    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%g"));
+    if (nice)
+        axis->applyNiceNumbers();
     return axis;
 }
 
@@ -482,7 +485,6 @@ void TResults::drawDistribution() {
         }
         auto* x = valueAxis(what, low, high);
         auto* y = valueAxis(QStringLiteral("Lots"), 0, static_cast<double>(highest) * 1.05);
-        y->setLabelFormat(QStringLiteral("%.0f"));
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -652,7 +654,7 @@ void TResults::drawWip() {
             highest = std::max(highest, row.wipMeanLots.value_or(0));
             highestFlow = std::max({highestFlow, row.lotsIn.value_or(0), row.lotsOut.value_or(0)});
         }
-    auto* x = valueAxis(QStringLiteral("Simulated time [d]"), 0, end);
+    auto* x = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
     auto* y = valueAxis(QStringLiteral("WIP [lots]"), 0, highest * 1.05);
     wip->addAxis(x, Qt::AlignBottom);
     wip->addAxis(y, Qt::AlignLeft);
@@ -667,7 +669,7 @@ void TResults::drawWip() {
         shade->setPen(Qt::NoPen);
         attach(wip, shade, x, y);
     }
-    auto* fx = valueAxis(QStringLiteral("Simulated time [d]"), 0, end);
+    auto* fx = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
     auto* fy = valueAxis(QStringLiteral("Lots"), 0, highestFlow * 1.05);
     flow->addAxis(fx, Qt::AlignBottom);
     flow->addAxis(fy, Qt::AlignLeft);
