@@ -110,18 +110,18 @@ void hideFromLegend(QChart* chart, QAbstractSeries* series) {
         marker->setVisible(false);
 }
 
-QChartView* newChartView(const QString& name) {
+QChartView* newChartView(const QString& name, const QString& accessibleName) {
     auto* view = new QChartView(newChart({}));
     view->setObjectName(name);
-    view->setAccessibleName(name);
+    view->setAccessibleName(accessibleName);
     view->setRenderHint(QPainter::Antialiasing);
     return view;
 }
 
-template <class Control> Control* named(Control* control, const QString& name) {
+template <class Control>
+Control* named(Control* control, const QString& name, const QString& accessibleName) {
     control->setObjectName(name);
-    control->setAccessibleName(control->accessibleName().isEmpty() ? name
-                                                                   : control->accessibleName());
+    control->setAccessibleName(accessibleName);
     return control;
 }
 
@@ -134,6 +134,7 @@ QPushButton* button(const QString& caption, const QString& name) {
 
 QComboBox* labelledCombo(const QString& caption, const QString& name, QHBoxLayout* row) {
     auto* label = new QLabel(caption);
+    label->setObjectName(name + QStringLiteral("Label"));
     auto* combo = new QComboBox;
     combo->setObjectName(name);
     combo->setAccessibleName(caption);
@@ -156,10 +157,10 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Brindale results"));
     resize(kPreferredSize.width, kPreferredSize.height);
 
-    RunLabel = named(new QLabel, QStringLiteral("RunLabel"));
+    RunLabel = named(new QLabel, QStringLiteral("RunLabel"), QStringLiteral("Runs shown"));
     RunLabel->setWordWrap(true);
     RunLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    MessageLabel = named(new QLabel, QStringLiteral("MessageLabel"));
+    MessageLabel = named(new QLabel, QStringLiteral("MessageLabel"), QStringLiteral("Messages"));
     MessageLabel->setWordWrap(true);
     MessageLabel->setStyleSheet(QStringLiteral("color: #b00000"));
     MessageLabel->hide();
@@ -175,13 +176,13 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     top->addWidget(AddRunButton, 0, Qt::AlignTop);
     top->addWidget(AutoOpenCheck, 0, Qt::AlignTop);
 
-    ResultTabs = named(new QTabWidget, QStringLiteral("ResultTabs"));
+    ResultTabs = named(new QTabWidget, QStringLiteral("ResultTabs"), QStringLiteral("Results"));
 
     model_ = new QStandardItemModel(this);
     auto* proxy = new QSortFilterProxyModel(this);
     proxy->setSourceModel(model_);
     proxy->setSortRole(Qt::UserRole);
-    FiguresTable = named(new QTableView, QStringLiteral("FiguresTable"));
+    FiguresTable = named(new QTableView, QStringLiteral("FiguresTable"), QStringLiteral("Figures"));
     FiguresTable->setModel(proxy);
     FiguresTable->setSortingEnabled(true);
     FiguresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -190,7 +191,8 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     FiguresTable->verticalHeader()->hide();
     ResultTabs->addTab(FiguresTable, QStringLiteral("Figures"));
 
-    auto* distributionPage = new QWidget;
+    auto* distributionPage =
+        named(new QWidget, QStringLiteral("DistributionPage"), QStringLiteral("Distribution"));
     auto* choices = new QHBoxLayout;
     SelectionCombo =
         labelledCombo(QStringLiteral("Products"), QStringLiteral("SelectionCombo"), choices);
@@ -200,21 +202,23 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     PlotKindCombo = labelledCombo(QStringLiteral("Plot"), QStringLiteral("PlotKindCombo"), choices);
     PlotKindCombo->addItems({QStringLiteral("Histogram"), QStringLiteral("Box plot")});
     choices->addStretch(1);
-    DistributionChart = newChartView(QStringLiteral("DistributionChart"));
+    DistributionChart =
+        newChartView(QStringLiteral("DistributionChart"), QStringLiteral("Distribution plot"));
     auto* distributionLayout = new QVBoxLayout(distributionPage);
     distributionLayout->addLayout(choices);
     distributionLayout->addWidget(DistributionChart, 1);
     ResultTabs->addTab(distributionPage, QStringLiteral("Distribution"));
 
-    ToolsetChart = newChartView(QStringLiteral("ToolsetChart"));
-    ToolsetScroll = named(new QScrollArea, QStringLiteral("ToolsetScroll"));
+    ToolsetChart = newChartView(QStringLiteral("ToolsetChart"), QStringLiteral("Tool groups plot"));
+    ToolsetScroll =
+        named(new QScrollArea, QStringLiteral("ToolsetScroll"), QStringLiteral("Tool groups"));
     ToolsetScroll->setWidgetResizable(true);
     ToolsetScroll->setWidget(ToolsetChart);
     ResultTabs->addTab(ToolsetScroll, QStringLiteral("Tool groups"));
 
-    WipPage = named(new QWidget, QStringLiteral("WipPage"));
-    WipChart = newChartView(QStringLiteral("WipChart"));
-    FlowChart = newChartView(QStringLiteral("FlowChart"));
+    WipPage = named(new QWidget, QStringLiteral("WipPage"), QStringLiteral("WIP"));
+    WipChart = newChartView(QStringLiteral("WipChart"), QStringLiteral("WIP plot"));
+    FlowChart = newChartView(QStringLiteral("FlowChart"), QStringLiteral("Lots in and out plot"));
     auto* wipLayout = new QVBoxLayout(WipPage);
     wipLayout->addWidget(WipChart, 3);
     wipLayout->addWidget(FlowChart, 2);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -165,6 +166,23 @@ TEST_F(ResultsWindowTest, TwoRunsSideBySide) {
     EXPECT_EQ(utilisation[0]->barSets()[1]->at(3), 88); // cr's Diffusion, ranked by fifo
     EXPECT_EQ(seriesOf<QLineSeries>(window.WipChart).size(), 2);
     keepPictures(QStringLiteral("fixture_two_runs"));
+}
+
+TEST_F(ResultsWindowTest, EveryControlHasANameAndAnAccessibleName) {
+    int controls = 0;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) &&
+            !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QChartView*>(w) &&
+            !qobject_cast<QTabWidget*>(w))
+            continue;
+        if (qobject_cast<QTabBar*>(w->parentWidget()) ||
+            qobject_cast<QAbstractItemView*>(w->parentWidget()))
+            continue; // parts of a control: scroll buttons of the tab bar, table headers
+        ++controls;
+        EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className();
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(controls, 15);
 }
 
 TEST_F(ResultsWindowTest, ABadTableIsNamedAndTheRunsStay) {
