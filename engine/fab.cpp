@@ -191,12 +191,7 @@ void Fab::reportOutput(int32_t index) const {
 }
 
 void Fab::sendLotReady(const Lot& lot) const {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
-                  lot.number, lot.product, ticksToMinutes(lot.finish),
-                  ticksToMinutes(lot.finish - lot.start));
-    messenger_.lotReady(text);
+    messenger_.lotReady(lot.number, lot.product, lot.finish, lot.start);
 }
 
 int32_t Fab::findLot(int32_t number) const {

@@ -221,12 +221,9 @@ void TestbedRun::reportOutput(int32_t index) const {
     if (index < 0 || index >= outputCount())
         return;
     const testbed::LotInfo lot = fab_.lot(fab_.finishedLot(index));
-    char text[200];
-    std::snprintf(
-        text, sizeof text, "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min",
-        lot.number, nameNumber(fab_.productNames()[static_cast<std::size_t>(lot.product)]),
-        ticksToMinutes(lot.finish), ticksToMinutes(lot.finish - lot.start));
-    messenger_.lotReady(text);
+    messenger_.lotReady(lot.number,
+                        nameNumber(fab_.productNames()[static_cast<std::size_t>(lot.product)]),
+                        lot.finish, lot.start);
 }
 
 int32_t TestbedRun::outLots() const {

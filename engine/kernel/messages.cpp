@@ -3,6 +3,7 @@
 #include "corvex5.h"
 #include "wmsg.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace corvex {
@@ -25,11 +26,14 @@ void Messenger::progress(int percent, int wip) const {
     SendMessageA(window_, CORVEX_MSG_STATUS, 0, reinterpret_cast<intptr_t>(text));
 }
 
-void Messenger::lotReady(std::string_view text) const {
+void Messenger::lotReady(int32_t lot, int32_t product, Ticks finish, Ticks start) const {
     if (window_ == 0)
         return;
-    const std::string copy(text);
-    SendMessageA(window_, CORVEX_MSG_LOTS_READY, 0, reinterpret_cast<intptr_t>(copy.c_str()));
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min", lot,
+                  product, ticksToMinutes(finish), ticksToMinutes(finish - start));
+    SendMessageA(window_, CORVEX_MSG_LOTS_READY, 0, reinterpret_cast<intptr_t>(text));
 }
 
 void Messenger::yieldNow() {

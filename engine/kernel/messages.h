@@ -3,6 +3,8 @@
 // texts are then not even formatted.
 #pragma once
 
+#include "kernel/sim_time.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -28,7 +30,8 @@ public:
     void status(std::string_view text) const;
     // "Status = %3d%% wip = %d;"
     void progress(int percent, int wip) const;
-    void lotReady(std::string_view text) const;
+    // "Lot 17 product 1 ready at 48213 min, cycle time 20114 min", in whole minutes.
+    void lotReady(int32_t lot, int32_t product, Ticks finish, Ticks start) const;
     void yieldNow();
     // Sends the yield message once kYieldEvery has passed since the last one (or since the
     // call began). The margin below 50 ms covers the work done between two looks at the clock

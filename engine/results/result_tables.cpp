@@ -288,8 +288,8 @@ std::string finalReportText(const RunFigures& f) {
     const Summary& s = f.summary;
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << "Corvex5 final output of " << s.name << " on " << s.model << " at minute "
-        << minutesText(s.end) << ", seed " << s.seed << "\n";
+    out << "Corvex5 final output of " << s.name << " at minute " << minutesText(s.end) << ", model "
+        << s.model << ", seed " << s.seed << "\n";
     out << "window: from the end of the warm-up at minute " << minutesText(s.warmup)
         << " to minute " << minutesText(s.end) << " (" << fixedText(s.window_days, 2)
         << " days); lots counted: those finished in the window; cycle time: finish - release; "
