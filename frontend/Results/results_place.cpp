@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace results {
@@ -33,16 +34,25 @@ placement::Rect resultsPlace(const placement::Rect& screen, const placement::Rec
     std::vector<placement::Rect> taken{mainWindow};
     taken.insert(taken.end(), others.begin(), others.end());
     constexpr int kSteps = 10;
+    const auto clearOfAll = [&](int32_t width, int32_t height) {
+        const placement::Point place = placement::freePlace(width, height, screen, taken);
+        const placement::Rect rect{place.x, place.y, width, height};
+        return std::ranges::none_of(taken,
+                                    [&rect](const placement::Rect& other) {
+                                        return placement::overlap(rect, other);
+                                    })
+                   ? std::optional(rect)
+                   : std::nullopt;
+    };
     for (int step = 0; step <= kSteps; ++step) {
         const int32_t width = size.width - std::max(0, size.width - minimum.width) * step / kSteps;
         const int32_t height =
             size.height - std::max(0, size.height - minimum.height) * step / kSteps;
-        const placement::Point place = placement::freePlace(width, height, screen, taken);
-        const placement::Rect rect{place.x, place.y, width, height};
-        if (std::ranges::none_of(taken, [&rect](const placement::Rect& other) {
-                return placement::overlap(rect, other);
-            }))
-            return rect;
+        // Narrower or lower before both, so that the window keeps what it can.
+        for (const Size& tried :
+             {Size{width, size.height}, Size{size.width, height}, Size{width, height}})
+            if (const auto rect = clearOfAll(tried.width, tried.height))
+                return *rect;
     }
     const placement::Point place =
         placement::freePlace(size.width, size.height, screen, std::span(&mainWindow, 1));

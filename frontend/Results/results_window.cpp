@@ -592,6 +592,10 @@ void TResults::drawToolsets() {
             {"Maintenance", &ToolsetRow::maintenancePct, QColor(0x94, 0x67, 0xbd)},
             {"Idle", &ToolsetRow::idlePct, QColor(0xd0, 0xd0, 0xd0)}};
         for (const Part& part : parts) {
+            // A share no group has, such as setups on the demo fab, stays out of the legend.
+            if (std::ranges::none_of(
+                    groups, [&part](const ToolsetRow& t) { return (t.*part.share).has_value(); }))
+                continue;
             auto* set = new QBarSet(QString::fromLatin1(part.name));
             set->setColor(part.colour);
             set->setBorderColor(part.colour);

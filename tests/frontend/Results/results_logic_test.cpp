@@ -294,9 +294,9 @@ TEST(ResultsPlace, NeverOverTheMainWindow) {
         {"1280x800", {0, 0, 1280, 800}, {}, {668, 720}, true},
         {"1920x1080", {0, 0, 1920, 1080}, {}, {960, 720}, true},
         // The control panel beside the main window: on the small screen it may be covered, on
-        // the large one the window shrinks to fit beside it.
+        // the large one the window narrows to fit beside it.
         {"1280x800 with the panel", {0, 0, 1280, 800}, {{612, 96, 420, 520}}, {668, 720}, false},
-        {"1920x1080 with the panel", {0, 0, 1920, 1080}, {{612, 96, 420, 520}}, {880, 656}, true},
+        {"1920x1080 with the panel", {0, 0, 1920, 1080}, {{612, 96, 420, 520}}, {880, 720}, true},
     };
     for (const Case& c : cases) {
         const placement::Rect place =
