@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build, then the
 # plug-in, the engine and the plain-C++ logic again under AddressSanitizer and UBSan, then the
-# file readers under libFuzzer.
+# file readers under libFuzzer. `./test.sh --quick` builds and runs only the quick tier (the
+# tests labelled quick: no windows, no simulated years, no cluster, no install), for the
+# everyday loop.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDALE_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDALE_WERROR=ON \
+      -DBRINDALE_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
+if [ "${1:-}" = "--quick" ]; then
+    exec ctest --test-dir build --output-on-failure -j "$jobs" -L quick
+fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDALE_SANITIZE=ON \
-      -DBRINDALE_WERROR=ON
+      -DBRINDALE_WERROR=ON -DBRINDALE_BUILD_TESTS=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
@@ -22,7 +28,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # project has (the published testbed data sets when they are there).
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-          -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON
+          -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON \
+          -DBRINDALE_BUILD_TESTS=ON
     fuzz() { # target, seconds, then seed folders and libFuzzer flags
         local target=$1 seconds=$2
         shift 2

@@ -22,11 +22,25 @@ struct Submitted {
 // Runs `sbatch --parsable ARGS SCRIPT`.
 Submitted submit(const std::string& script, const std::vector<std::string>& sbatchArguments);
 
+// What --collect found in the task summaries of a submission. A task's file must hold exactly
+// one row, of its own job and replication and of the submission's run id.
 struct Collected {
+    std::string runId;
+    int expected = 0;
     std::vector<RunRow> rows;
-    std::vector<std::string> missing; // labels of tasks that left no summary
-    std::string error;
+    std::vector<std::string> missing;    // labels of tasks that left no file
+    std::vector<std::string> empty;      // a file without a row
+    std::vector<std::string> duplicated; // more than one row
+    std::vector<std::string> foreign;    // a row of another task or another submission
+    std::string error;                   // nothing could be collected
+    bool complete() const {
+        return missing.empty() && empty.empty() && duplicated.empty() && foreign.empty();
+    }
 };
 Collected collectTasks(const std::string& slurmFolder);
+
+// Waits until the array job has left the queue, asking squeue (and sacct when squeue does not
+// know the job) every `pollSeconds`, at most `limitSeconds`. An error text, or empty.
+std::string waitForArrayJob(const std::string& jobId, int pollSeconds, int limitSeconds);
 
 } // namespace console

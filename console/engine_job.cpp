@@ -2,8 +2,8 @@
 
 #include "engine_api.h"
 #include "job_figures.h"
-#include "run_logic.h"
 #include "shared_library.h"
+#include "status_text.h"
 #include "wmsg.h"
 
 #include <array>

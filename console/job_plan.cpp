@@ -1,8 +1,11 @@
 #include "job_plan.h"
 
 #include "flag_readers.h"
+#include "model/command_line.h"
 #include "numbers.h"
+#include "progress.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -83,12 +86,18 @@ Folders runFolders(const std::string& inputOption, const std::string& outputOpti
             return absoluteFolder(variable, workingFolder);
         return absoluteFolder(fallback, workingFolder);
     };
-    return {pick(inputOption, inputVariable, "IN"), pick(outputOption, outputVariable, "OUT")};
+    return {pick(inputOption, inputVariable, "IN"), pick(outputOption, outputVariable, "OUT"),
+            !inputOption.empty(), !outputOption.empty()};
 }
 
 Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& folders, int replications,
-               const std::string& workingFolder) {
+               const std::string& batchFolder) {
     Plan plan;
+    const auto folderOf = [&](bool option, const std::string& setLine, const std::string& run) {
+        return option || setLine.empty()
+                   ? run
+                   : absoluteFolder(batch::folderFrom(setLine, batchFolder), batchFolder);
+    };
     for (const batch::Job& job : jobs) {
         const uint64_t baseSeed = engineSeed(job.commandLine);
         const auto total = flags::totalSimulationTime(job.commandLine);
@@ -103,12 +112,10 @@ Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& folders, int 
             // Unsigned arithmetic: a seed near the top wraps around instead of overflowing.
             task.seed = baseSeed + static_cast<uint64_t>(r - 1);
             task.commandLine = r == 1 ? job.commandLine : withSeed(job.commandLine, task.seed);
-            task.inputFolder = job.inputFolder.empty()
-                                   ? folders.input
-                                   : absoluteFolder(job.inputFolder, workingFolder);
-            task.outputFolder = job.outputFolder.empty()
-                                    ? folders.output
-                                    : absoluteFolder(job.outputFolder, workingFolder);
+            task.inputFolder = folderOf(folders.inputOption, job.inputFolder, folders.input);
+            task.outputFolder = folderOf(folders.outputOption, job.outputFolder, folders.output);
+            task.summaryFolder = task.outputFolder;
+            task.lineIndex = job.lineIndex;
             task.outputName = name.value.empty() ? std::string(kDefaultOutputName) : name.value;
             task.totalMinutes = total.value;
             task.warmUpMinutes = warmUp.value;
@@ -152,7 +159,7 @@ Plan selectTasks(Plan plan, int onlyJob, int onlyReplication) {
 std::string checkLengths(const Plan& plan) {
     for (const Task& task : plan.tasks) {
         const auto tooLong = [&](const char* what, const std::string& text) {
-            return task.label + ": the " + what + " \"" + text + "\" has " +
+            return task.label + ": the " + what + " \"" + shownText(text, 120) + "\" has " +
                    std::to_string(text.size()) + " characters; the engine takes at most " +
                    std::to_string(kLongestEngineText);
         };
@@ -168,8 +175,8 @@ std::string checkLengths(const Plan& plan) {
 
 std::string checkFolders(const Plan& plan) {
     std::map<std::string, bool> checked;
-    const auto problem = [&](const Task& task, const char* what,
-                             const std::string& folder) -> std::string {
+    const auto problem = [&](const Task& task, const char* what, const std::string& folder,
+                             bool make) -> std::string {
         if (checked.contains(folder))
             return {};
         checked[folder] = true;
@@ -177,20 +184,135 @@ std::string checkFolders(const Plan& plan) {
         if (std::filesystem::is_directory(folder, ec))
             return {};
         const bool exists = std::filesystem::exists(folder, ec);
-        return task.label + ": the " + what + " \"" + folder + "\" " +
+        if (!exists && make) {
+            std::filesystem::create_directories(folder, ec);
+            if (!ec)
+                return {};
+            return task.label + ": the " + what + " \"" + shownText(folder) +
+                   "\" cannot be made: " + ec.message();
+        }
+        return task.label + ": the " + what + " \"" + shownText(folder) + "\" " +
                (exists ? "is not a folder" : "does not exist");
     };
     for (const Task& task : plan.tasks) {
         // A subfolder of its own is made by the task; its parent must be there.
-        const std::string output =
-            task.ownFolder ? std::filesystem::path(task.outputFolder).parent_path().string()
-                           : task.outputFolder;
-        for (std::string message : {problem(task, "model folder", task.inputFolder),
-                                    problem(task, "output folder", output)})
+        for (std::string message : {problem(task, "model folder", task.inputFolder, false),
+                                    problem(task, "output folder", task.summaryFolder, true)})
             if (!message.empty())
                 return message;
     }
     return {};
+}
+
+namespace {
+
+constexpr std::string_view kEngineFlags =
+    "-in_strt FILE, -in_mset FILE, -out NAME, -t MINUTES, -use MINUTES, -d, -pN, -seed N, "
+    "-smt DATA_SET, -rank fifo|cr";
+
+// The engine flag nearest to a mistyped one, by edit distance; empty when none is near.
+std::string nearestFlag(std::string_view word) {
+    static constexpr std::string_view kNames[] = {"-in_strt", "-in_mset", "-out", "-t",   "-use",
+                                                  "-d",       "-seed",    "-smt", "-rank"};
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (std::string_view name : kNames) {
+        std::vector<std::size_t> row(name.size() + 1);
+        for (std::size_t j = 0; j <= name.size(); ++j)
+            row[j] = j;
+        for (std::size_t i = 1; i <= word.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= name.size(); ++j) {
+                const std::size_t above = row[j];
+                row[j] = std::min(
+                    {row[j] + 1, row[j - 1] + 1, diagonal + (word[i - 1] == name[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        // A flag glued to its value ("-t1000") is the flag.
+        const bool glued =
+            name.size() > 1 && word.starts_with(name) &&
+            word.substr(name.size()).find_first_not_of("0123456789,._") == std::string_view::npos;
+        const std::size_t distance = glued ? 0 : row[name.size()];
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = std::string(name);
+        }
+    }
+    return best;
+}
+
+std::string flagAdvice(const corvex::NotedFlag& noted) {
+    const std::string flag = shownText(noted.flag, 40);
+    if (noted.flag == "-t" || noted.flag == "-use")
+        return "the value \"" + shownText(noted.value, 40) + "\" of " + flag +
+               " is no whole number of minutes (digits only, e.g. " + flag + " 50000)";
+    if (noted.flag == "-seed")
+        return "the value \"" + shownText(noted.value, 40) +
+               "\" of -seed is no whole number of 0 or more (e.g. -seed 7)";
+    for (std::string_view named : {"-in_strt", "-in_mset", "-out", "-smt"})
+        if (noted.flag == named)
+            return flag + " needs a name after a blank";
+    std::string text = "unknown flag " + flag;
+    const std::string nearest = nearestFlag(noted.flag);
+    if (!nearest.empty() && noted.flag.starts_with(nearest) && noted.flag.size() > nearest.size())
+        text += "; did you mean " + nearest + " " +
+                shownText(noted.flag.substr(nearest.size()), 40) + " (a blank after the flag)?";
+    else if (!nearest.empty())
+        text += "; did you mean " + nearest + "?";
+    return text + " The engine's flags: " + std::string(kEngineFlags);
+}
+
+} // namespace
+
+FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool lenient) {
+    FlagCheck check;
+    std::map<int, bool> jobsChecked;
+    std::map<std::string, bool> dataSetsChecked;
+    for (const Task& task : plan.tasks) {
+        const std::string where = batchFile.empty()
+                                      ? "the engine flags"
+                                      : "job " + std::to_string(task.job) + " (line " +
+                                            std::to_string(task.lineIndex + 1) + " of " +
+                                            shownText(batchFile, 120) + ")";
+        const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(task.commandLine);
+        if (!jobsChecked.contains(task.job)) {
+            jobsChecked[task.job] = true;
+            if (!parsed.error.empty())
+                check.errors.push_back(where + ": " + parsed.error);
+            for (const corvex::NotedFlag& noted : parsed.noted) {
+                const std::string advice = flagAdvice(noted);
+                if (lenient)
+                    check.warnings.push_back(where + ": " + advice + " (ignored: --lenient)");
+                else
+                    check.errors.push_back(where + ": " + advice +
+                                           " (--lenient runs it as the engine would, ignoring it)");
+            }
+            const corvex::Options& o = parsed.options;
+            if (parsed.error.empty() && o.warmup_minutes >= o.total_minutes) {
+                const std::string text = "-use " + std::to_string(o.warmup_minutes) +
+                                         " is not shorter than -t " +
+                                         std::to_string(o.total_minutes) +
+                                         ": no figure would be gathered after the warm-up; give "
+                                         "-use below -t";
+                (lenient ? check.warnings : check.errors).push_back(where + ": " + text);
+            }
+        }
+        if (!parsed.options.testbed.empty() && parsed.error.empty()) {
+            const std::string dataSet = task.inputFolder + "/" + parsed.options.testbed;
+            if (!dataSetsChecked.contains(dataSet)) {
+                dataSetsChecked[dataSet] = true;
+                std::error_code ec;
+                if (!std::filesystem::is_directory(dataSet, ec))
+                    check.errors.push_back(where + ": -smt " + shownText(parsed.options.testbed) +
+                                           ": there is no data set folder " + shownText(dataSet) +
+                                           " (place the SMT2020 data set's folder in the model "
+                                           "folder, or give --in the folder that holds it)");
+            }
+        }
+    }
+    return check;
 }
 
 } // namespace console

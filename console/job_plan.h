@@ -28,6 +28,8 @@ std::string withSeed(std::string_view commandLine, uint64_t seed);
 struct Folders {
     std::string input;
     std::string output;
+    bool inputOption = false; // --in given: it wins over set lines
+    bool outputOption = false;
 };
 
 // --in / --out, else CORVEX_IN_DIR / CORVEX_OUT_DIR, else IN and OUT in the working folder;
@@ -46,11 +48,13 @@ struct Task {
     std::string label; // "job3", or "job3-rep2" with replications
     std::string commandLine;
     uint64_t seed = kDefaultSeed;
-    std::string inputFolder;  // absolute
-    std::string outputFolder; // absolute; a subfolder named after the label when reports collide
-    bool ownFolder = false;   // outputFolder is that subfolder, made by the task
-    std::string outputName;   // NAME of the report NAME.out
-    int32_t totalMinutes = 0; // -t, the length of the one Simulate
+    std::string inputFolder;   // absolute
+    std::string outputFolder;  // absolute; a subfolder named after the label when reports collide
+    bool ownFolder = false;    // outputFolder is that subfolder, made by the task
+    std::string summaryFolder; // the job's output folder without that subfolder
+    std::size_t lineIndex = 0; // of the engine line in the batch file
+    std::string outputName;    // NAME of the report NAME.out
+    int32_t totalMinutes = 0;  // -t, the length of the one Simulate
     int32_t warmUpMinutes = 0;
     std::vector<std::string> flagMessages; // flag values that cannot be read
 };
@@ -60,18 +64,29 @@ struct Plan {
     std::string error;
 };
 
-// Every job times every replication, in job order. Jobs whose folders are empty take the run's
-// folders. Two tasks that would write the same NAME.out into one folder each get a subfolder.
-// Replication 1 keeps the job's command line; replication i runs with the seed + i - 1.
+// Every job times every replication, in job order. --in and --out win; else a job's set-line
+// folders (relative ones from `batchFolder`, which is absolute); else the run's folders. Two
+// tasks that would write the same NAME.out into one folder each get a subfolder. Replication 1
+// keeps the job's command line; replication i runs with the seed + i - 1.
 Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& runFolders, int replications,
-               const std::string& workingFolder);
+               const std::string& batchFolder);
 
 // Only the K-th job and the I-th replication (0: all), or an error when there is none such.
 Plan selectTasks(Plan plan, int onlyJob, int onlyReplication);
 
 // Texts the engine could not take: command lines and folders over its buffers.
 std::string checkLengths(const Plan& plan);
-// Model and output folders that do not exist or are no folders.
+// Model folders that do not exist or are no folders; output folders are made with their
+// parents, or named when they cannot be.
 std::string checkFolders(const Plan& plan);
+
+// The engine flags of every job read by the engine's own reader, before anything runs. Errors
+// name the job, its line of the batch file (`batchFile` empty: the command line), the flag and
+// what would work; with `lenient` what the engine would ignore is only warned about.
+struct FlagCheck {
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool lenient);
 
 } // namespace console

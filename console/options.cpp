@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "numbers.h"
+#include "summary_table.h"
 
 namespace console {
 
@@ -18,10 +19,14 @@ std::string checkCombination(const Options& o) {
     const bool batch = !o.batchFile.empty();
     if (!o.collectFolder.empty()) {
         if (batch || o.slurm || !o.engineArguments.empty() || o.onlyJob != 0 ||
-            o.replications != 1 || o.inputFolder || o.outputFolder)
-            return "--collect takes an output folder and nothing else but --quiet";
+            o.replications != 1 || o.inputFolder || o.outputFolder || !o.runId.empty())
+            return "--collect takes an output folder and nothing else but --quiet and --partial";
         return {};
     }
+    if (o.partial && !(o.slurm && o.wait))
+        return "--partial belongs to --collect or --slurm --wait";
+    if (o.wait && !o.slurm)
+        return "--wait needs --slurm";
     if (batch && !o.engineArguments.empty())
         return "With --batch the engine flags come from the batch file; unexpected \"" +
                o.engineArguments.front() + "\"";
@@ -87,6 +92,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             o.quiet = true;
         } else if (name == "--slurm" && flagWithoutValue()) {
             o.slurm = true;
+        } else if (name == "--lenient" && flagWithoutValue()) {
+            o.lenient = true;
+        } else if (name == "--wait" && flagWithoutValue()) {
+            o.wait = true;
+        } else if (name == "--partial" && flagWithoutValue()) {
+            o.partial = true;
+        } else if (name == "--run-id") {
+            const std::optional<std::string> text = value();
+            if (!text || !isRunId(*text))
+                return fail("--run-id needs letters, digits, '.', '_' or '-', at most 64");
+            o.runId = *text;
         } else if (name == "--in" || name == "--out" || name == "--batch" || name == "--collect" ||
                    name == "--sbatch-args" || name == "--task-summary") {
             const std::optional<std::string> text = value();
@@ -144,30 +160,40 @@ std::string usageText() {
   Corvex5 --batch FILE [OPTIONS]        every engine line of a batch file is a job
   Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
                                         one Slurm array task per job and replication
-  Corvex5 --collect OUTDIR              merge the array tasks' summaries into OUTDIR/summary.csv
+  Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
 
 Engine flags: -in_strt FILE -in_mset FILE -out NAME -t MINUTES -use MINUTES -d -pN -seed N
               -smt DATA_SET -rank fifo|cr (an SMT2020 data set in the model folder)
   A command line without -in_strt runs lot_sequence.strt, as a batch line would.
 
 Options:
-  --in DIR            model folder (else $CORVEX_IN_DIR, else ./IN)
-  --out DIR           output folder and place of summary.csv (else $CORVEX_OUT_DIR, else ./OUT)
+  --in DIR            model folder; wins over set lines (else $CORVEX_IN_DIR, else ./IN)
+  --out DIR           output folder of every job and place of summary.csv; wins over set lines
+                      (else $CORVEX_OUT_DIR, else ./OUT; made when missing)
   --jobs N            run up to N jobs at once, each in its own process (default: one per core)
   --job K             run only the K-th engine line of the batch file
   --replications R    run every job R times with the seeds -seed, -seed+1, ... (default 20201)
   --replication I     run only replication I of R
+  --run-id ID         add to (and replace the rows of) the run ID in summary.csv, e.g. to
+                      finish an interrupted run with --replication (default: a new run id)
+  --lenient           only warn about engine flags the engine would ignore (old batch files)
   --quiet             no progress and no engine status texts; summaries and errors only
   --slurm             write an sbatch script to OUTDIR/slurm/ and submit it with sbatch
   --sbatch-args ARGS  further sbatch options, e.g. "--partition=long --time=2:00:00"
+  --wait              with --slurm: wait for the array job to end, then collect
+  --partial           with --collect or --wait: missing tasks are no error
   --help              this text
 
 A folder line of the batch file (set CORVEX_IN_DIR=..., set CORVEX_OUT_DIR=...) sets the
-folders of the jobs after it. Jobs that would write the same report files get their own
+folders of the jobs after it; a relative one is taken from the batch file's folder. Without
+--out, summary.csv goes beside each job's reports. Every run adds its rows to summary.csv
+(run id, time, host, job, replication, seed, command line, figures); summary_stats.csv holds
+the mean, sd and 95 % confidence half-width over the replications of each job of each run. Jobs that would write the same report files get their own
 subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
 
-Exit status: 0 when every job ran; otherwise the number of failed jobs (at most 100);
-125 for a bad command line, batch file or folder; 130 or 143 when interrupted.
+Exit status: 0 when every job ran and was recorded; otherwise the number of failed or
+unrecorded jobs (at most 100); 125 for a bad command line, engine flag, batch file or folder;
+130 or 143 when interrupted.
 )";
 }
 

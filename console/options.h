@@ -23,6 +23,10 @@ struct Options {
     int onlyReplication = 0;                  // --replication; 0: every replication
     bool quiet = false;
     bool slurm = false;
+    bool lenient = false; // engine flags it would ignore only give warnings
+    bool wait = false;    // --slurm --wait: wait for the array job and collect
+    bool partial = false; // --collect: an incomplete collection is no error
+    std::string runId;    // --run-id: the rows to add to or replace; empty: a new one
     std::optional<std::string> sbatchArguments; // --sbatch-args
     std::string taskSummaryFolder;              // --task-summary, written by an array task
 };

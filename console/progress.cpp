@@ -58,11 +58,25 @@ std::string fitWidth(std::string text, std::size_t width) {
     return text;
 }
 
-std::string printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    return text;
+std::string shownText(std::string_view text, std::size_t longest) {
+    std::string out;
+    std::size_t shown = 0;
+    for (; shown < text.size() && out.size() < longest; ++shown) {
+        const unsigned char c = static_cast<unsigned char>(text[shown]);
+        if (c < 0x20 || c == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (shown < text.size())
+        out += "... (" + std::to_string(text.size()) + " characters)";
+    return out;
 }
 
 } // namespace console

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace console {
@@ -34,8 +35,9 @@ std::string runLine(int finished, int failed, int total, const std::vector<JobPr
 // At most `width` characters, so that the terminal never wraps the live line.
 std::string fitWidth(std::string text, std::size_t width);
 
-// A text from the engine on a line of its own: line ends and other control characters become
-// blanks, so that they can neither break the line nor move the cursor.
-std::string printable(std::string text);
+// A text from a model, the engine or a user on a line of its own: control characters (line
+// ends, ESC) are shown escaped ("\x1b") and backslashes doubled, so that they can neither
+// break the line nor move the cursor; at most `longest` characters, the length said after a cut.
+std::string shownText(std::string_view text, std::size_t longest = 200);
 
 } // namespace console

@@ -4,6 +4,9 @@
 #include "progress.h"
 #include "protocol.h"
 #include "summary.h"
+#include "summary_table.h"
+
+#include "atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +17,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +185,11 @@ std::string describeEnd(int status) {
            " without a summary";
 }
 
+SummaryTable& tableOf(std::map<std::string, SummaryTable>& tables, const std::string& folder,
+                      const std::string& runId) {
+    return tables.try_emplace(folder, folder, runId).first->second;
+}
+
 class Runner {
 public:
     Runner(const std::vector<Task>& tasks, const RunSettings& settings)
@@ -193,6 +203,7 @@ private:
     void handle(Running& job, const Message& message);
     void finish(Running& job, int status);
     void record(const RunRow& row);
+    void removeTemporaryFiles(const Running& job) const;
     void stopAll();
     void redraw(bool force);
     std::string prefix(const Running& job) const {
@@ -205,6 +216,9 @@ private:
     std::list<Running> running_;
     std::vector<RunRow> rows_;
     int failed_ = 0;
+    int unrecorded_ = 0;
+    std::map<std::string, SummaryTable> tables_; // by folder
+    std::string host_ = hostName();
     int stoppedUnfinished_ = 0;
     bool stopping_ = false;
     Clock::time_point began_ = Clock::now();
@@ -257,7 +271,7 @@ void Runner::handle(Running& job, const Message& message) {
     }
     case Message::Kind::Status:
         if (!display_.quiet())
-            display_.line(stdout, prefix(job) + printable(message.text));
+            display_.line(stdout, prefix(job) + shownText(message.text, 2000));
         redraw(true);
         break;
     case Message::Kind::Row:
@@ -292,11 +306,8 @@ void Runner::read(Running& job) {
 
 void Runner::finish(Running& job, int status) {
     const Task& task = *job.task;
-    if (job.killed) {
-        // Killed while it may have been writing: the engine writes NAME.out.part first.
-        std::error_code ec;
-        std::filesystem::remove(task.outputFolder + "/" + task.outputName + ".out.part", ec);
-    }
+    if (job.killed)
+        removeTemporaryFiles(job);
     if (!job.row && (stopping_ || g_signal != 0 || job.killed)) {
         ++stoppedUnfinished_;
         return;
@@ -304,30 +315,59 @@ void Runner::finish(Running& job, int status) {
     RunRow row = job.row ? *job.row : rowOf(task);
     if (!job.row)
         row.error = describeEnd(status);
+    row.runId = settings_.runId;
+    row.time = utcTimeNow();
+    row.host = host_;
     if (!row.ok) {
         ++failed_;
-        display_.line(stderr, "Corvex5: " + task.label + " failed: " + row.error);
+        display_.line(stderr, "Corvex5: " + task.label + " failed: " + shownText(row.error, 2000));
     }
-    display_.line(stdout, summaryLine(row));
+    display_.line(stdout, shownText(summaryLine(row), 100000));
     rows_.push_back(std::move(row));
     record(rows_.back());
 }
 
 void Runner::record(const RunRow& row) {
+    const Task& task = *std::find_if(tasks_.begin(), tasks_.end(), [&](const Task& t) {
+        return t.job == row.job && t.replication == row.replication;
+    });
     std::string problem;
     if (!settings_.taskSummaryFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(settings_.taskSummaryFolder, ec);
-        const Task& task = *std::find_if(tasks_.begin(), tasks_.end(), [&](const Task& t) {
-            return t.job == row.job && t.replication == row.replication;
-        });
         problem = writeFileWhole(settings_.taskSummaryFolder + "/" + task.label + ".csv",
                                  summaryCsv({row}));
-    } else if (!settings_.summaryFile.empty()) {
-        problem = writeFileWhole(settings_.summaryFile, summaryCsv(rows_));
+    } else if (settings_.summary) {
+        problem = tableOf(tables_, task.summaryFolder, settings_.runId).add(row);
     }
-    if (!problem.empty())
-        display_.line(stderr, "Corvex5: " + problem);
+    if (!problem.empty()) {
+        ++unrecorded_;
+        display_.line(stderr, "Corvex5: " + task.label + " not recorded: " + shownText(problem));
+    }
+}
+
+// Only files of the names the killed process made exclusively (NAME.<pid>-<k>.part) and not
+// older than the job: another file of such a name would have made the process take the next k.
+void Runner::removeTemporaryFiles(const Running& job) const {
+    const std::string infix = "." + std::to_string(job.pid) + "-";
+    const auto startedAt =
+        std::chrono::system_clock::now() - (Clock::now() - job.started) - std::chrono::seconds(2);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(job.task->outputFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto at = name.rfind(infix);
+        if (at == std::string::npos || !name.ends_with(".part"))
+            continue;
+        const std::string_view attempt(name.data() + at + infix.size(),
+                                       name.size() - at - infix.size() - 5);
+        if (attempt.empty() || attempt.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            std::chrono::system_clock::from_time_t(info.st_mtime) < startedAt)
+            continue;
+        std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 void Runner::stopAll() {
@@ -414,6 +454,14 @@ int Runner::run() {
     if (g_signal == 0)
         failed_ += static_cast<int>(tasks_.size() - next);
 
+    std::string summaries;
+    for (auto& [folder, table] : tables_) {
+        if (std::string problem = table.writeStatistics(); !problem.empty()) {
+            display_.line(stderr, "Corvex5: " + shownText(problem));
+            ++unrecorded_;
+        }
+        summaries += (summaries.empty() ? "" : ", ") + table.path();
+    }
     const int total = static_cast<int>(tasks_.size());
     if (g_signal != 0) {
         display_.line(stderr, "Corvex5: interrupted; " + std::to_string(rows_.size()) + " of " +
@@ -425,9 +473,8 @@ int Runner::run() {
     if (total > 1 && !display_.quiet())
         display_.line(
             stdout, std::to_string(total - failed_) + " of " + std::to_string(total) + " jobs ran" +
-                        (settings_.summaryFile.empty() ? std::string()
-                                                       : "; summary in " + settings_.summaryFile));
-    return std::min(failed_, kMaxFailedExit);
+                        (summaries.empty() ? std::string() : "; summary in " + summaries));
+    return std::min(failed_ + unrecorded_, kMaxFailedExit);
 }
 
 } // namespace

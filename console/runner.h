@@ -15,12 +15,13 @@ struct RunSettings {
     bool quiet = false;
     bool liveLine = false; // standard output is a terminal
     std::string engineFolder;
-    std::string summaryFile;       // rewritten whole after every finished task; empty: none
+    std::string runId;             // of every row
+    bool summary = true;           // rows go to summary.csv in each task's summary folder
     std::string taskSummaryFolder; // an array task's row goes to FOLDER/LABEL.csv instead
 };
 
-// The exit status: 0 when every task ran, else the number of failed tasks (at most 100);
-// 128 + the signal when interrupted.
+// The exit status: 0 when every task ran and its row was recorded, else the number of failed or
+// unrecorded tasks (at most 100); 128 + the signal when interrupted.
 int runTasks(const std::vector<Task>& tasks, const RunSettings& settings);
 
 constexpr int kExitBadInput = 125;

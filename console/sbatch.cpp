@@ -1,15 +1,45 @@
 #include "sbatch.h"
 
+#include "progress.h"
+
 namespace console {
 
-namespace {
-
-// sbatch reads an #SBATCH value up to the first blank unless it stands in double quotes.
-std::string directiveValue(const std::string& text) {
-    return text.find_first_of(" \t") == std::string::npos ? text : "\"" + text + "\"";
+std::string directiveValue(std::string_view text, bool pattern) {
+    std::string out = "\"";
+    for (char c : text) {
+        out += c;
+        if (pattern && c == '%')
+            out += '%';
+    }
+    return out + "\"";
 }
 
-} // namespace
+std::string scriptProblem(const ArrayJob& job) {
+    const struct {
+        const char* what;
+        const std::string* text;
+        bool directive;
+    } values[] = {{"program", &job.program, false},
+                  {"batch file", &job.batchFile, false},
+                  {"model folder", &job.inputFolder, false},
+                  {"output folder", &job.outputFolder, true},
+                  {"working folder", &job.workingFolder, true},
+                  {"slurm folder", &job.slurmFolder, true},
+                  {"run id", &job.runId, false}};
+    for (const auto& v : values) {
+        for (char c : *v.text) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7f)
+                return std::string("The ") + v.what + " " + shownText(*v.text) +
+                       " holds a control character (a line end or the like), which cannot go "
+                       "safely into a Slurm script; rename it";
+            if (v.directive && (c == '"' || c == '\\'))
+                return std::string("The ") + v.what + " " + shownText(*v.text) + " holds a " + c +
+                       ", which an #SBATCH line cannot carry; use a folder without it";
+        }
+    }
+    return {};
+}
 
 std::string shellQuoted(std::string_view text) {
     std::string out = "'";
@@ -42,21 +72,33 @@ std::string sbatchScript(const ArrayJob& job) {
     const int tasks = job.jobs * job.replications;
     const std::string r = std::to_string(job.replications);
     std::string script = "#!/bin/bash\n";
-    script += "# Corvex5 array job: " + std::to_string(job.jobs) + " jobs of " + job.batchFile +
-              " times " + r + (job.replications == 1 ? " replication" : " replications") +
-              ", one task each.\n";
-    script += "# Merge the summaries afterwards with: Corvex5 --collect " + job.outputFolder + "\n";
+    script += "# Corvex5 array job " + job.runId + ": " + std::to_string(job.jobs) + " jobs of " +
+              shellQuoted(job.batchFile) + " times " + r +
+              (job.replications == 1 ? " replication" : " replications") + ", one task each.\n";
+    script += "# Merge the summaries afterwards with: Corvex5 --collect " +
+              shellQuoted(job.outputFolder) + "\n";
     script += "#SBATCH --job-name=corvex5\n";
     script += "#SBATCH --array=1-" + std::to_string(tasks) + "\n";
     script += "#SBATCH --ntasks=1\n";
     script += "#SBATCH --cpus-per-task=1\n";
-    script += "#SBATCH --chdir=" + directiveValue(job.workingFolder) + "\n";
-    script += "#SBATCH --output=" + directiveValue(job.slurmFolder + "/task-%a.log") + "\n";
+    script += "#SBATCH --chdir=" + directiveValue(job.workingFolder, false) + "\n";
+    // The folder's own '%' doubled, the array index's kept.
+    std::string logs = directiveValue(job.slurmFolder, true);
+    logs.insert(logs.size() - 1, "/task-%a.log");
+    script += "#SBATCH --output=" + logs + "\n";
     script += "set -eu\n";
     script += "task=$((SLURM_ARRAY_TASK_ID - 1))\n";
-    script += "exec " + shellQuoted(job.program) + " --batch " + shellQuoted(job.batchFile) +
-              " --in " + shellQuoted(job.inputFolder) + " --out " + shellQuoted(job.outputFolder) +
-              " \\\n    --replications " + r + " --job $((task / " + r +
+    std::string environment;
+    std::string folders;
+    (job.inputOption ? folders : environment) +=
+        job.inputOption ? " --in " + shellQuoted(job.inputFolder)
+                        : "CORVEX_IN_DIR=" + shellQuoted(job.inputFolder) + " ";
+    (job.outputOption ? folders : environment) +=
+        job.outputOption ? " --out " + shellQuoted(job.outputFolder)
+                         : "CORVEX_OUT_DIR=" + shellQuoted(job.outputFolder) + " ";
+    script += environment + "exec " + shellQuoted(job.program) + " --batch " +
+              shellQuoted(job.batchFile) + folders + " \\\n    --run-id " + shellQuoted(job.runId) +
+              (job.lenient ? " --lenient" : "") + " --replications " + r + " --job $((task / " + r +
               " + 1)) --replication $((task % " + r + " + 1)) \\\n    --task-summary " +
               shellQuoted(taskSummaryFolderOf(job.slurmFolder)) + "\n";
     return script;

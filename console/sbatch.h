@@ -20,10 +20,23 @@ struct ArrayJob {
     std::string slurmFolder; // logs and task summaries
     int jobs = 0;
     int replications = 1;
+    bool inputOption = true;  // the folders as --in/--out, which win over set lines; else as
+    bool outputOption = true; // CORVEX_IN_DIR/CORVEX_OUT_DIR, which do not
+    std::string runId;        // of the submission: every task's row carries it
+    bool lenient = false;
 };
 
-// Task i (from 1) runs job (i - 1) / R + 1, replication (i - 1) % R + 1.
+// Why a path or value of the job cannot go into the script, or empty: a control character
+// (a newline would start a command of its own) anywhere, or a '"' or '\\' in an #SBATCH value.
+std::string scriptProblem(const ArrayJob& job);
+
+// Task i (from 1) runs job (i - 1) / R + 1, replication (i - 1) % R + 1. Paths are quoted for
+// the shell, #SBATCH values in double quotes with '%' doubled where sbatch expands it.
+// Call only when scriptProblem() is empty.
 std::string sbatchScript(const ArrayJob& job);
+
+// An #SBATCH value in double quotes; `pattern`: '%' doubled, for sbatch's file name patterns.
+std::string directiveValue(std::string_view text, bool pattern);
 
 // The slurm folder inside the output folder, the task-summary folder inside it, the list of
 // the labels that --collect expects, and the script.

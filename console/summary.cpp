@@ -1,5 +1,6 @@
 #include "summary.h"
 
+#include "atomic_file.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -20,9 +22,11 @@ namespace {
 
 constexpr std::string_view kProductPrefix = "product_";
 
-constexpr std::array<std::string_view, 10> kIdentityColumns = {
-    "job",    "replication", "row",          "runs",         "seed",
-    "status", "error",       "command line", "input folder", "output folder"};
+constexpr std::array<std::string_view, 11> kIdentityColumns = {
+    "run id", "time",  "host",         "job",          "replication",  "seed",
+    "status", "error", "command line", "input folder", "output folder"};
+constexpr std::array<std::string_view, 5> kStatisticsColumns = {"run id", "job", "statistic",
+                                                                "replications", "rows"};
 
 // Figures in the order of the columns: the run's figures by name, then per product in product
 // order, then the wall time.
@@ -179,47 +183,79 @@ std::optional<std::vector<std::vector<std::string>>> csvRecords(std::string_view
     return records;
 }
 
-std::string summaryCsv(std::vector<RunRow> rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const RunRow& a, const RunRow& b) {
-        return std::tie(a.job, a.replication) < std::tie(b.job, b.replication);
-    });
+std::vector<std::string> summaryHeading(const std::vector<RunRow>& rows) {
     std::set<std::string, FigureOrder> figureNames;
     for (const RunRow& row : rows)
         for (const auto& [name, value] : row.figures)
             figureNames.insert(name);
+    std::vector<std::string> heading(kIdentityColumns.begin(), kIdentityColumns.end());
+    heading.insert(heading.end(), figureNames.begin(), figureNames.end());
+    return heading;
+}
 
-    std::vector<std::string> header(kIdentityColumns.begin(), kIdentityColumns.end());
-    header.insert(header.end(), figureNames.begin(), figureNames.end());
-    std::string text = csvRecord(header) + "\n";
+bool isSummaryHeading(const std::vector<std::string>& heading) {
+    return heading.size() >= kIdentityColumns.size() &&
+           std::equal(kIdentityColumns.begin(), kIdentityColumns.end(), heading.begin());
+}
 
-    const auto runRecord = [&](const RunRow& row) {
-        std::vector<std::string> fields = {std::to_string(row.job),
-                                           std::to_string(row.replication),
-                                           "run",
-                                           "1",
-                                           std::to_string(row.seed),
-                                           row.ok ? "ok" : "failed",
-                                           row.error,
-                                           row.commandLine,
-                                           row.inputFolder,
-                                           row.outputFolder};
-        for (const std::string& name : figureNames) {
-            const auto found = row.figures.find(name);
-            fields.push_back(found == row.figures.end() ? "" : figureText(name, found->second));
-        }
-        return csvRecord(fields) + "\n";
-    };
-    const auto statisticsRecords = [&](int job, const std::vector<const RunRow*>& runs) {
+std::string summaryRecord(const RunRow& row, const std::vector<std::string>& heading) {
+    std::vector<std::string> fields = {row.runId,
+                                       row.time,
+                                       row.host,
+                                       std::to_string(row.job),
+                                       std::to_string(row.replication),
+                                       std::to_string(row.seed),
+                                       row.ok ? "ok" : "failed",
+                                       row.error,
+                                       row.commandLine,
+                                       row.inputFolder,
+                                       row.outputFolder};
+    for (std::size_t c = kIdentityColumns.size(); c < heading.size(); ++c) {
+        const auto found = row.figures.find(heading[c]);
+        fields.push_back(found == row.figures.end() ? "" : figureText(heading[c], found->second));
+    }
+    return csvRecord(fields) + "\n";
+}
+
+std::string summaryCsv(const std::vector<RunRow>& rows) {
+    const std::vector<std::string> heading = summaryHeading(rows);
+    std::string text = csvRecord(heading) + "\n";
+    for (const RunRow& row : rows)
+        text += summaryRecord(row, heading);
+    return text;
+}
+
+std::string statisticsCsv(const std::vector<RunRow>& rows) {
+    const std::vector<std::string> heading = summaryHeading(rows);
+    const std::vector<std::string> figureNames(heading.begin() + kIdentityColumns.size(),
+                                               heading.end());
+    std::vector<std::string> statisticsHeading(kStatisticsColumns.begin(),
+                                               kStatisticsColumns.end());
+    statisticsHeading.insert(statisticsHeading.end(), figureNames.begin(), figureNames.end());
+    std::string text = csvRecord(statisticsHeading) + "\n";
+
+    // Groups by run id and job, in the order of their first row.
+    std::vector<std::pair<std::string, int>> order;
+    std::map<std::pair<std::string, int>, std::vector<const RunRow*>> groups;
+    for (const RunRow& row : rows) {
+        auto& group = groups[{row.runId, row.job}];
+        if (group.empty())
+            order.emplace_back(row.runId, row.job);
+        group.push_back(&row);
+    }
+    for (const auto& key : order) {
+        const std::vector<const RunRow*>& runs = groups[key];
+        if (runs.size() < 2)
+            continue;
         std::vector<const RunRow*> ran;
         for (const RunRow* row : runs)
             if (row->ok)
                 ran.push_back(row);
         const char* kinds[] = {"mean", "sd", "ci95 half-width"};
-        std::string records;
         for (int kind = 0; kind < 3; ++kind) {
-            std::vector<std::string> fields = {std::to_string(job), "", kinds[kind],
-                                               std::to_string(ran.size())};
-            fields.resize(kIdentityColumns.size());
+            std::vector<std::string> fields = {key.first, std::to_string(key.second), kinds[kind],
+                                               std::to_string(ran.size()),
+                                               std::to_string(runs.size())};
             for (const std::string& name : figureNames) {
                 std::vector<double> values;
                 for (const RunRow* row : ran)
@@ -232,20 +268,8 @@ std::string summaryCsv(std::vector<RunRow> rows) {
                                                                  : s.halfWidth95;
                 fields.push_back(value ? figureText(name, *value) : "");
             }
-            records += csvRecord(fields) + "\n";
+            text += csvRecord(fields) + "\n";
         }
-        return records;
-    };
-
-    for (std::size_t i = 0; i < rows.size();) {
-        std::vector<const RunRow*> runs;
-        const int job = rows[i].job;
-        for (; i < rows.size() && rows[i].job == job; ++i) {
-            text += runRecord(rows[i]);
-            runs.push_back(&rows[i]);
-        }
-        if (runs.size() > 1)
-            text += statisticsRecords(job, runs);
     }
     return text;
 }
@@ -258,8 +282,7 @@ ReadRows readSummaryCsv(std::string_view text) {
     if (records->empty())
         return {{}, "it is empty"};
     const std::vector<std::string>& header = records->front();
-    if (header.size() < kIdentityColumns.size() ||
-        !std::equal(kIdentityColumns.begin(), kIdentityColumns.end(), header.begin()))
+    if (!isSummaryHeading(header))
         return {{}, "its first line is not the heading of a Corvex5 summary"};
 
     for (std::size_t r = 1; r < records->size(); ++r) {
@@ -271,22 +294,23 @@ ReadRows readSummaryCsv(std::string_view text) {
             return {{},
                     where + " has " + std::to_string(f.size()) + " fields, the heading " +
                         std::to_string(header.size())};
-        if (f[2] != "run")
-            continue;
         RunRow row;
-        const auto job = wholeNumber<int>(f[0]);
-        const auto replication = wholeNumber<int>(f[1]);
-        const auto seed = wholeNumber<uint64_t>(f[4]);
-        if (!job || !replication || !seed || (f[5] != "ok" && f[5] != "failed"))
+        const auto job = wholeNumber<int>(f[3]);
+        const auto replication = wholeNumber<int>(f[4]);
+        const auto seed = wholeNumber<uint64_t>(f[5]);
+        if (!job || !replication || !seed || (f[6] != "ok" && f[6] != "failed"))
             return {{}, where + " does not name a job, replication, seed and status"};
+        row.runId = f[0];
+        row.time = f[1];
+        row.host = f[2];
         row.job = *job;
         row.replication = *replication;
         row.seed = *seed;
-        row.ok = f[5] == "ok";
-        row.error = f[6];
-        row.commandLine = f[7];
-        row.inputFolder = f[8];
-        row.outputFolder = f[9];
+        row.ok = f[6] == "ok";
+        row.error = f[7];
+        row.commandLine = f[8];
+        row.inputFolder = f[9];
+        row.outputFolder = f[10];
         for (std::size_t c = kIdentityColumns.size(); c < f.size(); ++c) {
             if (f[c].empty())
                 continue;
@@ -321,21 +345,8 @@ std::string summaryLine(const RunRow& row) {
 }
 
 std::string writeFileWhole(const std::string& path, std::string_view content) {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return "Cannot write " + path + ": " + std::strerror(errno);
-    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(temporary.c_str());
-        return "Cannot write " + path + ": " + std::strerror(written ? errno : writeError);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        std::remove(temporary.c_str());
-        return "Cannot write " + path + ": " + std::strerror(renameError);
-    }
+    if (const int error = platform::writeFileAtomically(path, content); error != 0)
+        return "Cannot write " + path + ": " + std::strerror(error);
     return {};
 }
 

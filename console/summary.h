@@ -1,6 +1,7 @@
-// The summary of a run: one row per engine run with the figures it produced, and over the
-// replications of a job the mean, the standard deviation and the 95 % confidence half-width
-// of every figure. Written as CSV; array tasks write one row each and --collect merges them.
+// The summary of runs: one row per engine run with the figures it produced (summary.csv), and
+// over the replications of a job of a run the mean, the standard deviation and the 95 %
+// confidence half-width of every figure (summary_stats.csv), so that every column of either
+// table holds one kind of value. Array tasks write one row each and --collect merges them.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ inline constexpr std::string_view kWallSeconds = "wall_time_s";
 std::string figureText(std::string_view name, double value);
 
 struct RunRow {
+    std::string runId; // the console call (or Slurm submission) that ran it
+    std::string time;  // when it ended, UTC, "2024-05-01T12:34:56Z"
+    std::string host;
     int job = 0;
     int replication = 0;
     uint64_t seed = 0;
@@ -46,10 +50,22 @@ Statistics statisticsOf(const std::vector<double>& values);
 // The two-sided 95 % quantile of Student's t distribution.
 double tQuantile975(int degreesOfFreedom);
 
-// The summary.csv text: the rows by job and replication; after the rows of every job with
-// more than one row, its "mean", "sd" and "ci95 half-width" rows over the rows that ran.
-std::string summaryCsv(std::vector<RunRow> rows);
-// The run rows of a summary.csv text (statistics rows are left out), or an error.
+// The summary.csv text: a heading and the rows in the order given. The figure columns are
+// the figures of all rows.
+std::string summaryCsv(const std::vector<RunRow>& rows);
+// The heading's fields, and one row's record under a heading (figures it lacks stay empty;
+// the heading must hold every figure of the row).
+std::vector<std::string> summaryHeading(const std::vector<RunRow>& rows);
+std::string summaryRecord(const RunRow& row, const std::vector<std::string>& heading);
+// Whether a heading read back is one of a summary.csv.
+bool isSummaryHeading(const std::vector<std::string>& heading);
+
+// The summary_stats.csv text: for every run id and job with more than one row, in order of
+// their first row, the "mean", "sd" and "ci95 half-width" of every figure over the rows that
+// ran, with the number of replications they cover and the number of rows of the job.
+std::string statisticsCsv(const std::vector<RunRow>& rows);
+
+// The rows of a summary.csv text, or an error.
 struct ReadRows {
     std::vector<RunRow> rows;
     std::string error;
@@ -65,8 +81,8 @@ std::string csvRecord(const std::vector<std::string>& fields);
 // The records of a CSV text; nullopt when a quote is not closed.
 std::optional<std::vector<std::vector<std::string>>> csvRecords(std::string_view text);
 
-// Writes beside the target and renames over it, so that the file is always whole: the old
-// one or the new one. Returns an error text naming the file, empty on success.
+// platform::writeFileAtomically: the file is always whole, the old one or the new one.
+// Returns an error text naming the file, empty on success.
 std::string writeFileWhole(const std::string& path, std::string_view content);
 // The whole content of a file; nullopt when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);

@@ -26,6 +26,9 @@
 #define CORVEX_COMMAND_LINE_BUFFER 256
 #define CORVEX_COMMAND_TEXT_BUFFER 101
 
+// The most machines a toolset may have (_Corvex_MachineCount, machine-set and limits files).
+#define CORVEX_MAX_MACHINES 999
+
 #ifdef __cplusplus
 extern "C" {
 #endif

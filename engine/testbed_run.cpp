@@ -268,7 +268,7 @@ int32_t TestbedRun::recentMachineUse(int32_t toolset, int32_t machine) const {
 }
 
 int32_t TestbedRun::setMachineCount(int32_t toolset, int32_t count) {
-    if (toolset < 0 || toolset >= toolsetCount() || count < 1 || count > 999)
+    if (toolset < 0 || toolset >= toolsetCount() || count < 1 || count > CORVEX_MAX_MACHINES)
         return -2;
     return fab_.setToolCount(toolset, count) ? 0 : -2;
 }

@@ -2,6 +2,9 @@
 #include "main_window/main_window.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -10,5 +13,11 @@ int main(int argc, char** argv) {
     // The engine, the settings file and the help file are taken from the program's own folder.
     BrindaleWindows windows(QCoreApplication::applicationDirPath(), dialogs);
     windows.Form1->show();
+    // For the check of an installed program: it starts, shows its window and ends.
+    if (qEnvironmentVariableIsSet("BRINDALE_QUIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &application, [&] {
+            std::printf("Brindale shown: %s\n", windows.Form1->isVisible() ? "yes" : "no");
+            QApplication::exit(windows.Form1->isVisible() ? 0 : 1);
+        });
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "profile_file.h"
 
+#include "atomic_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -120,38 +122,8 @@ bool ProfileFile::save(const std::string& path, std::string& error) const {
     std::string text;
     for (const std::string& line : lines_)
         text += line + (crlf_ ? "\r\n" : "\n");
-    const std::string temporary = path + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // The replacement gets the old file's permissions, or those a new file would have.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    const int writeErrno = written == text.size() ? 0 : (errno ? errno : EIO);
-    const bool closed = ::close(fd) == 0;
-    if (writeErrno != 0 || !closed || std::rename(name.data(), path.c_str()) != 0) {
-        error = std::strerror(writeErrno != 0 ? writeErrno : errno);
-        ::unlink(name.data());
+    if (const int written = writeFileAtomically(path, text); written != 0) {
+        error = std::strerror(written);
         return false;
     }
     return true;

@@ -1,10 +1,19 @@
 #include "model/command_line.h"
 
-#include "model/model_files.h"
-
 #include <charconv>
 
 namespace corvex {
+
+bool parseInt32(std::string_view text, int32_t& out) {
+    if (text.empty())
+        return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (*first == '+' && text.size() > 1 && first[1] != '-')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last;
+}
 
 std::optional<std::string> readFlagValue(std::string_view text, std::string_view flag) {
     std::string_view s = text;
@@ -63,19 +72,22 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
     auto integerFlag = [&](std::string_view flag, int32_t& target) {
         if (auto value = readFlagValue(text, flag)) {
             int32_t v = 0;
-            if (parseInt32(*value, v))
+            if (parseInt32(*value, v)) {
                 target = v;
-            else
+            } else {
+                result.noted.push_back({std::string(flag), *value});
                 result.notes.push_back("Could not read the value of the " + std::string(flag) +
                                        " flag; using " + std::to_string(target));
+            }
         }
     };
     auto nameFlag = [&](std::string_view flag, std::string& target) {
         if (auto value = readFlagValue(text, flag)) {
-            if (value->empty())
+            if (value->empty()) {
+                result.noted.push_back({std::string(flag), *value});
                 result.notes.push_back("Could not read the value of the " + std::string(flag) +
                                        " flag; using " + (target.empty() ? "none" : target));
-            else if (!isPlainFileName(*value))
+            } else if (!isPlainFileName(*value))
                 result.error =
                     "The " + std::string(flag) + " flag needs a plain file name without a folder";
             else
@@ -101,9 +113,11 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
         const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seed);
         if (ec == std::errc() && end == value->data() + value->size() && !value->empty())
             o.seed = seed;
-        else
+        else {
+            result.noted.push_back({"-seed", *value});
             result.notes.push_back("Could not read the value of the -seed flag; using " +
                                    std::to_string(o.seed));
+        }
     }
 
     const auto list = splitWords(text, " ");
@@ -115,6 +129,7 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
             o.use_plugin = true;
         } else if (w.size() > 2 && w.substr(0, 2) == "-p" && parseInt32(w.substr(2), o.prio_list)) {
         } else if (!w.empty() && w.front() == '-') {
+            result.noted.push_back({std::string(w), {}});
             result.notes.push_back("Unknown flag " + std::string(w) + " ignored");
         }
     }

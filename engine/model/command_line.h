@@ -24,13 +24,23 @@ struct Options {
     uint64_t seed = 20201;                          // -seed
 };
 
+// A flag the engine ignores or whose value it cannot read, and that value.
+struct NotedFlag {
+    std::string flag;
+    std::string value;
+};
+
 struct ParsedCommandLine {
     Options options;
     std::vector<std::string> notes; // plain status texts: unknown flags, unreadable values
+    std::vector<NotedFlag> noted;   // the flag of each note, in the same order
     std::string error;              // non-empty: the command line cannot be used
 };
 
 ParsedCommandLine parseCommandLine(std::string_view text);
+
+// A whole decimal number of 32 bits, with an optional '+'.
+bool parseInt32(std::string_view text, int32_t& out);
 
 // The words of a text, separated by runs of the characters in blanks.
 std::vector<std::string_view> splitWords(std::string_view text, std::string_view blanks);

@@ -198,17 +198,6 @@ constexpr double kMaxModelMinutes = 1.0e9;
 
 } // namespace
 
-bool parseInt32(std::string_view text, int32_t& out) {
-    if (text.empty())
-        return false;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (*first == '+' && text.size() > 1 && first[1] != '-')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && end == last;
-}
-
 bool parseMinutes(std::string_view text, double max_minutes, Ticks& out) {
     double value = 0;
     if (!parseDecimal(text, value) || !(value <= max_minutes))

@@ -5,6 +5,7 @@
 // ignored. The readers take the whole text, so they are tested and fuzzed without files.
 #pragma once
 
+#include "corvex5.h"
 #include "kernel/sim_time.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
 };
 
 constexpr int32_t kMaxToolsets = 256; // the front end keeps 256-entry tables per toolset
-constexpr int32_t kMaxMachinesPerToolset = 999;
+constexpr int32_t kMaxMachinesPerToolset = CORVEX_MAX_MACHINES;
 constexpr int32_t kMaxSteps = 700;
 constexpr int32_t kMaxLineLength = 255;
 constexpr int32_t kMaxProcess = 999999;

@@ -1,22 +1,15 @@
 #include "report_file.h"
 
+#include "atomic_file.h"
 #include "results/result_tables.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvex {
-
-namespace {
-
-// Names tried for a report's temporary file before giving up.
-constexpr int kTemporaryNameAttempts = 100;
-
-} // namespace
 
 std::string outputFolderProblem(const std::string& folder) {
     const std::string shown = folder.empty() ? "the current folder" : "the output folder " + folder;
@@ -32,42 +25,10 @@ std::string outputFolderProblem(const std::string& folder) {
     return {};
 }
 
-// Written beside the target and renamed over it, so a failed write never leaves a
-// half-written report where the previous one was. The temporary file is created exclusively
-// under a name of this process, so it is never one of the user's files, and only it is ever
-// removed.
+// Never a half-written report where the previous one was (platform::writeFileAtomically).
 std::string writeReportFile(const std::string& path, const std::string& content) {
-    auto failed = [&](int error) {
+    if (const int error = platform::writeFileAtomically(path, content); error != 0)
         return "Could not write " + path + ": " + std::strerror(error);
-    };
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temporary =
-            path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameAttempts - 1))
-            return failed(errno);
-    }
-    auto discard = [&](int error) {
-        ::unlink(temporary.c_str());
-        return failed(error);
-    };
-    for (std::size_t written = 0; written < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return discard(error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        return discard(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return discard(errno);
     return {};
 }
 

@@ -1,17 +1,21 @@
 #include "machine_set_files.h"
 
+#include "corvex5.h"
 #include "table_file.h"
 
+#include "atomic_file.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace corvex::smt2020 {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kMaxToolCount = 999; // the engine's limit per toolset
+constexpr int32_t kMaxToolCount = CORVEX_MAX_MACHINES;
 
 bool isWaitingPlace(const ToolGroup& group) {
     return group.location == "Delay";
@@ -30,22 +34,11 @@ std::string recordFile(const std::string& heading, const std::string& columns,
 }
 
 void writeNew(const fs::path& path, const std::string& text, std::vector<std::string>& written) {
-    std::error_code ec;
-    if (fs::exists(path, ec))
+    const int error = platform::writeFileAtomically(path.string(), text, platform::Existing::Keep);
+    if (error == EEXIST)
         return;
-    const fs::path part = fs::path(path).concat(".part");
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out)
-            throw TestbedError(path.string() + ": cannot be written");
-    }
-    fs::rename(part, path, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        throw TestbedError(path.string() + ": cannot be written");
-    }
+    if (error != 0)
+        throw TestbedError(path.string() + ": cannot be written: " + std::strerror(error));
     written.push_back(path.string());
 }
 

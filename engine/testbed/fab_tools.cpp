@@ -1,11 +1,12 @@
 // What tools do: take jobs, finish them, go down and come back, join and leave their group.
+#include "corvex5.h"
 #include "testbed/fab_engine.h"
 
 namespace corvex::testbed {
 
 namespace {
 constexpr uint64_t kToolStream = 2;
-constexpr int32_t kMaxTools = 999;
+constexpr int32_t kMaxTools = CORVEX_MAX_MACHINES;
 } // namespace
 
 void Engine::addTool(int32_t group) {

@@ -57,13 +57,9 @@ QString BatchRun::chooseBatchFile() {
 }
 
 QString BatchRun::folderOf(const std::string& value, const QString& batchFolder) const {
-    // An empty folder stays empty: the engine then takes its files from the working folder. A
-    // relative one is meant from where the batch file lives, not from wherever the program was
-    // started.
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(value));
-    if (folder.isEmpty() || QDir::isAbsolutePath(folder))
-        return folder;
-    return QDir(batchFolder).filePath(folder);
+    // The console program takes set-line folders by the same rule.
+    return QFile::decodeName(QByteArray::fromStdString(
+        batch::folderFrom(value, QFile::encodeName(batchFolder).toStdString())));
 }
 
 void BatchRun::reportFlag(const std::string& message) {

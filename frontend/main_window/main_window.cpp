@@ -15,6 +15,7 @@
 #include "int_control_logic.h"
 #include "shell.h"
 #include "wmsg.h"
+#include "work_folders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,6 +141,13 @@ int32_t saturatedAdd(int32_t a, int32_t b) {
 TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs) {
     state_.executableFolder = QDir(folder).absolutePath() + QDir::separator();
+    const std::string program = QFile::encodeName(state_.executableFolder).toStdString();
+    const frontend::WorkFolders folders = frontend::workFolders(
+        program, frontend::folderWritable(program), frontend::userEnvironment());
+    if (!folders.problem.empty())
+        qWarning("Brindale: %s", folders.problem.c_str());
+    state_.settingsFolder = QFile::decodeName(folders.settings.c_str());
+    state_.workFolder = QFile::decodeName(folders.work.c_str());
     helpFile_ = state_.executableFolder + kHelpFile;
     terminateApplication = [] { QCoreApplication::exit(0); };
     startEditor = platform::startTextEditor;
@@ -401,7 +409,7 @@ QString TForm1::statusPanelText(int panel) const {
 }
 
 QString TForm1::settingsFile() const {
-    return state_.executableFolder + QStringLiteral("Brindale.ini");
+    return state_.settingsFolder + QStringLiteral("Brindale.ini");
 }
 
 void TForm1::apply(std::span<const run::Switch> switches) {
@@ -460,8 +468,8 @@ void TForm1::InitButtonClick() {
         return;
     }
     if (!state_.batchMode) {
-        state_.inputDirectory = state_.executableFolder + QStringLiteral("IN");
-        state_.outputDirectory = state_.executableFolder + QStringLiteral("OUT");
+        state_.inputDirectory = state_.workFolder + QStringLiteral("IN");
+        state_.outputDirectory = state_.workFolder + QStringLiteral("OUT");
     }
     const QByteArray inputDirectory = QFile::encodeName(state_.inputDirectory);
     const QByteArray outputDirectory = QFile::encodeName(state_.outputDirectory);
@@ -707,7 +715,7 @@ void TForm1::FinalButtonClick() {
 
 void TForm1::Results1Click() {
     const QString folder = state_.outputDirectory.isEmpty()
-                               ? state_.executableFolder + QStringLiteral("OUT")
+                               ? state_.workFolder + QStringLiteral("OUT")
                                : state_.outputDirectory;
     const QFileInfo latest = latestRunSummary(folder);
     const QString path =

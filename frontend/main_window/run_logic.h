@@ -1,12 +1,11 @@
 // The arithmetic of an interactive run, kept apart from the windows: how a monitored interval
-// is split into engine calls, how a status text is read, the WIP statistics, and the size of
-// the buffer-levels table.
+// is split into engine calls, the WIP statistics, and the size of the buffer-levels table.
+// How a status text is read is the client's (status_text.h).
 #pragma once
 
+#include "status_text.h"
+
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace run {
 
@@ -23,20 +22,6 @@ StepPlan splitInterval(int32_t interval);
 // Progress percentage after which the WIP statistics collect: the warm-up share of the total
 // time in percent, truncated. A total time of 0 or less has no share; nothing is collected.
 int32_t statisticsThreshold(int32_t warmUpTime, int32_t totalSimulationTime);
-
-// What a status text from the engine says. A text with "=" is a progress report: the
-// four-character percentage field two characters after the first "=", then the WIP after
-// "wip ... =" up to ";". Fields are filled in order as far as they convert; `error` holds
-// the conversion message for the first one that does not.
-struct StatusText {
-    bool progress = false;
-    std::string percentField;           // shown as it is: title and first status panel
-    std::optional<int32_t> percent;     // the percentage, when it converts
-    std::optional<std::string> wipText; // the WIP text between "=" and ";", when it converts
-    std::optional<int32_t> wip;
-    std::string error;
-};
-StatusText parseStatusText(std::string_view text);
 
 // The WIP statistics of a run, fed by progress reports past the threshold. The divisor is the
 // number of percentage points past the threshold, not the number of reports.

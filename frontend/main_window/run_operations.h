@@ -33,6 +33,9 @@ struct SharedRunState {
     int32_t currentWip = 0;
     int32_t progressPercent = 0;
     QString executableFolder; // with a trailing separator
+    // Where the settings file and IN and OUT are: the program's folder, or the user's folders
+    // when the program's folder cannot be written (frontend/common/work_folders.h).
+    QString settingsFolder, workFolder; // with trailing separators
 };
 
 // The main window's fields that other windows read and set.

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <pty.h>
 #include <sys/wait.h>
 #include <thread>
@@ -189,42 +191,91 @@ TEST_F(ConsoleProgram, ARefusedModelGivesTheEnginesReasonAndNoReport) {
 }
 
 TEST_F(ConsoleProgram, BatchJobsInParallelEqualThemOneByOne) {
-    fs::create_directories(root_ / "outA");
-    fs::create_directories(root_ / "outB");
-    write("fab.bat", std::string("@echo off\r\n") + "set CORVEX_IN_DIR=" + CORVEX_DEMO_DIR +
-                         "\r\n"
-                         "set CORVEX_OUT_DIR=outA\r\n"
-                         "Corvex5 -t 30000 -out a > a.log\r\n"
-                         "rem a second seed\r\n"
-                         "Corvex5 -t 30000 -seed 3 -out b\r\n"
-                         "set CORVEX_OUT_DIR=outB\r\n"
-                         "Corvex5 -t 20000 -d\r\n");
-    const Finished f = run({"--batch", "fab.bat", "--jobs", "2", "--out", "OUT"});
+    // Set-line folders relative to the batch file's folder, run from another folder; the
+    // summary goes beside each job's reports.
+    write("runs/fab.bat", std::string("@echo off\r\n") + "set CORVEX_IN_DIR=" + CORVEX_DEMO_DIR +
+                              "\r\n"
+                              "set CORVEX_OUT_DIR=outA\r\n"
+                              "Corvex5 -t 30000 -out a > a.log\r\n"
+                              "rem a second seed\r\n"
+                              "Corvex5 -t 30000 -seed 3 -out b\r\n"
+                              "set CORVEX_OUT_DIR=outB/deeper\r\n"
+                              "Corvex5 -t 20000 -d\r\n");
+    const Finished f = run({"--batch", "runs/fab.bat", "--jobs", "2"});
     ASSERT_EQ(f.exitCode, 0) << f.err;
-    EXPECT_TRUE(fs::is_regular_file(root_ / "outA/a.out"));
-    EXPECT_TRUE(fs::is_regular_file(root_ / "outA/b.out"));
-    EXPECT_TRUE(fs::is_regular_file(root_ / "outB/corvex.out"));
-    const auto parallel = rowsOf(root_ / "OUT/summary.csv");
-    ASSERT_EQ(parallel.size(), 3u);
+    const fs::path outA = root_ / "runs/outA", outB = root_ / "runs/outB/deeper";
+    EXPECT_NE(f.out.find("job1: reports in " + outA.string() + "\n"), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("job3: reports in " + outB.string() + "\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(outA / "a.out"));
+    EXPECT_TRUE(fs::is_regular_file(outA / "b.out"));
+    EXPECT_TRUE(fs::is_regular_file(outB / "corvex.out"));
+    EXPECT_FALSE(fs::exists(root_ / "OUT/summary.csv"));
+    std::vector<RunRow> parallel = rowsOf(outA / "summary.csv");
+    ASSERT_EQ(parallel.size(), 2u);
+    parallel.push_back(rowsOf(outB / "summary.csv").at(0));
+    std::sort(parallel.begin(), parallel.end(),
+              [](const RunRow& a, const RunRow& b) { return a.job < b.job; });
     EXPECT_EQ(parallel[1].seed, 3u);
-    EXPECT_EQ(parallel[2].outputFolder, (root_ / "outB").string());
+    EXPECT_EQ(parallel[2].outputFolder, outB.string());
 
+    // One job at a time adds its row to the same tables, under a run id of its own.
     for (int job = 1; job <= 3; ++job) {
         SCOPED_TRACE(job);
-        const std::string out = "one" + std::to_string(job);
-        fs::create_directories(root_ / out);
-        const Finished one =
-            run({"--batch", "fab.bat", "--job", std::to_string(job), "--out", out});
+        const Finished one = run({"--batch", "runs/fab.bat", "--job", std::to_string(job)});
         ASSERT_EQ(one.exitCode, 0) << one.err;
-        const auto rows = rowsOf(root_ / out / "summary.csv");
-        ASSERT_EQ(rows.size(), 1u);
         const RunRow& p = parallel[static_cast<std::size_t>(job - 1)];
-        EXPECT_EQ(rows[0].job, job);
-        EXPECT_EQ(rows[0].seed, p.seed);
-        EXPECT_EQ(rows[0].commandLine, p.commandLine);
-        EXPECT_EQ(rows[0].outputFolder, p.outputFolder);
-        EXPECT_EQ(simulated(rows[0]), simulated(p));
+        const auto rows = rowsOf(fs::path(p.outputFolder) / "summary.csv");
+        const RunRow& last = rows.back();
+        EXPECT_EQ(last.job, job);
+        EXPECT_NE(last.runId, p.runId);
+        EXPECT_EQ(last.seed, p.seed);
+        EXPECT_EQ(last.commandLine, p.commandLine);
+        EXPECT_EQ(last.outputFolder, p.outputFolder);
+        EXPECT_EQ(simulated(last), simulated(p));
     }
+    EXPECT_EQ(rowsOf(outA / "summary.csv").size(), 4u);
+    EXPECT_EQ(rowsOf(outB / "summary.csv").size(), 2u);
+
+    // --out wins over the set lines: reports and summary in one folder.
+    const Finished all = run({"--batch", "runs/fab.bat", "--out", "together", "--quiet"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_TRUE(fs::is_regular_file(root_ / "together/a.out"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "together/corvex.out"));
+    EXPECT_EQ(rowsOf(root_ / "together/summary.csv").size(), 3u);
+}
+
+TEST_F(ConsoleProgram, NoRunLosesTheRowsOfAnother) {
+    const std::vector<std::string> job = {"--in", CORVEX_DEMO_DIR, "--quiet", "-t", "2000"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), job.begin(), job.end());
+        return more;
+    };
+    ASSERT_EQ(run(job).exitCode, 0);
+    ASSERT_EQ(run(with({"--replications", "3", "--run-id", "reps"})).exitCode, 0);
+    // Replication 2 again: only its row of that run is replaced.
+    ASSERT_EQ(run(with({"--replications", "3", "--replication", "2", "--run-id", "reps"})).exitCode,
+              0);
+    // Two programs at once into one folder.
+    const pid_t a = ::fork();
+    if (a == 0)
+        execProgram(root_, with({"--replications", "4", "--jobs", "2", "--run-id", "a"}));
+    const Finished b = run(with({"--replications", "4", "--jobs", "2", "--run-id", "b"}));
+    EXPECT_EQ(waitFor(a), 0);
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    std::map<std::string, int> perRun;
+    for (const RunRow& row : rows)
+        ++perRun[row.runId];
+    ASSERT_EQ(perRun.size(), 4u);
+    EXPECT_EQ(perRun["reps"], 3);
+    EXPECT_EQ(perRun["a"], 4);
+    EXPECT_EQ(perRun["b"], 4);
+    EXPECT_FALSE(rows.front().host.empty());
+    EXPECT_EQ(rows.front().time.size(), 20u);
+    const auto stats = console::csvRecords(fileText(root_ / "OUT/summary_stats.csv"));
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->size(), 1u + 3 * 3); // reps, a and b
 }
 
 TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
@@ -236,7 +287,10 @@ TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
     EXPECT_FALSE(fs::exists(root_ / "OUT/corvex.out"));
     EXPECT_EQ(fileText(root_ / "OUT/job1/corvex.out"), fileText(root_ / "OUT/job3/corvex.out"));
     EXPECT_NE(fileText(root_ / "OUT/job1/corvex.out"), "");
-    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    // Rows are added as the jobs end.
+    auto rows = rowsOf(root_ / "OUT/summary.csv");
+    std::sort(rows.begin(), rows.end(),
+              [](const RunRow& a, const RunRow& b) { return a.job < b.job; });
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE(rows[0].ok);
     EXPECT_FALSE(rows[1].ok);
@@ -247,7 +301,6 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
     const Finished f = run({"--in", CORVEX_DEMO_DIR, "--out", "OUT", "--replications", "5",
                             "--quiet", "-t", "20000", "-seed", "50"});
     ASSERT_EQ(f.exitCode, 0) << f.err;
-    const std::string csv = fileText(root_ / "OUT/summary.csv");
     const auto rows = rowsOf(root_ / "OUT/summary.csv");
     ASSERT_EQ(rows.size(), 5u);
     std::set<uint64_t> seeds;
@@ -260,11 +313,13 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
     EXPECT_NE(simulated(rows[0]), simulated(rows[1]));
 
     // The statistics rows against a computation from the five rows.
-    const auto records = console::csvRecords(csv);
+    const auto records = console::csvRecords(fileText(root_ / "OUT/summary_stats.csv"));
     ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 1u + 5 + 3);
+    ASSERT_EQ(records->size(), 1u + 3);
     const std::vector<std::string>& heading = records->front();
-    for (std::size_t column = 10; column < heading.size(); ++column) {
+    ASSERT_EQ(heading[3], "replications");
+    EXPECT_EQ((*records)[1][3], "5");
+    for (std::size_t column = 5; column < heading.size(); ++column) {
         const std::string& name = heading[column];
         SCOPED_TRACE(name);
         double sum = 0;
@@ -275,10 +330,10 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
         for (const RunRow& row : rows)
             squares += std::pow(row.figures.at(name) - mean, 2);
         const double sd = std::sqrt(squares / 4);
-        EXPECT_EQ((*records)[6][2], "mean");
-        EXPECT_NEAR(std::stod((*records)[6][column]), mean, 1e-4);
-        EXPECT_NEAR(std::stod((*records)[7][column]), sd, 1e-4);
-        EXPECT_NEAR(std::stod((*records)[8][column]), 2.776445105 * sd / std::sqrt(5.0), 1e-4);
+        EXPECT_EQ((*records)[1][2], "mean");
+        EXPECT_NEAR(std::stod((*records)[1][column]), mean, 1e-4);
+        EXPECT_NEAR(std::stod((*records)[2][column]), sd, 1e-4);
+        EXPECT_NEAR(std::stod((*records)[3][column]), 2.776445105 * sd / std::sqrt(5.0), 1e-4);
     }
 }
 
@@ -286,7 +341,9 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
     write("binary.bat", std::string("Corvex5 -t 5\0\n", 14));
     write("none.bat", "@echo off\nrem nothing to run\n");
     write("gone.bat", "set CORVEX_IN_DIR=nowhere\nCorvex5 -t 5\n");
-    write("long.bat", "Corvex5 -out " + std::string(300, 'x') + "\n");
+    write("long.bat", "Corvex5 -out " + std::string(1 << 20, 'x') + "\n");
+    write("flags.bat", "Corvex5 -t 100\nrem\nCorvex5 -t 100 -sed 7\n");
+    write("notafolder", "");
     const std::string demo = CORVEX_DEMO_DIR;
     const struct {
         std::vector<std::string> arguments;
@@ -294,14 +351,23 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
     } cases[] = {
         {{"--in", "nowhere", "-t", "5"},
          "the model folder \"" + (root_ / "nowhere").string() + "\" does not exist"},
-        {{"--in", demo, "--out", "nowhere", "-t", "5"}, "does not exist"},
+        {{"--in", demo, "--out", "notafolder/sub", "-t", "5"},
+         "the output folder \"" + (root_ / "notafolder/sub").string() + "\" cannot be made"},
+        {{"--in", demo, "-sed", "7"}, "the engine flags: unknown flag -sed; did you mean -seed?"},
+        {{"--in", demo, "-t1000"}, "unknown flag -t1000; did you mean -t 1000"},
+        {{"--in", demo, "-t", "50,000"}, "the value \"50,000\" of -t is no whole number"},
+        {{"--in", demo, "-t", "100", "-use", "100"}, "-use 100 is not shorter than -t 100"},
+        {{"--in", demo, "-smt", "SMT2020_NONE"}, "there is no data set folder"},
+        {{"--in", demo, "--batch", "flags.bat"}, "job 2 (line 3 of flags.bat): unknown flag -sed"},
         {{"--in", demo, "--batch", "missing.bat"},
          "Cannot read the batch file: missing.bat does not exist."},
         {{"--in", demo, "--batch", "OUT"},
          "Cannot read the batch file: OUT is a folder, not a file."},
         {{"--in", demo, "--batch", "binary.bat"}, "binary.bat holds a NUL byte"},
         {{"--in", demo, "--batch", "none.bat"}, "no engine line"},
-        {{"--in", demo, "--batch", "gone.bat"}, "nowhere\" does not exist"},
+        // --in would win over the set line.
+        {{"--batch", "gone.bat"},
+         "the model folder \"" + (root_ / "nowhere").string() + "\" does not exist"},
         {{"--in", demo, "--batch", "long.bat"}, "the engine takes at most 255"},
         {{"--in", demo, "--batch", "none.bat", "--job", "0"}, "--job needs a whole number"},
         {{"--in", demo, "--batch", "gone.bat", "--job", "2"}, "There is no job 2"},
@@ -311,8 +377,37 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
         const Finished f = run(c.arguments);
         EXPECT_EQ(f.exitCode, 125);
         EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
+        EXPECT_LT(f.err.size(), 2000u); // a long refused line is cut
         EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
     }
+}
+
+TEST_F(ConsoleProgram, LenientRunsAndLinesThatLookLikeJobsAreNamed) {
+    write("old.bat", "Corvex5 -t 2000 -sed 7\ncorvex5 -t 1\n  Corvex5 -t 1\nREM Corvex5 -t 1\n"
+                     "Corvex5 -t 2000 -in_strt lot\x1b[2Jstarts\n");
+    const Finished f = run({"--batch", "old.bat", "--in", CORVEX_DEMO_DIR, "--lenient"});
+    // The lot-start file with an escape sequence in its name does not exist: job 2 fails.
+    EXPECT_EQ(f.exitCode, 1) << f.err;
+    for (int line : {2, 3, 4})
+        EXPECT_NE(f.err.find("warning: line " + std::to_string(line) +
+                             " of old.bat looks like an engine line but is none"),
+                  std::string::npos)
+            << f.err;
+    EXPECT_NE(f.err.find("unknown flag -sed; did you mean -seed? "), std::string::npos);
+    EXPECT_NE(f.err.find("(ignored: --lenient)"), std::string::npos);
+    EXPECT_NE(f.err.find("job2 failed: "), std::string::npos);
+    EXPECT_NE(f.err.find("lot\\x1b[2Jstarts"), std::string::npos) << f.err;
+    EXPECT_EQ(f.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(f.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(rowsOf(root_ / "OUT/summary.csv").size(), 2u);
+}
+
+TEST_F(ConsoleProgram, ASummaryThatCannotBeWrittenIsAnError) {
+    fs::create_directories(root_ / "OUT/summary.csv");
+    const Finished f = run({"--in", CORVEX_DEMO_DIR, "-t", "100"});
+    EXPECT_EQ(f.exitCode, 125);
+    EXPECT_NE(f.err.find("summary.csv is not a plain file"), std::string::npos) << f.err;
+    EXPECT_FALSE(fs::exists(root_ / "OUT/corvex.out"));
 }
 
 TEST_F(ConsoleProgram, LiveLineOnATerminalOnly) {

@@ -28,7 +28,8 @@ TEST(ConsoleProgress, Lines) {
     EXPECT_EQ(console::runLine(3, 1, 8, {{"job5", 50, 0, 0, 0}, {"job6", 50, 0, 0, 0}}, 16),
               "3/8 done, 1 failed  job5 50%  job6 50%  wall 0:16  left 0:16");
     EXPECT_EQ(console::fitWidth("abcdef", 4), "abcd");
-    EXPECT_EQ(console::printable("a\tb\r\n\x1b[Kc"), "a b   [Kc");
+    EXPECT_EQ(console::shownText("a\tb\r\n\x1b[Kc\\"), "a\\x09b\\x0d\\x0a\\x1b[Kc\\\\");
+    EXPECT_EQ(console::shownText(std::string(1 << 20, 'x'), 5), "xxxxx... (1048576 characters)");
 }
 
 TEST(ConsoleProtocol, MessagesSurviveThePipe) {

@@ -85,6 +85,8 @@ TEST_F(ConsoleSlurmFiles, EveryArrayTaskRunsItsJobAndReplication) {
     job.slurmFolder = console::slurmFolderOf(job.outputFolder);
     job.jobs = 3;
     job.replications = 2;
+    job.runId = "run-x";
+    ASSERT_EQ(console::scriptProblem(job), "");
     const std::string script = console::sbatchScript(job);
     EXPECT_NE(script.find("#SBATCH --array=1-6\n"), std::string::npos);
     EXPECT_NE(script.find("#SBATCH --output=\"" + job.slurmFolder + "/task-%a.log\"\n"),
@@ -97,47 +99,112 @@ TEST_F(ConsoleSlurmFiles, EveryArrayTaskRunsItsJobAndReplication) {
         const std::string output = shellOutput("SLURM_ARRAY_TASK_ID=" + std::to_string(task) +
                                                " bash " + console::shellQuoted(path));
         EXPECT_EQ(output, "--batch " + job.batchFile + " --in /m/IN --out " + job.outputFolder +
-                              " --replications 2 --job " + std::to_string(expected[task - 1][0]) +
-                              " --replication " + std::to_string(expected[task - 1][1]) +
-                              " --task-summary " + job.slurmFolder + "/tasks\n");
+                              " --run-id run-x --replications 2 --job " +
+                              std::to_string(expected[task - 1][0]) + " --replication " +
+                              std::to_string(expected[task - 1][1]) + " --task-summary " +
+                              job.slurmFolder + "/tasks\n");
     }
 }
 
-TEST_F(ConsoleSlurmFiles, CollectionMergesTheTasksThatLeftASummary) {
+TEST_F(ConsoleSlurmFiles, HostilePathsStayDataOrAreRefused) {
+    const std::string program = write("bin/Corvex5", "#!/bin/sh\nprintf '%s|' \"$@\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    console::ArrayJob job;
+    job.program = program;
+    job.batchFile = (root_ / "jobs $(touch X) `touch Y`; touch Z '\" %j.bat").string();
+    job.inputFolder = (root_ / "in %j 'q'").string();
+    job.outputFolder = (root_ / "out 100%").string();
+    job.workingFolder = root_.string();
+    job.slurmFolder = console::slurmFolderOf(job.outputFolder);
+    job.inputOption = false; // through the environment
+    job.jobs = 1;
+    job.runId = "r1";
+    ASSERT_EQ(console::scriptProblem(job), "");
+    const std::string script = console::sbatchScript(job);
+    // '%' doubled where sbatch expands it, and only there.
+    EXPECT_NE(
+        script.find("#SBATCH --output=\"" + root_.string() + "/out 100%%/slurm/task-%a.log\""),
+        std::string::npos)
+        << script;
+    EXPECT_NE(script.find("#SBATCH --chdir=\"" + root_.string() + "\"\n"), std::string::npos);
+    const std::string path = write("job.sbatch", script);
+    const std::string output =
+        shellOutput("cd " + console::shellQuoted(root_.string()) +
+                    " && SLURM_ARRAY_TASK_ID=1 bash " + console::shellQuoted(path));
+    EXPECT_EQ(output, "--batch|" + job.batchFile + "|--out|" + job.outputFolder +
+                          "|--run-id|r1|--replications|1|--job|1|--replication|1|--task-summary|" +
+                          job.slurmFolder + "/tasks|");
+    for (const char* made : {"X", "Y", "Z"})
+        EXPECT_FALSE(std::filesystem::exists(root_ / made)) << made;
+
+    const struct {
+        std::string console::ArrayJob::*field;
+        std::string value;
+        const char* message;
+    } refused[] = {
+        {&console::ArrayJob::batchFile, "/b/jobs\ntouch X\n.bat", "control character"},
+        {&console::ArrayJob::inputFolder, "/in\r", "control character"},
+        {&console::ArrayJob::outputFolder, "/out\"x", "holds a \", which an #SBATCH line"},
+        {&console::ArrayJob::workingFolder, "/w\\x", "holds a \\"},
+        {&console::ArrayJob::slurmFolder, "/s\n", "control character"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.value);
+        console::ArrayJob bad = job;
+        bad.*r.field = r.value;
+        EXPECT_NE(console::scriptProblem(bad).find(r.message), std::string::npos)
+            << console::scriptProblem(bad);
+        EXPECT_EQ(console::scriptProblem(bad).find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(ConsoleSlurmFiles, CollectionTakesOnlyEachTasksOwnRow) {
     const std::string slurm = (root_ / "slurm").string();
     console::ArrayJob job;
     job.slurmFolder = slurm;
-    std::vector<console::Task> tasks(3);
-    tasks[0].label = "job1";
-    tasks[1].label = "job2";
-    tasks[2].label = "job3";
+    job.runId = "sub-1";
+    std::vector<console::Task> tasks(6);
+    for (int i = 0; i < 6; ++i) {
+        tasks[i].job = i + 1;
+        tasks[i].label = "job" + std::to_string(i + 1);
+    }
     write("slurm/tasks/job9.csv", "left from an earlier submission");
     ASSERT_EQ(console::prepareSubmission(job, tasks), "");
     EXPECT_FALSE(std::filesystem::exists(root_ / "slurm/tasks/job9.csv"));
     EXPECT_TRUE(std::filesystem::exists(console::scriptFileOf(slurm)));
 
-    console::RunRow row;
-    row.job = 3;
-    row.replication = 1;
-    row.seed = 5;
-    row.ok = true;
-    row.figures = {{"lots out", 8}};
-    write("slurm/tasks/job3.csv", console::summaryCsv({row}));
-    row.job = 1;
-    row.ok = false;
-    row.figures.clear();
-    write("slurm/tasks/job1.csv", console::summaryCsv({row}));
+    const auto rowOf = [](int jobNumber, const char* runId) {
+        console::RunRow row;
+        row.runId = runId;
+        row.job = jobNumber;
+        row.replication = 1;
+        row.seed = 5;
+        row.ok = true;
+        row.figures = {{"lots out", 8}};
+        return row;
+    };
+    write("slurm/tasks/job1.csv", console::summaryCsv({rowOf(1, "sub-1")}));
+    write("slurm/tasks/job2.csv", console::summaryCsv({rowOf(1, "sub-1")})); // job 1's row
+    write("slurm/tasks/job3.csv", console::summaryCsv({}));                  // heading only
+    write("slurm/tasks/job4.csv",
+          console::summaryCsv({rowOf(4, "sub-1"), rowOf(4, "sub-1")}));      // two rows
+    write("slurm/tasks/job5.csv", console::summaryCsv({rowOf(5, "sub-0")})); // an older submission
+    // job6 left nothing.
 
     const auto collected = console::collectTasks(slurm);
     EXPECT_EQ(collected.error, "");
-    ASSERT_EQ(collected.rows.size(), 2u);
+    EXPECT_EQ(collected.runId, "sub-1");
+    EXPECT_EQ(collected.expected, 6);
+    ASSERT_EQ(collected.rows.size(), 1u);
     EXPECT_EQ(collected.rows[0].job, 1);
-    EXPECT_FALSE(collected.rows[0].ok);
-    EXPECT_EQ(collected.rows[1].figures.at("lots out"), 8);
-    EXPECT_EQ(collected.missing, std::vector<std::string>{"job2"});
+    EXPECT_EQ(collected.foreign, (std::vector<std::string>{"job2", "job5"}));
+    EXPECT_EQ(collected.empty, std::vector<std::string>{"job3"});
+    EXPECT_EQ(collected.duplicated, std::vector<std::string>{"job4"});
+    EXPECT_EQ(collected.missing, std::vector<std::string>{"job6"});
+    EXPECT_FALSE(collected.complete());
 
     write("slurm/tasks/job2.csv", "garbage");
-    EXPECT_NE(console::collectTasks(slurm).error.find("job2.csv"), std::string::npos);
+    EXPECT_EQ(console::collectTasks(slurm).empty, (std::vector<std::string>{"job2", "job3"}));
     EXPECT_NE(console::collectTasks((root_ / "none").string()).error.find("No Slurm submission"),
               std::string::npos);
 }

@@ -22,12 +22,14 @@ fi
 # shellcheck source=slurm_cluster.sh
 source "$here/slurm_cluster.sh"
 job_id=""
+# An output folder whose name a careless script would split, expand or take as a pattern.
+run_dir="cluster run 100% 'q'"
 finish() {
     local status=$?
     [ -n "$job_id" ] && scancel "$job_id" 2>/dev/null || true
     if [ $status -ne 0 ] && [ -n "$cluster_dir" ]; then
         cluster_log_tail
-        for log in "$work"/cluster-run/slurm/task-*.log; do
+        for log in "$work/$run_dir"/slurm/task-*.log; do
             [ -f "$log" ] && { echo "--- $log"; tail -n 5 "$log"; }
         done
     fi
@@ -38,7 +40,7 @@ trap finish EXIT
 trap 'exit 1' INT TERM
 
 rm -rf "$work"
-mkdir -p "$work"/local "$work"/cluster-run
+mkdir -p "$work"/local
 cat >"$work/fab.bat" <<BAT
 @echo off
 set CORVEX_IN_DIR=$model
@@ -53,44 +55,52 @@ cluster_start "$work/cluster" || { echo "FAIL: the cluster did not start"; exit 
 cd "$work"
 "$program" --batch fab.bat --replications 2 --out local --jobs 2 --quiet >local.txt
 
-"$program" --batch fab.bat --replications 2 --out cluster-run --slurm \
-    --sbatch-args "--job-name=corvex-test --time=10" | tee submit.txt
-job_id=$(awk '/^Submitted Slurm array job/ {print $5}' submit.txt)
-[ -n "$job_id" ] || { echo "FAIL: no job id in the output of --slurm"; exit 1; }
-grep -q -- '--array=1-6' cluster-run/slurm/corvex5.sbatch
-
-# All six tasks must end within the limit, or the cluster counts as broken.
-if ! cluster_wait_for 240 bash -c "[ -z \"\$(squeue -h -j $job_id 2>/dev/null)\" ]"; then
-    echo "FAIL: the array job $job_id did not end within 240 s"
-    squeue
+# --wait polls the queue until the array job has ended, then collects.
+timeout 300 "$program" --batch fab.bat --replications 2 --out "$run_dir" --slurm --wait \
+    --sbatch-args "--job-name=corvex-test --time=10" >submit.txt || {
+    cat submit.txt
+    job_id=$(awk '/^Submitted Slurm array job/ {print $5}' submit.txt)
+    echo "FAIL: --slurm --wait"
     exit 1
-fi
-job_id=""
-tasks=$(ls cluster-run/slurm/tasks/*.csv 2>/dev/null | wc -l)
+}
+cat submit.txt
+grep -q '^Submitted Slurm array job' submit.txt || { echo "FAIL: nothing submitted"; exit 1; }
+grep -q -- '--array=1-6' "$run_dir/slurm/corvex5.sbatch"
+grep -q '^Collected 6 of 6 task summaries' submit.txt || { echo "FAIL: not all collected"; exit 1; }
+tasks=$(ls "$run_dir"/slurm/tasks/*.csv 2>/dev/null | wc -l)
 [ "$tasks" -eq 6 ] || { echo "FAIL: $tasks of 6 task summaries"; exit 1; }
 
-"$program" --collect cluster-run >collect.txt || { cat collect.txt; echo "FAIL: --collect"; exit 1; }
-
-# The summaries without the columns that differ between the two runs: the output folders
-# and the wall times.
+# The summaries without the columns that differ between the two runs: run id, time, host, the
+# output folders and the wall times.
 comparable() {
     if grep -q '"' "$1"; then
         echo "FAIL: $1 has quoted fields this comparison does not read" >&2
         exit 1
     fi
-    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) skip[i] = ($i == "output folder" || $i == "wall time s") }
-             { line = ""; for (i = 1; i <= NF; i++) if (!skip[i]) line = line $i ","; print line }' "$1"
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) skip[i] = ($i == "output folder" || $i == "wall time s" || $i == "run id" || $i == "time" || $i == "host") }
+             { line = ""; for (i = 1; i <= NF; i++) if (!skip[i]) line = line $i ","; print line }' "$1" |
+        sort
 }
-if ! diff <(comparable local/summary.csv) <(comparable cluster-run/summary.csv); then
+if ! diff <(comparable local/summary.csv) <(comparable "$run_dir/summary.csv"); then
     echo "FAIL: the merged summary differs from the local one"
     exit 1
 fi
-rows=$(grep -c ',run,' cluster-run/summary.csv)
-stats=$(grep -c ',ci95 half-width,' cluster-run/summary.csv)
+rows=$(($(wc -l <"$run_dir/summary.csv") - 1))
+stats=$(grep -c ',ci95 half-width,2,2,' "$run_dir/summary_stats.csv")
 [ "$rows" -eq 6 ] && [ "$stats" -eq 3 ] || { echo "FAIL: $rows rows, $stats statistics"; exit 1; }
 for job in 1 2 3; do
     for rep in 1 2; do
-        ls cluster-run/job$job-rep$rep/*.out >/dev/null
+        ls "$run_dir/job$job-rep$rep"/*.out >/dev/null
     done
 done
+
+# A task file that holds another task's row is not taken, and the collection says so.
+cp "$run_dir/slurm/tasks/job1-rep1.csv" "$run_dir/slurm/tasks/job1-rep2.csv"
+if "$program" --collect "$run_dir" >collect.txt 2>&1; then
+    echo "FAIL: --collect took a foreign row"
+    exit 1
+fi
+grep -q 'job1-rep2 left the row of another task' collect.txt || { cat collect.txt; exit 1; }
+"$program" --collect "$run_dir" --partial >collect.txt 2>&1 || { cat collect.txt; exit 1; }
+grep -q '^Collected 5 of 6' collect.txt || { cat collect.txt; exit 1; }
 echo "PASS: 6 array tasks on Slurm gave the summary of the local run"

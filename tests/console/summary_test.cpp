@@ -1,9 +1,13 @@
 #include "summary.h"
+#include "summary_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +16,9 @@ using console::RunRow;
 
 RunRow row(int job, int replication, bool ok, std::map<std::string, double> figures) {
     RunRow r;
+    r.runId = "run-a";
+    r.time = "2024-05-01T12:00:00Z";
+    r.host = "node1";
     r.job = job;
     r.replication = replication;
     r.seed = 100 + static_cast<uint64_t>(replication);
@@ -97,15 +104,18 @@ TEST(ConsoleSummary, RowsReadBackAsTheyWereWritten) {
     const std::string csv = console::summaryCsv(rows);
     const auto read = console::readSummaryCsv(csv);
     ASSERT_EQ(read.error, "");
-    ASSERT_EQ(read.rows.size(), 3u); // the statistics rows of job 1 are left out
-    EXPECT_EQ(read.rows[0].job, 1);
-    EXPECT_EQ(read.rows[0].replication, 1);
-    EXPECT_FALSE(read.rows[0].ok);
-    EXPECT_EQ(read.rows[0].error, rows[1].error);
-    EXPECT_TRUE(read.rows[0].figures.empty());
-    EXPECT_EQ(read.rows[1].figures, rows[2].figures);
-    EXPECT_EQ(read.rows[1].commandLine, rows[2].commandLine);
-    EXPECT_EQ(read.rows[2].figures, rows[0].figures);
+    ASSERT_EQ(read.rows.size(), 3u);
+    EXPECT_EQ(read.rows[1].job, 1);
+    EXPECT_EQ(read.rows[1].replication, 1);
+    EXPECT_FALSE(read.rows[1].ok);
+    EXPECT_EQ(read.rows[1].error, rows[1].error);
+    EXPECT_TRUE(read.rows[1].figures.empty());
+    EXPECT_EQ(read.rows[2].figures, rows[2].figures);
+    EXPECT_EQ(read.rows[2].commandLine, rows[2].commandLine);
+    EXPECT_EQ(read.rows[0].figures, rows[0].figures);
+    EXPECT_EQ(read.rows[0].runId, "run-a");
+    EXPECT_EQ(read.rows[0].time, "2024-05-01T12:00:00Z");
+    EXPECT_EQ(read.rows[0].host, "node1");
     EXPECT_EQ(console::summaryCsv(read.rows), csv);
 
     // Products in number order after the run figures, the wall time last.
@@ -116,36 +126,42 @@ TEST(ConsoleSummary, RowsReadBackAsTheyWereWritten) {
         << heading;
 }
 
-TEST(ConsoleSummary, StatisticsRowsFollowTheRunsOfEachJob) {
-    const std::vector<RunRow> rows = {
+TEST(ConsoleSummary, StatisticsPerRunAndJobInATableOfTheirOwn) {
+    std::vector<RunRow> rows = {
         row(1, 3, true, {{"lots out", 30}, {"mean WIP", 3}}),
         row(1, 1, true, {{"lots out", 10}, {"mean WIP", 1}}),
         row(1, 2, true, {{"lots out", 20}}),
         row(1, 4, false, {}),
         row(2, 1, true, {{"lots out", 5}}),
+        row(1, 1, true, {{"lots out", 99}}),
+        row(1, 2, true, {{"lots out", 101}}),
     };
-    const auto records = console::csvRecords(console::summaryCsv(rows));
+    rows[5].runId = rows[6].runId = "run-b";
+    // The run table holds run rows only, whatever the number of replications.
+    EXPECT_EQ(console::csvRecords(console::summaryCsv(rows))->size(), 1u + 7);
+
+    const auto records = console::csvRecords(console::statisticsCsv(rows));
     ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 1u + 4 + 3 + 1);
+    ASSERT_EQ(records->size(), 1u + 3 + 3);
     const auto& head = (*records)[0];
-    const auto column = [&](const char* name) {
-        return static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
-    };
-    const std::size_t lots = column("lots out"), wip = column("mean WIP");
-    EXPECT_EQ((*records)[1][1], "1");
-    EXPECT_EQ((*records)[3][1], "3");
-    const auto& mean = (*records)[5];
-    const auto& sd = (*records)[6];
-    const auto& ci = (*records)[7];
+    EXPECT_EQ(head, (std::vector<std::string>{"run id", "job", "statistic", "replications", "rows",
+                                              "lots out", "mean WIP"}));
+    const auto& mean = (*records)[1];
+    const auto& sd = (*records)[2];
+    const auto& ci = (*records)[3];
+    EXPECT_EQ(mean[0], "run-a");
     EXPECT_EQ(mean[2], "mean");
     EXPECT_EQ(mean[3], "3"); // the failed run does not count
-    EXPECT_EQ(mean[lots], "20");
+    EXPECT_EQ(mean[4], "4");
+    EXPECT_EQ(mean[5], "20");
     EXPECT_EQ(sd[2], "sd");
-    EXPECT_EQ(sd[lots], "10");
+    EXPECT_EQ(sd[5], "10");
     EXPECT_EQ(ci[2], "ci95 half-width");
-    EXPECT_NEAR(std::stod(ci[lots]), 4.302652730 * 10 / std::sqrt(3.0), 1e-4);
-    EXPECT_EQ(mean[wip], "2");        // over the two runs that have the figure
-    EXPECT_EQ((*records)[8][0], "2"); // a job with one row gets no statistics
+    EXPECT_NEAR(std::stod(ci[5]), 4.302652730 * 10 / std::sqrt(3.0), 1e-4);
+    EXPECT_EQ(mean[6], "2"); // over the two runs that have the figure
+    // Job 2 has one row and no statistics; run-b's job 1 has its own.
+    EXPECT_EQ((*records)[4][0], "run-b");
+    EXPECT_EQ((*records)[4][5], "100");
 }
 
 TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
@@ -153,12 +169,12 @@ TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
     EXPECT_NE(console::readSummaryCsv("a,b\n").error.find("not the heading"), std::string::npos);
     const std::string heading = console::summaryCsv({row(1, 1, true, {{"lots out", 1}})});
     const std::string first = heading.substr(0, heading.find('\n') + 1);
-    EXPECT_NE(console::readSummaryCsv(first + "1,1,run\n").error.find("line 2 has 3 fields"),
+    EXPECT_NE(console::readSummaryCsv(first + "r,t,h\n").error.find("line 2 has 3 fields"),
               std::string::npos);
-    EXPECT_NE(console::readSummaryCsv(first + "1,1,run,1,5,ok,,c,i,o,many\n")
+    EXPECT_NE(console::readSummaryCsv(first + "r,t,h,1,1,5,ok,,c,i,o,many\n")
                   .error.find("\"many\" in column \"lots out\" is not a number"),
               std::string::npos);
-    EXPECT_NE(console::readSummaryCsv(first + "x,1,run,1,5,ok,,c,i,o,1\n")
+    EXPECT_NE(console::readSummaryCsv(first + "r,t,h,x,1,5,ok,,c,i,o,1\n")
                   .error.find("line 2 does not name"),
               std::string::npos);
 }
@@ -186,6 +202,113 @@ TEST(ConsoleSummary, FilesAreWrittenWhole) {
               std::string::npos);
     EXPECT_FALSE(console::readWholeFile(nowhere));
     std::filesystem::remove_all(folder);
+}
+
+class ConsoleSummaryTable : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("console_table_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::vector<RunRow> rows() const {
+        const auto read = console::readSummaryCsv(
+            console::readWholeFile((folder_ / "summary.csv").string()).value_or(""));
+        EXPECT_EQ(read.error, "");
+        return read.rows;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(ConsoleSummaryTable, RunsAddRowsAndReplaceOnlyTheirOwn) {
+    console::SummaryTable first(folder_.string(), "run-a");
+    ASSERT_EQ(first.check(), "");
+    EXPECT_EQ(first.add(row(1, 1, true, {{"lots out", 1}})), "");
+    EXPECT_EQ(first.add(row(1, 2, true, {{"lots out", 2}})), "");
+    // A figure the heading lacks widens the table; the earlier rows keep theirs.
+    EXPECT_EQ(first.add(row(2, 1, true, {{"lots out", 3}, {"mean WIP", 4}})), "");
+
+    RunRow other = row(1, 1, true, {{"lots out", 50}});
+    other.runId = "run-b";
+    console::SummaryTable second(folder_.string(), "run-b");
+    EXPECT_EQ(second.add(other), "");
+    // The same run id again (as --run-id gives it): its row of job 1, replication 2 is replaced.
+    console::SummaryTable again(folder_.string(), "run-a");
+    EXPECT_EQ(again.add(row(1, 2, true, {{"lots out", 20}})), "");
+
+    const auto kept = rows();
+    ASSERT_EQ(kept.size(), 4u);
+    std::map<std::string, double> lots;
+    for (const RunRow& r : kept)
+        lots[r.runId + "/" + std::to_string(r.job) + "/" + std::to_string(r.replication)] =
+            r.figures.at("lots out");
+    EXPECT_EQ(lots, (std::map<std::string, double>{
+                        {"run-a/1/1", 1}, {"run-a/1/2", 20}, {"run-a/2/1", 3}, {"run-b/1/1", 50}}));
+    for (const RunRow& r : kept)
+        EXPECT_EQ(r.figures.contains("mean WIP"), r.job == 2);
+
+    ASSERT_EQ(again.writeStatistics(), "");
+    const auto stats =
+        console::csvRecords(*console::readWholeFile((folder_ / "summary_stats.csv").string()));
+    ASSERT_EQ(stats->size(), 4u); // run-a job 1 only
+    EXPECT_EQ((*stats)[1][5], "10.5000");
+}
+
+TEST_F(ConsoleSummaryTable, TwoProgramsAtOnceLoseNoRow) {
+    constexpr int kRows = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            const std::string id = "run-" + std::to_string(c);
+            console::SummaryTable table(folder_.string(), id);
+            for (int r = 1; r <= kRows; ++r) {
+                RunRow one = row(1, r, true, {{"lots out", r}});
+                one.runId = id;
+                // Now and then a figure the heading lacks, so that the table is rewritten.
+                if (r % 50 == 0)
+                    one.figures["product " + std::to_string(c * 1000 + r) + " mean cycle time"] = 1;
+                if (!table.add(one).empty())
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(rows().size(), 2u * kRows);
+}
+
+TEST_F(ConsoleSummaryTable, ATableThatCannotBeKeptIsAnError) {
+    const struct {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+        const char* message;
+    } cases[] = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "is not a plain file"},
+        {"another table", [](const std::filesystem::path& p) { std::ofstream(p) << "a,b\n1,2\n"; },
+         "not the heading of a Corvex5 summary"},
+        {"a link",
+         [](const std::filesystem::path& p) {
+             std::filesystem::create_symlink("/etc/hostname", p);
+         },
+         "is not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder_ / "summary.csv";
+        std::filesystem::remove_all(path);
+        c.make(path);
+        console::SummaryTable table(folder_.string(), "run-a");
+        EXPECT_NE(table.check().find(c.message), std::string::npos) << table.check();
+        EXPECT_NE(table.add(row(1, 1, true, {})), "");
+    }
 }
 
 } // namespace

@@ -25,6 +25,14 @@ std::string folderValue(std::string_view line);
 // " -in_strt lot_sequence.strt" when the line does not name a lot-start file.
 std::string engineCommandLine(std::string_view line);
 
+// A folder of a set line as a job uses it: a relative one is taken from the batch file's
+// folder, not from wherever the program was started; an empty one stays empty.
+std::string folderFrom(const std::string& value, const std::string& batchFolder);
+
+// A line that is no engine line but looks like one that was meant to be (another case,
+// blanks before it, or behind "REM", "::" or "@"): worth a warning, since it is skipped.
+bool looksLikeEngineLine(std::string_view line);
+
 struct Job {
     std::string commandLine;
     std::string inputFolder;  // from the last input-folder line before the job; empty if none

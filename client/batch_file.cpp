@@ -3,6 +3,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace batch {
 
@@ -36,6 +37,35 @@ LineKind classifyLine(std::string_view line) {
 std::string folderValue(std::string_view line) {
     const auto equals = line.find('=');
     return equals == std::string_view::npos ? std::string() : std::string(line.substr(equals + 1));
+}
+
+std::string folderFrom(const std::string& value, const std::string& batchFolder) {
+    if (value.empty() || value.front() == '/' || batchFolder.empty())
+        return value;
+    return batchFolder.back() == '/' ? batchFolder + value : batchFolder + "/" + value;
+}
+
+bool looksLikeEngineLine(std::string_view line) {
+    if (classifyLine(line) == LineKind::Engine)
+        return false;
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    std::string rest = lower(line);
+    const auto dropBlanks = [&] {
+        rest.erase(0, std::min(rest.find_first_not_of(" \t"), rest.size()));
+    };
+    dropBlanks();
+    for (std::string_view prefix : {"rem ", "rem\t", "::", "@"})
+        if (rest.starts_with(prefix)) {
+            rest.erase(0, prefix.size());
+            dropBlanks();
+            break;
+        }
+    return rest.starts_with("corvex");
 }
 
 std::string engineCommandLine(std::string_view line) {

@@ -1,0 +1,242 @@
+#include "summary_table.h"
+
+#include "atomic_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace console {
+
+namespace {
+
+// Holds an exclusive lock on the table's lock file while it lives. Open file description
+// locks, so that two threads or two descriptors of one process exclude each other too, and
+// which NFS carries to the server.
+class TableLock {
+public:
+    explicit TableLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+            if (errno != EINTR) {
+                error_ = errno;
+                return;
+            }
+        }
+    }
+    ~TableLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+struct Opened {
+    int fd = -1;
+    int error = 0;
+    ~Opened() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The first line of the file without its line end; nullopt when the file is absent or empty.
+std::optional<std::string> firstLine(int fd) {
+    std::string line;
+    char bytes[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, bytes, sizeof bytes, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        const std::string_view chunk(bytes, static_cast<std::size_t>(n));
+        const auto end = chunk.find('\n');
+        line.append(chunk.substr(0, end));
+        if (end != std::string_view::npos)
+            break;
+        at += n;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        return std::nullopt;
+    return line;
+}
+
+int appendLine(int fd, std::string_view record) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    std::string text;
+    // A line cut short by a crash must not swallow the next row.
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)
+        return errno;
+    if (last != '\n')
+        text += '\n';
+    text += record;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+} // namespace
+
+SummaryTable::SummaryTable(std::string folder, std::string runId)
+    : path_(folder + "/summary.csv"), statisticsPath_(folder + "/summary_stats.csv"),
+      lockPath_(folder + "/summary.csv.lock"), runId_(std::move(runId)) {}
+
+std::string SummaryTable::check() {
+    const TableLock lock(lockPath_);
+    if (lock.error() != 0)
+        return "Cannot lock " + path_ + " (" + lockPath_ + "): " + std::strerror(lock.error());
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string()
+                               : "Cannot read " + path_ + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return path_ + " is not a plain file; the summary cannot be written";
+    const std::optional<std::string> text = readWholeFile(path_);
+    if (!text)
+        return "Cannot read " + path_ + ": " + std::strerror(errno);
+    if (text->empty())
+        return {};
+    const ReadRows read = readSummaryCsv(*text);
+    if (!read.error.empty())
+        return "Cannot add to " + path_ + ": " + read.error + " (move it away to start a new one)";
+    if (!scanned_) {
+        for (const RunRow& row : read.rows)
+            if (row.runId == runId_)
+                earlier_.insert({row.job, row.replication});
+        scanned_ = true;
+    }
+    return {};
+}
+
+std::string SummaryTable::add(const RunRow& row) {
+    if (!scanned_)
+        if (std::string problem = check(); !problem.empty())
+            return problem;
+    const TableLock lock(lockPath_);
+    if (lock.error() != 0)
+        return "Cannot lock " + path_ + " (" + lockPath_ + "): " + std::strerror(lock.error());
+
+    Opened file;
+    file.fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (file.fd < 0 && errno != ENOENT)
+        return "Cannot write " + path_ + ": " + std::strerror(errno);
+    const std::optional<std::string> line = file.fd >= 0 ? firstLine(file.fd) : std::nullopt;
+    if (line) {
+        const auto records = csvRecords(*line);
+        if (!records || records->empty() || !isSummaryHeading(records->front()))
+            return "Cannot add to " + path_ + ": its first line is not the heading of a summary";
+        const std::vector<std::string>& heading = records->front();
+        bool fits = !earlier_.contains({row.job, row.replication}) || row.runId != runId_;
+        for (const auto& [name, value] : row.figures)
+            fits = fits && std::find(heading.begin(), heading.end(), name) != heading.end();
+        if (fits) {
+            if (const int error = appendLine(file.fd, summaryRecord(row, heading)); error != 0)
+                return "Cannot write " + path_ + ": " + std::strerror(error);
+            return {};
+        }
+    }
+
+    // A new table, a row to replace or a figure the heading lacks: the table is written anew.
+    std::vector<RunRow> rows;
+    if (line) {
+        const std::optional<std::string> text = readWholeFile(path_);
+        if (!text)
+            return "Cannot read " + path_ + ": " + std::strerror(errno);
+        ReadRows read = readSummaryCsv(*text);
+        if (!read.error.empty())
+            return "Cannot add to " + path_ + ": " + read.error;
+        rows = std::move(read.rows);
+        std::erase_if(rows, [&](const RunRow& r) {
+            return r.runId == row.runId && r.job == row.job && r.replication == row.replication;
+        });
+    }
+    rows.push_back(row);
+    if (std::string problem = writeFileWhole(path_, summaryCsv(rows)); !problem.empty())
+        return problem;
+    if (row.runId == runId_)
+        earlier_.erase({row.job, row.replication});
+    return {};
+}
+
+std::string SummaryTable::writeStatistics() {
+    const TableLock lock(lockPath_);
+    if (lock.error() != 0)
+        return "Cannot lock " + path_ + " (" + lockPath_ + "): " + std::strerror(lock.error());
+    const std::optional<std::string> text = readWholeFile(path_);
+    if (!text)
+        return "Cannot read " + path_ + ": " + std::strerror(errno);
+    const ReadRows read = readSummaryCsv(*text);
+    if (!read.error.empty())
+        return "Cannot read " + path_ + ": " + read.error;
+    return writeFileWhole(statisticsPath_, statisticsCsv(read.rows));
+}
+
+std::string utcTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return "unknown";
+    return name;
+}
+
+std::string newRunId() {
+    std::string time = utcTimeNow();
+    std::erase_if(time, [](char c) { return c == '-' || c == ':'; });
+    std::string host = hostName();
+    host = host.substr(0, host.find('.'));
+    std::string id = time + "-" + host + "-" + std::to_string(::getpid());
+    for (char& c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            c = '_';
+    return id.substr(0, 64);
+}
+
+bool isRunId(std::string_view text) {
+    if (text.empty() || text.size() > 64)
+        return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return false;
+    return true;
+}
+
+} // namespace console

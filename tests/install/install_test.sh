@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses it as a user would: the console on the
+# demo fab from another folder, Brindale started offscreen until its window shows (by root, and
+# by another user, whose settings and model go to their own folders), then the Debian package.
+# Usage: install_test.sh BUILD_FOLDER WORK_FOLDER
+set -euo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+chmod 755 "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The console from a folder that has no IN or OUT.
+mkdir -p "$work/elsewhere"
+cd "$work/elsewhere"
+"$prefix/bin/Corvex5" --quiet --in "$prefix/share/brindale/IN" --out "$work/run" -t 20000 \
+    -out inst >"$work/console.log" 2>&1 || fail "the installed Corvex5 failed: $(cat "$work/console.log")"
+for f in inst.out inst_summary.csv inst_lots.csv summary.csv; do
+    [ -s "$work/run/$f" ] || fail "the installed Corvex5 wrote no $f"
+done
+
+if [ -x "$prefix/bin/Brindale" ]; then
+    export QT_QPA_PLATFORM=offscreen BRINDALE_QUIT_WHEN_SHOWN=1
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    XDG_RUNTIME_DIR=$runtime timeout 60 "$prefix/bin/Brindale" >"$work/brindale.log" 2>&1 ||
+        fail "the installed Brindale did not show its window: $(cat "$work/brindale.log")"
+    grep -q "Brindale shown: yes" "$work/brindale.log" || fail "no window: $(cat "$work/brindale.log")"
+    # Another user cannot write the program's folder: their settings and model go to their own.
+    if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null; then
+        home=$work/home
+        mkdir -p "$home"
+        chown nobody "$home" "$runtime"
+        HOME=$home XDG_RUNTIME_DIR=$runtime runuser -u nobody -m -- \
+            timeout 60 "$prefix/bin/Brindale" >"$work/brindale-user.log" 2>&1 ||
+            fail "Brindale as another user: $(cat "$work/brindale-user.log")"
+        [ -f "$home/.local/share/Brindale/IN/mach_dat.mset" ] || fail "the user's IN was not seeded"
+        [ -d "$home/.local/share/Brindale/OUT" ] || fail "the user's OUT was not made"
+    fi
+    rm -rf "$runtime"
+fi
+
+# The package: built by CPack, with its dependencies declared and the programs on the PATH.
+cd "$build"
+cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 || fail "cpack: $(tail -20 "$work/cpack.log")"
+deb=$(ls "$work"/package/*.deb)
+control=$(dpkg-deb -f "$deb")
+echo "$control" | grep -q "^Package: brindale$" || fail "package name: $control"
+echo "$control" | grep -q "^Depends:.*libqt6widgets6" || fail "no Qt dependency: $control"
+echo "$control" | grep -q "^Suggests:.*slurm-wlm" || fail "no Slurm suggestion: $control"
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/Corvex5 ./usr/bin/Brindale /libCorvex5.so /libTesmarin.so /share/brindale/IN/ \
+         ./usr/share/applications/brindale.desktop; do
+    echo "$contents" | grep -q -- "$f" || fail "the package lacks $f"
+done
+echo "installed, run and packaged in $work"
