@@ -37,11 +37,11 @@ endforeach()
 file(CREATE_LINK ${BRINDALE_BIN_TO_PRIVATE}/Corvex5 ${links}/bin/Corvex5 SYMBOLIC)
 install(FILES ${links}/bin/Corvex5 DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(BRINDALE_GUI)
-    install(FILES ${PROJECT_SOURCE_DIR}/frontend/help/CORVEXSTART.html
-            DESTINATION ${BRINDALE_INSTALL_SHARE})
-    file(CREATE_LINK ${BRINDALE_PRIVATE_TO_SHARE}/CORVEXSTART.html
-         ${links}/private/CORVEXSTART.html SYMBOLIC)
-    install(FILES ${links}/private/CORVEXSTART.html DESTINATION ${BRINDALE_INSTALL_PRIVATE})
+    # The help and its pictures, which docs/ installs under share/brindale.
+    foreach(name IN ITEMS CORVEXSTART.html manual)
+        file(CREATE_LINK ${BRINDALE_PRIVATE_TO_SHARE}/${name} ${links}/private/${name} SYMBOLIC)
+        install(FILES ${links}/private/${name} DESTINATION ${BRINDALE_INSTALL_PRIVATE})
+    endforeach()
     file(CREATE_LINK ${BRINDALE_BIN_TO_PRIVATE}/Brindale ${links}/bin/Brindale SYMBOLIC)
     install(FILES ${links}/bin/Brindale DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/brindale.desktop

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+          libbenchmark-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
           xvfb xauth x11-utils openbox clang-format fonts-liberation slurm-wlm munge locales
           dpkg-dev pandoc python3)
 SUDO=""

@@ -4,6 +4,8 @@
 #include "IntCont/int_control.h"
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
+#include "Results/results_settings.h"
+#include "Results/results_window.h"
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
 #include "batch_run.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +53,7 @@ const QString kEngineFile = QStringLiteral("libCorvex5.so");
 const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
 const QString kBatchDialogTitle = QStringLiteral("Open new batch file");
 const QString kBatchDialogFilter = QStringLiteral("Batch File (*.bat);;all files (*.*)");
+const QString kResultsDialogFilter = QStringLiteral("Run results (*_summary.csv);;all files (*.*)");
 constexpr int kFormHelpContext = 4;
 constexpr int kLongestText = 255;
 const char* const kHelpContextProperty = "helpContext";
@@ -324,7 +328,7 @@ void TForm1::createControls() {
 
     connect(InitButton, &QPushButton::clicked, this, &TForm1::InitButtonClick);
     connect(SimuButton, &QPushButton::clicked, this, &TForm1::SimuButtonClick);
-    connect(FinalButton, &QPushButton::clicked, this, &TForm1::FinalClick);
+    connect(FinalButton, &QPushButton::clicked, this, &TForm1::FinalButtonClick);
     connect(ResetButton, &QPushButton::clicked, this, &TForm1::ResetButtonClick);
     connect(EndButton, &QPushButton::clicked, this, &TForm1::EndButtonClick);
     connect(LotStatusButton, &QPushButton::clicked, this, &TForm1::LotStatusButtonClick);
@@ -367,6 +371,8 @@ void TForm1::createMenu() {
     RunBatch1->setObjectName(QStringLiteral("RunBatch1"));
     Initialize1 = Corvex1->addAction(QStringLiteral("Initialize"), this, &TForm1::Initialize1Click);
     Initialize1->setObjectName(QStringLiteral("Initialize1"));
+    Results1 = Corvex1->addAction(QStringLiteral("Results\u2026"), this, &TForm1::Results1Click);
+    Results1->setObjectName(QStringLiteral("Results1"));
     End1 = Corvex1->addAction(QStringLiteral("End"), this, &TForm1::End1Click);
     End1->setObjectName(QStringLiteral("End1"));
     About1 = bar->addAction(QStringLiteral("About"), this, &TForm1::About1Click);
@@ -736,6 +742,39 @@ void TForm1::FinalClick() {
         return;
     EngineConnection::Call call(engine_);
     engine_.api()._Corvex_GetFinalOutput();
+}
+
+void TForm1::FinalButtonClick() {
+    const QDateTime started = QDateTime::currentDateTime();
+    FinalClick();
+    if (state_.batchMode || state_.specialtiesOpen || !engine_.loaded() ||
+        !results::openAfterFinalOutput(QFile::encodeName(settingsFile()).toStdString()))
+        return;
+    // Only tables this Final output wrote: an engine may write none, and an older run's stay.
+    const QFileInfo latest = latestRunSummary(state_.outputDirectory);
+    if (latest.exists() && latest.lastModified() >= started.addSecs(-1))
+        showResults(latest.filePath());
+}
+
+void TForm1::Results1Click() {
+    const QString folder = state_.outputDirectory.isEmpty()
+                               ? state_.workFolder + QStringLiteral("OUT")
+                               : state_.outputDirectory;
+    const QFileInfo latest = latestRunSummary(folder);
+    const QString path =
+        dialogs_.openFile(QStringLiteral("Open a run's results"),
+                          latest.exists() ? latest.filePath() : folder, kResultsDialogFilter);
+    if (!path.isEmpty())
+        showResults(path);
+}
+
+void TForm1::showResults(const QString& summaryPath) {
+    if (!results_) {
+        results_ = std::make_unique<TResults>();
+        results_->setSettingsFile(settingsFile());
+    }
+    results_->openSummary(summaryPath, false);
+    results_->showBeside(this);
 }
 
 void TForm1::Get_OutputButtonClick() {

@@ -32,6 +32,7 @@ class TAboutBox;
 class TBufPlot;
 class TInt_control;
 class TLoadData;
+class TResults;
 class TSimSpec;
 class TWipPlot;
 
@@ -66,9 +67,12 @@ public:
     void InitDataButtonClick();
     void SimSpecButtonClick();
     void BatchButtonClick();
+    // Final output from its button: the interactive one, after which the run's results open.
+    void FinalButtonClick();
     // Menu
     void RunBatch1Click();
     void Initialize1Click();
+    void Results1Click();
     void End1Click();
     void About1Click();
     void Help1Click();
@@ -159,12 +163,16 @@ public:
     QMenu* Corvex1;
     QAction* RunBatch1;
     QAction* Initialize1;
+    QAction* Results1;
     QAction* End1;
     QAction* About1;
     QAction* Help1;
 
     // A run button of this window or of the control panel.
     QWidget* control(run::Control which) const;
+
+    // The results window, made when first needed; nullptr until then.
+    TResults* resultsWindow() const { return results_.get(); }
 
 protected:
     // Closing the main window ends the program as End does, also while other windows are open.
@@ -187,6 +195,7 @@ private:
     bool simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);
     bool simulateUnmonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);
     void addElapsed(int32_t minutes);
+    void showResults(const QString& summaryPath);
 
     static intptr_t windowProc(void* context, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 
@@ -202,6 +211,7 @@ private:
     std::array<QLabel*, 3> statusPanels_{};
     std::array<QWidget*, run::kControlCount> controls_{};
     Windows windows_{};
+    std::unique_ptr<TResults> results_;
 };
 
 // The seven windows of the program, created in their fixed order; all live until the end.

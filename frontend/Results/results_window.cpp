@@ -1,0 +1,809 @@
+#include "results_window.h"
+
+#include "Results/result_figures.h"
+#include "Results/results_place.h"
+#include "Results/results_settings.h"
+
+#include <QApplication>
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QSvgGenerator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+using namespace results;
+
+namespace {
+
+const QString kSummaryFilter = QStringLiteral("Run results (*_summary.csv);;all files (*.*)");
+constexpr Size kPreferredSize{960, 720};
+constexpr Size kMinimumSize{560, 400};
+constexpr int kToolsetBarHeight = 26;
+constexpr std::size_t kHistogramBins = 30;
+
+const std::array<QColor, 6> kRunColours{QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
+                                        QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
+                                        QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b)};
+
+QColor runColour(std::size_t run) {
+    return kRunColours[run % kRunColours.size()];
+}
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+char decimalPoint() {
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '.';
+}
+
+QChart* newChart(const QString& title) {
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setBackgroundRoundness(0);
+    return chart;
+}
+
+// The view keeps its place in the layout; the chart it showed goes.
+void replaceChart(QChartView* view, QChart* chart) {
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
+// Round ticks, except on a time axis, which keeps the run's own end.
+QValueAxis* valueAxis(const QString& title, double low, double high, bool nice = true) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setRange(low, high);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    if (nice)
+        axis->applyNiceNumbers();
+    return axis;
+}
+
+void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+void hideFromLegend(QChart* chart, QAbstractSeries* series) {
+    for (QLegendMarker* marker : chart->legend()->markers(series))
+        marker->setVisible(false);
+}
+
+QChartView* newChartView(const QString& name, const QString& accessibleName) {
+    auto* view = new QChartView(newChart({}));
+    view->setObjectName(name);
+    view->setAccessibleName(accessibleName);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+template <class Control>
+Control* named(Control* control, const QString& name, const QString& accessibleName) {
+    control->setObjectName(name);
+    control->setAccessibleName(accessibleName);
+    return control;
+}
+
+QPushButton* button(const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAccessibleName(QString(caption).remove(QChar(0x2026)));
+    return b;
+}
+
+QComboBox* labelledCombo(const QString& caption, const QString& name, QHBoxLayout* row) {
+    auto* label = new QLabel(caption);
+    label->setObjectName(name + QStringLiteral("Label"));
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->setAccessibleName(caption);
+    label->setBuddy(combo);
+    row->addWidget(label);
+    row->addWidget(combo);
+    return combo;
+}
+
+} // namespace
+
+QFileInfo latestRunSummary(const QString& folder) {
+    const QFileInfoList summaries =
+        QDir(folder).entryInfoList({QStringLiteral("*_summary.csv")}, QDir::Files, QDir::Time);
+    return summaries.isEmpty() ? QFileInfo() : summaries.front();
+}
+
+TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("Results"));
+    setWindowTitle(QStringLiteral("Brindale results"));
+    resize(kPreferredSize.width, kPreferredSize.height);
+
+    RunLabel = named(new QLabel, QStringLiteral("RunLabel"), QStringLiteral("Runs shown"));
+    RunLabel->setWordWrap(true);
+    RunLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    MessageLabel = named(new QLabel, QStringLiteral("MessageLabel"), QStringLiteral("Messages"));
+    MessageLabel->setWordWrap(true);
+    MessageLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    MessageLabel->hide();
+    AddRunButton = button(QStringLiteral("Add run\u2026"), QStringLiteral("AddRunButton"));
+    AddRunButton->setToolTip(QStringLiteral("Show a further run's results beside these"));
+    AutoOpenCheck = new QCheckBox(QStringLiteral("Open after Final output"));
+    AutoOpenCheck->setObjectName(QStringLiteral("AutoOpenCheck"));
+    AutoOpenCheck->setAccessibleName(AutoOpenCheck->text());
+    AutoOpenCheck->setChecked(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(RunLabel, 1);
+    top->addWidget(AddRunButton, 0, Qt::AlignTop);
+    top->addWidget(AutoOpenCheck, 0, Qt::AlignTop);
+
+    ResultTabs = named(new QTabWidget, QStringLiteral("ResultTabs"), QStringLiteral("Results"));
+
+    model_ = new QStandardItemModel(this);
+    auto* proxy = new QSortFilterProxyModel(this);
+    proxy->setSourceModel(model_);
+    proxy->setSortRole(Qt::UserRole);
+    FiguresTable = named(new QTableView, QStringLiteral("FiguresTable"), QStringLiteral("Figures"));
+    FiguresTable->setModel(proxy);
+    FiguresTable->setSortingEnabled(true);
+    FiguresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FiguresTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FiguresTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FiguresTable->verticalHeader()->hide();
+    ResultTabs->addTab(FiguresTable, QStringLiteral("Figures"));
+
+    auto* distributionPage =
+        named(new QWidget, QStringLiteral("DistributionPage"), QStringLiteral("Distribution"));
+    auto* choices = new QHBoxLayout;
+    SelectionCombo =
+        labelledCombo(QStringLiteral("Products"), QStringLiteral("SelectionCombo"), choices);
+    MeasureCombo =
+        labelledCombo(QStringLiteral("Measure"), QStringLiteral("MeasureCombo"), choices);
+    MeasureCombo->addItems({QStringLiteral("Cycle time"), QStringLiteral("Flow factor")});
+    PlotKindCombo = labelledCombo(QStringLiteral("Plot"), QStringLiteral("PlotKindCombo"), choices);
+    PlotKindCombo->addItems({QStringLiteral("Histogram"), QStringLiteral("Box plot")});
+    choices->addStretch(1);
+    DistributionChart =
+        newChartView(QStringLiteral("DistributionChart"), QStringLiteral("Distribution plot"));
+    auto* distributionLayout = new QVBoxLayout(distributionPage);
+    distributionLayout->addLayout(choices);
+    distributionLayout->addWidget(DistributionChart, 1);
+    ResultTabs->addTab(distributionPage, QStringLiteral("Distribution"));
+
+    ToolsetChart = newChartView(QStringLiteral("ToolsetChart"), QStringLiteral("Tool groups plot"));
+    ToolsetScroll =
+        named(new QScrollArea, QStringLiteral("ToolsetScroll"), QStringLiteral("Tool groups"));
+    ToolsetScroll->setWidgetResizable(true);
+    ToolsetScroll->setWidget(ToolsetChart);
+    ResultTabs->addTab(ToolsetScroll, QStringLiteral("Tool groups"));
+
+    WipPage = named(new QWidget, QStringLiteral("WipPage"), QStringLiteral("WIP"));
+    WipChart = newChartView(QStringLiteral("WipChart"), QStringLiteral("WIP plot"));
+    FlowChart = newChartView(QStringLiteral("FlowChart"), QStringLiteral("Lots in and out plot"));
+    auto* wipLayout = new QVBoxLayout(WipPage);
+    wipLayout->addWidget(WipChart, 3);
+    wipLayout->addWidget(FlowChart, 2);
+    ResultTabs->addTab(WipPage, QStringLiteral("WIP"));
+
+    CopyButton = button(QStringLiteral("Copy table"), QStringLiteral("CopyButton"));
+    CopyButton->setToolTip(QStringLiteral("Copy the table as tab-separated text"));
+    SaveCsvButton = button(QStringLiteral("Save table\u2026"), QStringLiteral("SaveCsvButton"));
+    SaveCsvButton->setToolTip(QStringLiteral("Save the table as a CSV file"));
+    SavePngButton =
+        button(QStringLiteral("Save plot as PNG\u2026"), QStringLiteral("SavePngButton"));
+    SaveSvgButton =
+        button(QStringLiteral("Save plot as SVG\u2026"), QStringLiteral("SaveSvgButton"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    for (QPushButton* b : {CopyButton, SaveCsvButton, SavePngButton, SaveSvgButton})
+        bottom->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(MessageLabel);
+    layout->addWidget(ResultTabs, 1);
+    layout->addLayout(bottom);
+
+    chooseOpenFile = [this](const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, start, filter);
+    };
+    chooseSaveFile = [this](const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, start, filter);
+    };
+
+    connect(AddRunButton, &QPushButton::clicked, this, &TResults::AddRunButtonClick);
+    connect(AutoOpenCheck, &QCheckBox::clicked, this, &TResults::AutoOpenCheckClick);
+    connect(CopyButton, &QPushButton::clicked, this, &TResults::copyTable);
+    connect(SaveCsvButton, &QPushButton::clicked, this, &TResults::SaveCsvButtonClick);
+    connect(SavePngButton, &QPushButton::clicked, this, [this] { SavePlotClick(false); });
+    connect(SaveSvgButton, &QPushButton::clicked, this, [this] { SavePlotClick(true); });
+    connect(SelectionCombo, &QComboBox::currentIndexChanged, this, &TResults::drawDistribution);
+    connect(MeasureCombo, &QComboBox::currentIndexChanged, this, &TResults::drawDistribution);
+    connect(PlotKindCombo, &QComboBox::currentIndexChanged, this, &TResults::drawDistribution);
+    connect(ResultTabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        SavePngButton->setEnabled(tab != FiguresTab && !runs_.empty());
+        SaveSvgButton->setEnabled(tab != FiguresTab && !runs_.empty());
+    });
+    refresh();
+}
+
+TResults::~TResults() = default;
+
+void TResults::setRuns(std::vector<RunResults> runs) {
+    runs_ = std::move(runs);
+    refresh();
+}
+
+void TResults::addRun(RunResults run) {
+    runs_.push_back(std::move(run));
+    refresh();
+}
+
+bool TResults::openSummary(const QString& path, bool add) {
+    std::string error;
+    auto run = openRun(QFile::encodeName(path).toStdString(), error);
+    if (!run) {
+        showMessage(text(error));
+        return false;
+    }
+    if (add)
+        addRun(std::move(*run));
+    else
+        setRuns({std::move(*run)});
+    return true;
+}
+
+void TResults::setSettingsFile(const QString& path) {
+    settingsFile_ = path;
+    AutoOpenCheck->setChecked(openAfterFinalOutput(QFile::encodeName(path).toStdString()));
+}
+
+void TResults::AutoOpenCheckClick(bool on) {
+    std::string error;
+    if (!settingsFile_.isEmpty() &&
+        !setOpenAfterFinalOutput(QFile::encodeName(settingsFile_).toStdString(), on, error))
+        showMessage(QStringLiteral("%1: %2").arg(settingsFile_, text(error)));
+}
+
+void TResults::showBeside(const QWidget* mainWindow) {
+    const QRect main = mainWindow ? mainWindow->frameGeometry() : QRect();
+    const QSize frame = mainWindow ? main.size() - mainWindow->size() : QSize(0, 0);
+    const auto toRect = [](const QRect& r) {
+        return placement::Rect{r.x(), r.y(), r.width(), r.height()};
+    };
+    const bool coversMain = placed_ && mainWindow && frameGeometry().intersects(main);
+    if (mainWindow && (!placed_ || coversMain)) {
+        std::vector<placement::Rect> others;
+        for (const QWidget* other : QApplication::topLevelWidgets())
+            if (other != this && other != mainWindow && other->isVisible() && other->isWindow() &&
+                other->windowType() != Qt::Popup && other->windowType() != Qt::ToolTip)
+                others.push_back(toRect(other->frameGeometry()));
+        const Size preferred = placed_ ? Size{width() + frame.width(), height() + frame.height()}
+                                       : Size{kPreferredSize.width, kPreferredSize.height};
+        const QScreen* screen = mainWindow->screen();
+        const placement::Rect place = resultsPlace(toRect(screen->availableGeometry()),
+                                                   toRect(main), others, preferred, kMinimumSize);
+        resize(place.width - frame.width(), place.height - frame.height());
+        move(place.left, place.top);
+        placed_ = true;
+    }
+    show();
+    raise();
+}
+
+void TResults::showMessage(const QString& message) {
+    MessageLabel->setText(message);
+    MessageLabel->setVisible(!message.isEmpty());
+}
+
+QString TResults::lastFolder() const {
+    if (runs_.empty())
+        return {};
+    return QFileInfo(QFile::decodeName(runs_.back().summaryPath.c_str())).absolutePath();
+}
+
+void TResults::AddRunButtonClick() {
+    const QString path =
+        chooseOpenFile(QStringLiteral("Add a run's results"), lastFolder(), kSummaryFilter);
+    if (!path.isEmpty())
+        openSummary(path, true);
+}
+
+void TResults::refresh() {
+    QStringList lines;
+    QStringList warnings;
+    for (const RunResults& run : runs_) {
+        const Summary& s = run.summary;
+        QString line = QStringLiteral("<b>%1</b>").arg(text(run.name).toHtmlEscaped());
+        if (!s.model.empty())
+            line += QStringLiteral(" on %1").arg(text(s.model).toHtmlEscaped());
+        if (s.seed)
+            line += QStringLiteral(", seed %1").arg(text(formatFigure(s.seed, 0)));
+        line += QStringLiteral(": figures over ") + text(windowText(s));
+        lines << line;
+        if (!s.warning.empty())
+            warnings << text(run.name + ": " + s.warning);
+    }
+    RunLabel->setText(lines.isEmpty() ? QStringLiteral("No run shown: Corvex / Results\u2026 "
+                                                       "opens a run's NAME_summary.csv.")
+                                      : lines.join(QStringLiteral("<br>")));
+    showMessage(warnings.join('\n'));
+    setWindowTitle(runs_.empty() ? QStringLiteral("Brindale results")
+                                 : QStringLiteral("Brindale results: ") + text(runs_.front().name));
+    const bool any = !runs_.empty();
+    for (QPushButton* b : {CopyButton, SaveCsvButton, AddRunButton})
+        b->setEnabled(any || b == AddRunButton);
+    SavePngButton->setEnabled(any && ResultTabs->currentIndex() != FiguresTab);
+    SaveSvgButton->setEnabled(any && ResultTabs->currentIndex() != FiguresTab);
+    fillTable();
+    fillSelections();
+    drawDistribution();
+    drawToolsets();
+    drawWip();
+}
+
+void TResults::fillTable() {
+    std::vector<const RunResults*> runs;
+    for (const RunResults& run : runs_)
+        runs.push_back(&run);
+    if (runs.empty())
+        table_ = {};
+    else
+        table_ = runs.size() == 1 ? runTable(*runs.front()) : comparisonTable(runs);
+    const char point = decimalPoint();
+    model_->clear();
+    model_->setColumnCount(static_cast<int>(table_.headers.size()));
+    QStringList headers;
+    for (const std::string& header : table_.headers)
+        headers << text(header);
+    model_->setHorizontalHeaderLabels(headers);
+    for (const auto& row : table_.rows) {
+        QList<QStandardItem*> items;
+        for (const Cell& cell : row) {
+            auto* item = new QStandardItem(text(cellText(cell, point)));
+            if (cell.value) {
+                item->setData(*cell.value, Qt::UserRole);
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            } else if (cell.text.empty()) {
+                item->setText(QStringLiteral("\u2013"));
+                item->setTextAlignment(Qt::AlignCenter);
+            } else {
+                item->setData(text(cell.text), Qt::UserRole);
+            }
+            items << item;
+        }
+        model_->appendRow(items);
+    }
+    FiguresTable->sortByColumn(-1, Qt::AscendingOrder); // the tables' own order
+}
+
+void TResults::fillSelections() {
+    std::vector<const RunResults*> runs;
+    for (const RunResults& run : runs_)
+        runs.push_back(&run);
+    const Selection current =
+        SelectionCombo->currentIndex() >= 0 && !selections_.empty()
+            ? selections_[static_cast<std::size_t>(SelectionCombo->currentIndex())]
+            : Selection{};
+    selections_ = selections(runs);
+    const QSignalBlocker blocker(SelectionCombo);
+    SelectionCombo->clear();
+    for (const Selection& s : selections_)
+        SelectionCombo->addItem(text(selectionText(s)));
+    const auto it = std::ranges::find(selections_, current);
+    SelectionCombo->setCurrentIndex(
+        it == selections_.end() ? 0 : static_cast<int>(it - selections_.begin()));
+}
+
+void TResults::drawDistribution() {
+    const Measure measure =
+        MeasureCombo->currentIndex() == 1 ? Measure::FlowFactor : Measure::CycleTime;
+    const bool box = PlotKindCombo->currentIndex() == 1;
+    const int index = SelectionCombo->currentIndex();
+    const Selection selection = index >= 0 && static_cast<std::size_t>(index) < selections_.size()
+                                    ? selections_[static_cast<std::size_t>(index)]
+                                    : Selection{};
+    const QString what = measure == Measure::CycleTime ? QStringLiteral("Cycle time [d]")
+                                                       : QStringLiteral("Flow factor");
+    QChart* chart = newChart(QStringLiteral("%1 of %2, lots finished after the warm-up")
+                                 .arg(measure == Measure::CycleTime ? QStringLiteral("Cycle time")
+                                                                    : QStringLiteral("Flow factor"),
+                                      text(selectionText(selection))));
+    std::vector<std::vector<double>> samples;
+    for (const RunResults& run : runs_)
+        samples.push_back(distribution(run, measure, selection));
+    const std::vector<double> marks =
+        runs_.empty() ? std::vector<double>{} : rawProcessMarks(runs_.front(), measure, selection);
+    const bool empty = std::ranges::all_of(samples, [](const auto& s) { return s.empty(); });
+    if (empty) {
+        chart->setTitle(chart->title() + QStringLiteral(": no lots"));
+        replaceChart(DistributionChart, chart);
+        return;
+    }
+    const auto addMark = [&](QAbstractAxis* x, QAbstractAxis* y, double value, bool vertical,
+                             double from, double to) {
+        auto* line = new QLineSeries;
+        line->setName(QStringLiteral("Raw process time"));
+        line->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
+        if (vertical)
+            line->append({QPointF(value, from), QPointF(value, to)});
+        else
+            line->append({QPointF(from, value), QPointF(to, value)});
+        attach(chart, line, x, y);
+        if (value != marks.front())
+            hideFromLegend(chart, line);
+    };
+
+    if (!box) {
+        const BinLayout bins = binLayout(samples, kHistogramBins);
+        std::size_t highest = 1;
+        std::vector<std::vector<std::size_t>> counts;
+        for (const auto& values : samples) {
+            counts.push_back(histogram(values, bins));
+            highest = std::max(highest, *std::ranges::max_element(counts.back()));
+        }
+        double low = bins.start;
+        double high = bins.end();
+        for (const double mark : marks) {
+            low = std::min(low, mark - bins.width);
+            high = std::max(high, mark + bins.width);
+        }
+        auto* x = valueAxis(what, low, high);
+        auto* y = valueAxis(QStringLiteral("Lots"), 0, static_cast<double>(highest) * 1.05);
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            auto* upper = new QLineSeries;
+            QList<QPointF> points{{bins.start, 0}};
+            for (std::size_t i = 0; i < bins.count; ++i) {
+                const double left = bins.start + bins.width * static_cast<double>(i);
+                const auto n = static_cast<double>(counts[r][i]);
+                points << QPointF(left, n) << QPointF(left + bins.width, n);
+            }
+            points << QPointF(bins.end(), 0);
+            upper->replace(points);
+            auto* area = new QAreaSeries(upper);
+            upper->setParent(area);
+            area->setName(
+                QStringLiteral("%1 (%2 lots)").arg(text(runs_[r].name)).arg(samples[r].size()));
+            QColor fill = runColour(r);
+            fill.setAlpha(runs_.size() > 1 ? 70 : 140);
+            area->setBrush(fill);
+            area->setPen(QPen(runColour(r), 1.5));
+            attach(chart, area, x, y);
+        }
+        for (const double mark : marks)
+            addMark(x, y, mark, true, 0, y->max());
+    } else {
+        auto* x = new QBarCategoryAxis;
+        x->append(text(selectionText(selection)));
+        double low = marks.empty() ? 0 : *std::ranges::min_element(marks);
+        double high = marks.empty() ? 0 : *std::ranges::max_element(marks);
+        bool first = marks.empty();
+        std::vector<std::optional<BoxFigures>> boxes;
+        for (const auto& values : samples) {
+            boxes.push_back(boxFigures(values));
+            if (!boxes.back())
+                continue;
+            low = first ? boxes.back()->minimum : std::min(low, boxes.back()->minimum);
+            high = first ? boxes.back()->maximum : std::max(high, boxes.back()->maximum);
+            first = false;
+        }
+        const double margin = std::max((high - low) * 0.05, 0.01);
+        auto* y = valueAxis(what, low - margin, high + margin);
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            auto* series = new QBoxPlotSeries;
+            series->setName(
+                QStringLiteral("%1 (%2 lots)").arg(text(runs_[r].name)).arg(samples[r].size()));
+            series->setBrush(runColour(r).lighter(150));
+            series->setPen(QPen(runColour(r), 1.5));
+            if (const auto& b = boxes[r])
+                series->append(new QBoxSet(b->lowerWhisker, b->lowerQuartile, b->median,
+                                           b->upperQuartile, b->upperWhisker));
+            attach(chart, series, x, y);
+        }
+        for (const double mark : marks)
+            addMark(x, y, mark, false, -0.5, 0.5);
+    }
+    replaceChart(DistributionChart, chart);
+}
+
+void TResults::drawToolsets() {
+    QChart* chart = newChart(QStringLiteral("Tool groups by utilisation over the figures' window"));
+    if (runs_.empty()) {
+        replaceChart(ToolsetChart, chart);
+        return;
+    }
+    const std::vector<ToolsetRow>& groups = runs_.front().toolsets;
+    const std::vector<std::size_t> order = rankByUtilisation(groups);
+    // Categories run from the bottom up: the most utilised group goes last, at the top.
+    QStringList names;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        names << text(groups[*it].name);
+    const auto groupAt = [order](int category) {
+        return order[order.size() - 1 - static_cast<std::size_t>(category)];
+    };
+    auto* y = new QBarCategoryAxis;
+    y->append(names);
+    QFont small = y->labelsFont();
+    small.setPixelSize(11);
+    y->setLabelsFont(small);
+    // Above the bars, where it is seen without scrolling to the end.
+    chart->legend()->setAlignment(Qt::AlignTop);
+    auto* x = valueAxis(QStringLiteral("Share of the tools' time [%]"), 0, 100);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    const auto showTip = [](const std::string& tip) {
+        QToolTip::showText(QCursor::pos(), QString::fromStdString(tip));
+    };
+    if (runs_.size() == 1) {
+        auto* series = new QHorizontalStackedBarSeries;
+        struct Part {
+            const char* name;
+            Figure ToolsetRow::*share;
+            QColor colour;
+        };
+        const Part parts[] = {
+            {"Busy", &ToolsetRow::busyPct, QColor(0x2c, 0xa0, 0x2c)},
+            {"Setup", &ToolsetRow::setupPct, QColor(0xff, 0xbf, 0x00)},
+            {"Down", &ToolsetRow::downPct, QColor(0xd6, 0x27, 0x28)},
+            {"Maintenance", &ToolsetRow::maintenancePct, QColor(0x94, 0x67, 0xbd)},
+            {"Idle", &ToolsetRow::idlePct, QColor(0xd0, 0xd0, 0xd0)}};
+        for (const Part& part : parts) {
+            // A share no group has, such as setups on the demo fab, stays out of the legend.
+            if (std::ranges::none_of(
+                    groups, [&part](const ToolsetRow& t) { return (t.*part.share).has_value(); }))
+                continue;
+            auto* set = new QBarSet(QString::fromLatin1(part.name));
+            set->setColor(part.colour);
+            set->setBorderColor(part.colour);
+            for (int c = 0; c < static_cast<int>(order.size()); ++c)
+                set->append((groups[groupAt(c)].*part.share).value_or(0));
+            connect(set, &QBarSet::hovered, this, [this, groupAt, showTip](bool on, int c) {
+                if (on)
+                    showTip(toolsetTip(runs_.front().toolsets[groupAt(c)]));
+            });
+            series->append(set);
+        }
+        series->setBarWidth(0.8);
+        attach(chart, series, y, x);
+    } else {
+        auto* series = new QHorizontalBarSeries;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const RunResults& run = runs_[r];
+            auto* set = new QBarSet(text(run.name) + QStringLiteral(" utilisation"));
+            set->setColor(runColour(r));
+            set->setBorderColor(runColour(r));
+            std::vector<std::optional<std::size_t>> rows; // per category, in this run's table
+            for (int c = 0; c < static_cast<int>(order.size()); ++c) {
+                const std::string& name = groups[groupAt(c)].name;
+                const auto it = std::ranges::find_if(
+                    run.toolsets, [&name](const ToolsetRow& t) { return t.name == name; });
+                if (it == run.toolsets.end()) {
+                    rows.emplace_back();
+                    set->append(0);
+                } else {
+                    rows.emplace_back(it - run.toolsets.begin());
+                    set->append(utilisation(*it).value_or(0));
+                }
+            }
+            connect(set, &QBarSet::hovered, this, [this, r, rows, showTip](bool on, int c) {
+                const auto row = rows[static_cast<std::size_t>(c)];
+                if (on && row)
+                    showTip(runs_[r].name + " " + toolsetTip(runs_[r].toolsets[*row]));
+            });
+            series->append(set);
+        }
+        series->setBarWidth(0.9);
+        attach(chart, series, y, x);
+    }
+    const int bars =
+        static_cast<int>(order.size()) * (runs_.size() == 1 ? 1 : static_cast<int>(runs_.size()));
+    ToolsetChart->setMinimumHeight(std::max(300, 140 + bars * kToolsetBarHeight));
+    replaceChart(ToolsetChart, chart);
+}
+
+void TResults::drawWip() {
+    QChart* wip = newChart(QStringLiteral("WIP over the whole run, mean per interval"));
+    QChart* flow = newChart(QStringLiteral("Lots in and out per interval"));
+    if (runs_.empty()) {
+        replaceChart(WipChart, wip);
+        replaceChart(FlowChart, flow);
+        return;
+    }
+    double end = 0;
+    double highest = 1;
+    double highestFlow = 1;
+    for (const RunResults& run : runs_)
+        for (const WipRow& row : run.wip) {
+            end = std::max(end, row.endMin / kMinutesPerDay);
+            highest = std::max(highest, row.wipMeanLots.value_or(0));
+            highestFlow = std::max({highestFlow, row.lotsIn.value_or(0), row.lotsOut.value_or(0)});
+        }
+    auto* x = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
+    auto* y = valueAxis(QStringLiteral("WIP [lots]"), 0, highest * 1.05);
+    wip->addAxis(x, Qt::AlignBottom);
+    wip->addAxis(y, Qt::AlignLeft);
+    const double warmup = warmupEndDays(runs_.front().wip);
+    if (warmup > 0) {
+        auto* top = new QLineSeries;
+        top->append({QPointF(0, y->max()), QPointF(warmup, y->max())});
+        auto* shade = new QAreaSeries(top);
+        top->setParent(shade);
+        shade->setName(QStringLiteral("Warm-up"));
+        shade->setBrush(QColor(0, 0, 0, 28));
+        shade->setPen(Qt::NoPen);
+        attach(wip, shade, x, y);
+    }
+    auto* fx = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
+    auto* fy = valueAxis(QStringLiteral("Lots"), 0, highestFlow * 1.05);
+    flow->addAxis(fx, Qt::AlignBottom);
+    flow->addAxis(fy, Qt::AlignLeft);
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        QList<QPointF> level;
+        QList<QPointF> in;
+        QList<QPointF> out;
+        for (const WipRow& row : runs_[r].wip) {
+            const double at = row.endMin / kMinutesPerDay;
+            if (row.wipMeanLots)
+                level << QPointF(at, *row.wipMeanLots);
+            if (row.lotsIn)
+                in << QPointF(at, *row.lotsIn);
+            if (row.lotsOut)
+                out << QPointF(at, *row.lotsOut);
+        }
+        auto* series = new QLineSeries;
+        series->setName(text(runs_[r].name));
+        series->setPen(QPen(runColour(r), 1.5));
+        series->replace(level);
+        attach(wip, series, x, y);
+        auto* lotsIn = new QLineSeries;
+        lotsIn->setName(text(runs_[r].name) + QStringLiteral(" in"));
+        lotsIn->setPen(QPen(runColour(r).lighter(140), 1, Qt::DotLine));
+        lotsIn->replace(in);
+        attach(flow, lotsIn, fx, fy);
+        auto* lotsOut = new QLineSeries;
+        lotsOut->setName(text(runs_[r].name) + QStringLiteral(" out"));
+        lotsOut->setPen(QPen(runColour(r), 1));
+        lotsOut->replace(out);
+        attach(flow, lotsOut, fx, fy);
+    }
+    replaceChart(WipChart, wip);
+    replaceChart(FlowChart, flow);
+}
+
+QWidget* TResults::plotOf(int tab) const {
+    switch (tab) {
+    case DistributionTab:
+        return DistributionChart;
+    case ToolsetsTab:
+        return ToolsetChart;
+    case WipTab:
+        return WipPage;
+    default:
+        return nullptr;
+    }
+}
+
+bool TResults::savePlot(int tab, const QString& path, QString& error) {
+    QWidget* plot = plotOf(tab);
+    if (!plot) {
+        error = QStringLiteral("This tab has no plot.");
+        return false;
+    }
+    // A window never shown has not laid out its plots yet.
+    if (plot->width() < 200 || plot->height() < 150)
+        plot->resize(800, 500);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(plot->size());
+        svg.setViewBox(QRect(QPoint(0, 0), plot->size()));
+        svg.setTitle(ResultTabs->tabText(tab));
+        QPainter painter(&svg);
+        plot->render(&painter);
+        painter.end();
+    } else if (!plot->grab().save(&file, "PNG")) {
+        file.cancelWriting();
+        error = QStringLiteral("The picture could not be written.");
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TResults::saveTable(const QString& path, QString& error) {
+    QSaveFile file(path);
+    const std::string csv = csvText(table_);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+            static_cast<qint64>(csv.size()) ||
+        !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TResults::copyTable() {
+    QGuiApplication::clipboard()->setText(text(tabText(table_, decimalPoint())));
+}
+
+void TResults::SavePlotClick(bool svg) {
+    const int tab = ResultTabs->currentIndex();
+    if (!plotOf(tab) || runs_.empty())
+        return;
+    static const char* const kTabNames[] = {"table", "distribution", "toolsets", "wip"};
+    const QString suggested =
+        QStringLiteral("%1/%2_%3.%4")
+            .arg(lastFolder(), text(runs_.front().name), QString::fromLatin1(kTabNames[tab]),
+                 svg ? QStringLiteral("svg") : QStringLiteral("png"));
+    const QString path = chooseSaveFile(
+        svg ? QStringLiteral("Save plot as SVG") : QStringLiteral("Save plot as PNG"), suggested,
+        svg ? QStringLiteral("SVG picture (*.svg)") : QStringLiteral("PNG picture (*.png)"));
+    QString error;
+    if (!path.isEmpty() && !savePlot(tab, path, error))
+        showMessage(QStringLiteral("%1: %2").arg(path, error));
+}
+
+void TResults::SaveCsvButtonClick() {
+    if (runs_.empty())
+        return;
+    const QString path = chooseSaveFile(
+        QStringLiteral("Save table"),
+        QStringLiteral("%1/%2_figures.csv").arg(lastFolder(), text(runs_.front().name)),
+        QStringLiteral("CSV table (*.csv)"));
+    QString error;
+    if (!path.isEmpty() && !saveTable(path, error))
+        showMessage(QStringLiteral("%1: %2").arg(path, error));
+}

@@ -1,0 +1,104 @@
+// The results window: the figures table and the plots of one run, or of several side by side.
+// A thin view over the result tables and figures of this folder.
+#pragma once
+
+#include "Results/result_figures.h"
+#include "Results/result_table.h"
+#include "Results/result_tables.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QChartView;
+class QFileInfo;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+// The NAME_summary.csv in `folder` written last; an empty QFileInfo when there is none.
+QFileInfo latestRunSummary(const QString& folder);
+
+class TResults : public QWidget {
+public:
+    explicit TResults(QWidget* parent = nullptr);
+    ~TResults() override;
+
+    // Shows these runs in place of those shown; the first is the reference of a comparison.
+    void setRuns(std::vector<results::RunResults> runs);
+    void addRun(results::RunResults run);
+    const std::vector<results::RunResults>& runs() const { return runs_; }
+
+    // Reads the run of a NAME_summary.csv and shows it alone, or beside those shown; a table
+    // that cannot be read leaves the runs as they were and shows why.
+    bool openSummary(const QString& path, bool add);
+
+    // The settings file that keeps the "Open after Final output" box.
+    void setSettingsFile(const QString& path);
+
+    // Opens the window beside `mainWindow`, never over it; later at the size and place the user
+    // gave it, unless that covers the main window.
+    void showBeside(const QWidget* mainWindow);
+
+    // File dialogs; tests replace them. Each returns the chosen path or an empty text.
+    std::function<QString(const QString& title, const QString& start, const QString& filter)>
+        chooseOpenFile;
+    std::function<QString(const QString& title, const QString& start, const QString& filter)>
+        chooseSaveFile;
+
+    // The plot of a tab as a PNG or SVG file, the table as CSV and on the clipboard.
+    bool savePlot(int tab, const QString& path, QString& error);
+    bool saveTable(const QString& path, QString& error);
+    void copyTable();
+    const results::FigureTable& figureTable() const { return table_; }
+
+    enum Tab { FiguresTab, DistributionTab, ToolsetsTab, WipTab };
+
+    QLabel* RunLabel;
+    QLabel* MessageLabel;
+    QPushButton* AddRunButton;
+    QCheckBox* AutoOpenCheck;
+    QTabWidget* ResultTabs;
+    QTableView* FiguresTable;
+    QComboBox* SelectionCombo;
+    QComboBox* MeasureCombo;
+    QComboBox* PlotKindCombo;
+    QChartView* DistributionChart;
+    QScrollArea* ToolsetScroll;
+    QChartView* ToolsetChart;
+    QWidget* WipPage;
+    QChartView* WipChart;
+    QChartView* FlowChart;
+    QPushButton* SavePngButton;
+    QPushButton* SaveSvgButton;
+    QPushButton* SaveCsvButton;
+    QPushButton* CopyButton;
+
+private:
+    void AddRunButtonClick();
+    void AutoOpenCheckClick(bool on);
+    void SavePlotClick(bool svg);
+    void SaveCsvButtonClick();
+    void showMessage(const QString& text);
+    void refresh();
+    void fillTable();
+    void fillSelections();
+    void drawDistribution();
+    void drawToolsets();
+    void drawWip();
+    QWidget* plotOf(int tab) const;
+    QString lastFolder() const;
+
+    std::vector<results::RunResults> runs_;
+    results::FigureTable table_;
+    std::vector<results::Selection> selections_;
+    QStandardItemModel* model_;
+    QString settingsFile_;
+    bool placed_ = false;
+};
