@@ -77,7 +77,7 @@ comparable() {
         echo "FAIL: $1 has quoted fields this comparison does not read" >&2
         exit 1
     fi
-    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) skip[i] = ($i == "output folder" || $i == "wall time s" || $i == "run id" || $i == "time" || $i == "host") }
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) skip[i] = ($i == "output folder" || $i == "wall_time_s" || $i == "run id" || $i == "time" || $i == "host") }
              { line = ""; for (i = 1; i <= NF; i++) if (!skip[i]) line = line $i ","; print line }' "$1" |
         sort
 }
