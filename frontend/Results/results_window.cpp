@@ -44,6 +44,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace results;
 
@@ -88,14 +89,22 @@ void replaceChart(QChartView* view, QChart* chart) {
     delete old;
 }
 
-// Round ticks, except on a time axis, which keeps the run's own end.
+// Round ticks. A time axis keeps the run's own end and puts its ticks at round days from 0.
 QValueAxis* valueAxis(const QString& title, double low, double high, bool nice = true) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(low, high);
     axis->setLabelFormat(QStringLiteral("%g"));
-    if (nice)
+    if (nice) {
         axis->applyNiceNumbers();
+    } else if (high > low) {
+        const double rough = (high - low) / 5;
+        const double power = std::pow(10.0, std::floor(std::log10(rough)));
+        const double step = rough / power < 2 ? power : rough / power < 5 ? 2 * power : 5 * power;
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(step);
+    }
     return axis;
 }
 
