@@ -79,7 +79,7 @@ TEST(PlaceWindow, NeverOverTheKeptWindowsWhileTheScreenHasRoom) {
     using placement::Rect;
     using placement::Size;
     // The main window at its designed place and the control panel beside it, on a small
-    // screen without frames, as the screen showed them.
+    // screen without frames, where they were once covered.
     const Rect small{0, 0, 1280, 800};
     const std::vector<Rect> kept{{106, 96, 488, 379}, {600, 96, 490, 444}};
     struct Case {
