@@ -1,4 +1,5 @@
 #include "job_figures.h"
+#include "csv.h"
 
 #include "summary.h"
 
@@ -29,7 +30,7 @@ using Records = std::vector<std::vector<std::string>>;
 
 // The records of a table with one header line and whole rows, or an error naming the file.
 std::optional<Records> table(std::string_view text, const std::string& file, std::string& error) {
-    auto records = csvRecords(text);
+    auto records = csv::records(text);
     if (!records || records->empty()) {
         error = file + " is no table";
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include "atomic_file.h"
+#include "csv.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -115,74 +116,6 @@ Statistics statisticsOf(const std::vector<double>& values) {
     return s;
 }
 
-std::string csvRecord(const std::vector<std::string>& fields) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += ',';
-        const std::string& f = fields[i];
-        if (f.find_first_of(",\"\r\n") == std::string::npos) {
-            line += f;
-            continue;
-        }
-        line += '"';
-        for (char c : f) {
-            if (c == '"')
-                line += '"';
-            line += c;
-        }
-        line += '"';
-    }
-    return line;
-}
-
-std::optional<std::vector<std::vector<std::string>>> csvRecords(std::string_view text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    const auto endRecord = [&] {
-        record.push_back(std::move(field));
-        records.push_back(std::move(record));
-        field.clear();
-        record.clear();
-        fieldStarted = false;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == ',') {
-            record.push_back(std::move(field));
-            field.clear();
-            fieldStarted = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endRecord();
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
-    }
-    if (quoted)
-        return std::nullopt;
-    if (fieldStarted || !record.empty())
-        endRecord();
-    return records;
-}
-
 std::vector<std::string> summaryHeading(const std::vector<RunRow>& rows) {
     std::set<std::string, FigureOrder> figureNames;
     for (const RunRow& row : rows)
@@ -214,12 +147,12 @@ std::string summaryRecord(const RunRow& row, const std::vector<std::string>& hea
         const auto found = row.figures.find(heading[c]);
         fields.push_back(found == row.figures.end() ? "" : figureText(heading[c], found->second));
     }
-    return csvRecord(fields) + "\n";
+    return csv::record(fields) + "\n";
 }
 
 std::string summaryCsv(const std::vector<RunRow>& rows) {
     const std::vector<std::string> heading = summaryHeading(rows);
-    std::string text = csvRecord(heading) + "\n";
+    std::string text = csv::record(heading) + "\n";
     for (const RunRow& row : rows)
         text += summaryRecord(row, heading);
     return text;
@@ -232,7 +165,7 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
     std::vector<std::string> statisticsHeading(kStatisticsColumns.begin(),
                                                kStatisticsColumns.end());
     statisticsHeading.insert(statisticsHeading.end(), figureNames.begin(), figureNames.end());
-    std::string text = csvRecord(statisticsHeading) + "\n";
+    std::string text = csv::record(statisticsHeading) + "\n";
 
     // Groups by run id and job, in the order of their first row.
     std::vector<std::pair<std::string, int>> order;
@@ -268,7 +201,7 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
                                                                  : s.halfWidth95;
                 fields.push_back(value ? figureText(name, *value) : "");
             }
-            text += csvRecord(fields) + "\n";
+            text += csv::record(fields) + "\n";
         }
     }
     return text;
@@ -276,7 +209,7 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
 
 ReadRows readSummaryCsv(std::string_view text) {
     ReadRows result;
-    const auto records = csvRecords(text);
+    const auto records = csv::records(text);
     if (!records)
         return {{}, "a quoted field is not closed"};
     if (records->empty())

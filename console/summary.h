@@ -76,11 +76,6 @@ ReadRows readSummaryCsv(std::string_view text);
 // with every figure as name=value (blanks in names become '_').
 std::string summaryLine(const RunRow& row);
 
-// CSV fields of one record, quoted where a field holds a comma, a quote or a line end.
-std::string csvRecord(const std::vector<std::string>& fields);
-// The records of a CSV text; nullopt when a quote is not closed.
-std::optional<std::vector<std::vector<std::string>>> csvRecords(std::string_view text);
-
 // platform::writeFileAtomically: the file is always whole, the old one or the new one.
 // Returns an error text naming the file, empty on success.
 std::string writeFileWhole(const std::string& path, std::string_view content);

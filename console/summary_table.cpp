@@ -1,4 +1,5 @@
 #include "summary_table.h"
+#include "csv.h"
 
 #include "atomic_file.h"
 
@@ -153,7 +154,7 @@ std::string SummaryTable::add(const RunRow& row) {
         return "Cannot write " + path_ + ": " + std::strerror(errno);
     const std::optional<std::string> line = file.fd >= 0 ? firstLine(file.fd) : std::nullopt;
     if (line) {
-        const auto records = csvRecords(*line);
+        const auto records = csv::records(*line);
         if (!records || records->empty() || !isSummaryHeading(records->front()))
             return "Cannot add to " + path_ + ": its first line is not the heading of a summary";
         const std::vector<std::string>& heading = records->front();

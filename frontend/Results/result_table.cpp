@@ -1,5 +1,6 @@
 #include "result_table.h"
 
+#include "csv.h"
 #include "result_figures.h"
 
 #include <algorithm>
@@ -58,18 +59,6 @@ const std::vector<FigureColumn>& figureColumns() {
 }
 
 const char* const kAllProducts = "all products";
-
-std::string quoted(const std::string& field) {
-    if (field.find_first_of(",\"\n\r") == std::string::npos)
-        return field;
-    std::string text = "\"";
-    for (const char c : field) {
-        if (c == '"')
-            text += '"';
-        text += c;
-    }
-    return text + '"';
-}
 
 } // namespace
 
@@ -156,9 +145,7 @@ FigureTable comparisonTable(std::span<const RunResults* const> runs) {
 std::string csvText(const FigureTable& table) {
     std::string text;
     const auto line = [&text](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            text += (i ? "," : "") + quoted(fields[i]);
-        text += '\n';
+        text += csv::record(fields) + '\n';
     };
     line(table.headers);
     for (const auto& row : table.rows) {

@@ -1,5 +1,6 @@
 // The Corvex5 program as a user runs it: on the demo fab, with batch files, replications,
 // bad input, a terminal and an interruption.
+#include "csv.h"
 #include "job_figures.h"
 #include "summary.h"
 
@@ -273,7 +274,7 @@ TEST_F(ConsoleProgram, NoRunLosesTheRowsOfAnother) {
     EXPECT_EQ(perRun["b"], 4);
     EXPECT_FALSE(rows.front().host.empty());
     EXPECT_EQ(rows.front().time.size(), 20u);
-    const auto stats = console::csvRecords(fileText(root_ / "OUT/summary_stats.csv"));
+    const auto stats = csv::records(fileText(root_ / "OUT/summary_stats.csv"));
     ASSERT_TRUE(stats);
     EXPECT_EQ(stats->size(), 1u + 3 * 3); // reps, a and b
 }
@@ -313,7 +314,7 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
     EXPECT_NE(simulated(rows[0]), simulated(rows[1]));
 
     // The statistics rows against a computation from the five rows.
-    const auto records = console::csvRecords(fileText(root_ / "OUT/summary_stats.csv"));
+    const auto records = csv::records(fileText(root_ / "OUT/summary_stats.csv"));
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 1u + 3);
     const std::vector<std::string>& heading = records->front();

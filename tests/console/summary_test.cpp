@@ -1,3 +1,4 @@
+#include "csv.h"
 #include "summary.h"
 #include "summary_table.h"
 
@@ -81,18 +82,6 @@ TEST(ConsoleSummary, StudentQuantiles) {
     }
 }
 
-TEST(ConsoleSummary, CsvFieldsSurviveQuotesCommasAndLineEnds) {
-    const std::vector<std::string> fields = {"plain", "a,b", "say \"hi\"", "two\nlines", "", "\r"};
-    const std::string text = console::csvRecord(fields) + "\r\n" + console::csvRecord({"x"}) + "\n";
-    const auto records = console::csvRecords(text);
-    ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ((*records)[0], fields);
-    EXPECT_EQ((*records)[1], std::vector<std::string>{"x"});
-    EXPECT_FALSE(console::csvRecords("a,\"open\n"));
-    EXPECT_EQ(console::csvRecords(",")->front(), (std::vector<std::string>{"", ""}));
-}
-
 TEST(ConsoleSummary, RowsReadBackAsTheyWereWritten) {
     const std::vector<RunRow> rows = {
         row(2, 1, true,
@@ -138,9 +127,9 @@ TEST(ConsoleSummary, StatisticsPerRunAndJobInATableOfTheirOwn) {
     };
     rows[5].runId = rows[6].runId = "run-b";
     // The run table holds run rows only, whatever the number of replications.
-    EXPECT_EQ(console::csvRecords(console::summaryCsv(rows))->size(), 1u + 7);
+    EXPECT_EQ(csv::records(console::summaryCsv(rows))->size(), 1u + 7);
 
-    const auto records = console::csvRecords(console::statisticsCsv(rows));
+    const auto records = csv::records(console::statisticsCsv(rows));
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 1u + 3 + 3);
     const auto& head = (*records)[0];
@@ -251,7 +240,7 @@ TEST_F(ConsoleSummaryTable, RunsAddRowsAndReplaceOnlyTheirOwn) {
 
     ASSERT_EQ(again.writeStatistics(), "");
     const auto stats =
-        console::csvRecords(*console::readWholeFile((folder_ / "summary_stats.csv").string()));
+        csv::records(*console::readWholeFile((folder_ / "summary_stats.csv").string()));
     ASSERT_EQ(stats->size(), 4u); // run-a job 1 only
     EXPECT_EQ((*stats)[1][5], "10.5");
 }
