@@ -31,7 +31,9 @@ if [ -x "$prefix/bin/Brindale" ]; then
         fail "the installed Brindale did not show its window: $(cat "$work/brindale.log")"
     grep -q "Brindale shown: yes" "$work/brindale.log" || fail "no window: $(cat "$work/brindale.log")"
     # Another user cannot write the program's folder: their settings and model go to their own.
-    if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null; then
+    # (Only where that user can reach the prefix: a checkout under /root cannot be entered.)
+    if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null &&
+        runuser -u nobody -- test -x "$prefix/bin/Brindale"; then
         home=$work/home
         mkdir -p "$home"
         chown nobody "$home" "$runtime"
@@ -40,6 +42,8 @@ if [ -x "$prefix/bin/Brindale" ]; then
             fail "Brindale as another user: $(cat "$work/brindale-user.log")"
         [ -f "$home/.local/share/Brindale/IN/mach_dat.mset" ] || fail "the user's IN was not seeded"
         [ -d "$home/.local/share/Brindale/OUT" ] || fail "the user's OUT was not made"
+    else
+        echo "Brindale as another user: skipped, nobody cannot reach $prefix"
     fi
     rm -rf "$runtime"
 fi
