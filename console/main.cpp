@@ -4,6 +4,7 @@
 #include "cluster.h"
 #include "engine_job.h"
 #include "job_plan.h"
+#include "optimise.h"
 #include "options.h"
 #include "progress.h"
 #include "runner.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     const Folders folders =
         runFolders(options.inputFolder.value_or(""), options.outputFolder.value_or(""),
                    std::getenv("CORVEX_IN_DIR"), std::getenv("CORVEX_OUT_DIR"), workingFolder);
+    if (options.mode == Mode::Optimise)
+        return runOptimisation(options, folders);
 
     std::vector<batch::Job> jobs;
     std::string batchFolder = workingFolder;
