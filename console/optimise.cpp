@@ -64,7 +64,7 @@ public:
             release();
             return simspec::OptimiserEngineLost{"The simulator could not be initialised for "
                                                 "configuration " +
-                                                std::to_string(configuration) + ": " + why};
+                                                std::to_string(configuration) + ". " + why};
         };
         if (!library_.open(enginePath_))
             throw lost("cannot load the engine: " + library_.error());
@@ -326,10 +326,15 @@ int runOptimisation(const Options& options, const Folders& folders) {
     g_stop = 0;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    // The first configuration runs on an engine initialised as the user's Initialize does; a
+    // model the engine refuses starts no search, as in the window.
+    try {
+        engine.initialise(1);
+    } catch (const simspec::OptimiserEngineLost& lost) {
+        return fail(lost.message);
+    }
     int status = 0;
     try {
-        // The first configuration runs on an engine initialised as the user's Initialize does.
-        engine.initialise(1);
         optimiser.run(tables, o.temperature, base + "_opt.data");
     } catch (const simspec::OptimiserAbort& abort) {
         view.endLine();
@@ -367,10 +372,14 @@ int runOptimisation(const Options& options, const Folders& folders) {
         return fail("Cannot write file \"" + logPath + "\".");
     if (g_stop != 0)
         status = 130;
-    std::printf("%d configurations evaluated; best objective %d (configuration %d); %s_opt.data "
-                "and %s_opt.log in %s\n",
-                view.iterationsDone(), view.best(), view.bestIteration(), outputName.value.c_str(),
-                outputName.value.c_str(), run.outputFolder.c_str());
+    if (view.iterationsDone() == 0)
+        std::printf("No configuration was evaluated; %s_opt.log in %s\n", outputName.value.c_str(),
+                    run.outputFolder.c_str());
+    else
+        std::printf("%d configurations evaluated; best objective %d (configuration %d); "
+                    "%s_opt.data and %s_opt.log in %s\n",
+                    view.iterationsDone(), view.best(), view.bestIteration(),
+                    outputName.value.c_str(), outputName.value.c_str(), run.outputFolder.c_str());
     return status;
 }
 
