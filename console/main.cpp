@@ -168,8 +168,6 @@ int main(int argc, char** argv) {
     const Folders folders =
         runFolders(options.inputFolder.value_or(""), options.outputFolder.value_or(""),
                    std::getenv("CORVEX_IN_DIR"), std::getenv("CORVEX_OUT_DIR"), workingFolder);
-    if (options.mode == Mode::Optimise)
-        return runOptimisation(options, folders);
 
     std::vector<batch::Job> jobs;
     std::string batchFolder = workingFolder;
@@ -217,6 +215,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Corvex5: %s\n", error.c_str());
     if (!flagCheck.errors.empty())
         return kExitBadInput;
+    if (options.mode == Mode::Optimise)
+        return runOptimisation(options, plan.tasks.front());
 
     const std::string runId = options.runId.empty() ? newRunId() : options.runId;
     if (options.slurm) {

@@ -1,6 +1,5 @@
 #include "optimise.h"
 
-#include "batch_file.h"
 #include "engine_api.h"
 #include "engine_job.h"
 #include "flag_readers.h"
@@ -18,7 +17,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -273,36 +271,20 @@ int fail(const std::string& message, int status = 1) {
 
 } // namespace
 
-int runOptimisation(const Options& options, const Folders& folders) {
+int runOptimisation(const Options& options, const Task& task) {
     const OptimiseOptions& o = options.optimise;
-    std::string line = "Corvex5";
-    for (const std::string& argument : options.engineArguments)
-        line += " " + argument;
     RunFiles run;
-    run.commandLine = batch::engineCommandLine(line);
-    run.inputFolder = folders.input;
-    run.outputFolder = folders.output;
-    const auto total = flags::totalSimulationTime(run.commandLine);
-    const auto warmUp = flags::warmUpTime(run.commandLine);
+    run.commandLine = task.commandLine;
+    run.inputFolder = task.inputFolder;
+    run.outputFolder = task.outputFolder;
+    run.totalMinutes = task.totalMinutes;
+    run.warmUpMinutes = task.warmUpMinutes;
+    // The window's names: the output name may be empty, the machine-set file has its default.
     const auto machineSet = flags::machineSetFile(run.commandLine);
     const auto outputName = flags::outputName(run.commandLine);
-    for (const std::string* message :
-         {&total.message, &warmUp.message, &machineSet.message, &outputName.message})
+    for (const std::string* message : {&machineSet.message, &outputName.message})
         if (!message->empty())
             return fail(*message, kExitBadInput);
-    for (const std::string* text : {&run.commandLine, &run.inputFolder, &run.outputFolder})
-        if (text->size() >= CORVEX_COMMAND_LINE_BUFFER)
-            return fail("\"" + *text + "\" is longer than the engine's " +
-                            std::to_string(CORVEX_COMMAND_LINE_BUFFER - 1) + " characters",
-                        kExitBadInput);
-    run.totalMinutes = total.value;
-    run.warmUpMinutes = warmUp.value;
-    std::error_code made;
-    std::filesystem::create_directories(run.outputFolder, made);
-    if (made)
-        return fail("the output folder \"" + run.outputFolder +
-                        "\" cannot be made: " + made.message(),
-                    kExitBadInput);
 
     const std::string machineSetPath =
         run.inputFolder + "/" + (machineSet.value.empty() ? "mach_dat.mset" : machineSet.value);

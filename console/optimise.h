@@ -7,7 +7,8 @@
 
 namespace console {
 
-// Runs the search of the command line's engine flags in `folders`; returns the exit status.
-int runOptimisation(const Options& options, const Folders& folders);
+// Runs the search on the one task of the command line, whose flags and folders have been
+// checked; returns the exit status.
+int runOptimisation(const Options& options, const Task& task);
 
 } // namespace console

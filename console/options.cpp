@@ -270,6 +270,8 @@ subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
 Exit status: 0 when every job ran and was recorded; otherwise the number of failed or
 unrecorded jobs (at most 100); 125 for a bad command line, engine flag, batch file or folder;
 130 or 143 when interrupted.
+--optimise: 0 when the search ran to its end, 1 when the engine refused the model or failed
+during the search, 125 for bad input, 130 when interrupted (the log is still written).
 
 )" + engineFlagsHelp();
 }

@@ -495,6 +495,10 @@ TEST_F(ConsoleProgram, OptimiserInputsAndEngineFailuresAreNamed) {
     EXPECT_NE(f.err.find("Cannot open file"), std::string::npos) << f.err;
     EXPECT_NE(f.err.find("nolimits/mach_dat.opti"), std::string::npos) << f.err;
     EXPECT_FALSE(fs::exists(root_ / "OUT/_opt.log"));
+    // Engine flags are checked by the engine's own reader, as for a job.
+    f = run({"--optimise", "--in", CORVEX_DEMO_DIR, "--out", "OUT", "-t", "ten"});
+    EXPECT_EQ(f.exitCode, 125);
+    EXPECT_NE(f.err.find("-t"), std::string::npos) << f.err;
 
     // The engine refuses the model: no search starts, as none starts in the window.
     brokenModel();
