@@ -509,4 +509,30 @@ TEST_F(ConsoleProgram, OptimiserInputsAndEngineFailuresAreNamed) {
     EXPECT_FALSE(fs::exists(root_ / "OUT/bad_opt.log"));
 }
 
+TEST_F(ConsoleProgram, AnInterruptedSearchEndsAfterItsSimulationAndWritesTheLog) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--optimise", "--iterations", "100000", "--in", CORVEX_DEMO_DIR,
+                            "--out", "OUT", "-t", "20000", "-out", "stop"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    while (!fs::exists(root_ / "OUT/stop_opt.data") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(waitFor(pid), 130);
+
+    // Every evaluated configuration has its whole row, and the log counts them.
+    const std::string data = fileText(root_ / "OUT/stop_opt.data");
+    ASSERT_TRUE(data.ends_with("\r\n"));
+    const auto rows = std::count(data.begin(), data.end(), '\n') - 2;
+    EXPECT_GE(rows, 1);
+    EXPECT_LT(rows, 100000);
+    EXPECT_NE(fileText(root_ / "OUT/stop_opt.log")
+                  .find("\r\nIterations done:     " + std::to_string(rows) + "\r\n"),
+              std::string::npos);
+}
+
 } // namespace
