@@ -4,6 +4,7 @@
 #include "cluster.h"
 #include "engine_job.h"
 #include "job_plan.h"
+#include "optimise.h"
 #include "options.h"
 #include "progress.h"
 #include "runner.h"
@@ -214,6 +215,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Corvex5: %s\n", error.c_str());
     if (!flagCheck.errors.empty())
         return kExitBadInput;
+    if (options.mode == Mode::Optimise)
+        return runOptimisation(options, plan.tasks.front());
 
     const std::string runId = options.runId.empty() ? newRunId() : options.runId;
     if (options.slurm) {

@@ -18,6 +18,19 @@ std::optional<int> boundedNumber(const std::string& text, int low, int high) {
 
 std::string checkCombination(const Options& o) {
     const bool batch = !o.batchFile.empty();
+    if (o.mode == Mode::Optimise) {
+        if (batch || !o.collectFolder.empty() || o.slurm || o.parallelJobs != 0 ||
+            o.replications != 1 || o.onlyJob != 0 || o.onlyReplication != 0 ||
+            !o.taskSummaryFolder.empty() || !o.runId.empty() || o.wait || o.partial ||
+            o.sbatchArguments)
+            return "--optimise runs one search in this process; it takes the engine flags, --in, "
+                   "--out, --quiet and its own parameters";
+        return {};
+    }
+    if (o.optimise.given)
+        return "--iterations, --revenue, --depreciation, --temperature, --constant-temperature, "
+               "--sa-only, --min-percent, --mid-percent, --max-percent and --seed belong to "
+               "--optimise";
     if (!o.collectFolder.empty()) {
         if (batch || o.slurm || !o.engineArguments.empty() || o.onlyJob != 0 ||
             o.replications != 1 || o.inputFolder || o.outputFolder || !o.runId.empty())
@@ -45,6 +58,32 @@ std::string checkCombination(const Options& o) {
     if (!o.taskSummaryFolder.empty() && (o.onlyJob == 0 || o.onlyReplication == 0))
         return "--task-summary belongs to one array task: it needs --job and --replication";
     return {};
+}
+
+struct Parameter {
+    int32_t* value;
+    int low;
+    int high;
+};
+
+// The optimiser's number options, with the values the window's fields can sensibly hold.
+std::optional<Parameter> optimiseParameter(OptimiseOptions& o, const std::string& name) {
+    constexpr int kLargest = 2147483647;
+    if (name == "--iterations")
+        return Parameter{&o.iterations, 1, kLargest};
+    if (name == "--revenue")
+        return Parameter{&o.revenuePerWafer, 0, kLargest};
+    if (name == "--depreciation")
+        return Parameter{&o.depreciation, 1, kLargest};
+    if (name == "--temperature")
+        return Parameter{&o.temperature, 1, kLargest};
+    if (name == "--min-percent")
+        return Parameter{&o.minPercent, 0, 100};
+    if (name == "--mid-percent")
+        return Parameter{&o.midPercent, 0, 100};
+    if (name == "--max-percent")
+        return Parameter{&o.maxPercent, 0, 100};
+    return std::nullopt;
 }
 
 } // namespace
@@ -89,6 +128,26 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         if (name == "--help" && flagWithoutValue()) {
             o.mode = Mode::Help;
             return result;
+        } else if (name == "--optimise" && flagWithoutValue()) {
+            o.mode = Mode::Optimise;
+        } else if ((name == "--constant-temperature" || name == "--sa-only") &&
+                   flagWithoutValue()) {
+            (name == "--sa-only" ? o.optimise.annealingOnly : o.optimise.constantTemperature) =
+                true;
+            o.optimise.given = true;
+        } else if (const auto parameter = optimiseParameter(o.optimise, name)) {
+            const auto n = number(parameter->low, parameter->high);
+            if (!n)
+                return fail(numberMessage(parameter->low, parameter->high));
+            *parameter->value = *n;
+            o.optimise.given = true;
+        } else if (name == "--seed") {
+            const std::optional<std::string> text = value();
+            const std::optional<uint32_t> seed = text ? wholeNumber<uint32_t>(*text) : std::nullopt;
+            if (!seed)
+                return fail("--seed needs a whole number from 0 to 4294967295");
+            o.optimise.seed = seed;
+            o.optimise.given = true;
         } else if (name == "--quiet" && flagWithoutValue()) {
             o.quiet = true;
         } else if (name == "--slurm" && flagWithoutValue()) {
@@ -146,9 +205,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         }
     }
 
-    if (!o.collectFolder.empty())
+    if (o.mode == Mode::SingleJob && !o.collectFolder.empty())
         o.mode = Mode::Collect;
-    else if (!o.batchFile.empty())
+    else if (o.mode == Mode::SingleJob && !o.batchFile.empty())
         o.mode = Mode::Batch;
     if (std::string problem = checkCombination(o); !problem.empty())
         return fail(std::move(problem));
@@ -162,6 +221,10 @@ std::string usageText() {
   Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
                                         one Slurm array task per job and replication
   Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
+  Corvex5 --optimise [PARAMETERS] [ENGINE FLAGS]
+                                        the tool-count optimiser: one whole run per
+                                        configuration of machine counts, as Brindale's
+                                        Sim Special window runs it
 
 Options:
   --in DIR            model folder; wins over set lines (else $CORVEX_IN_DIR, else ./IN)
@@ -181,6 +244,22 @@ Options:
   --partial           with --collect or --wait: missing tasks are no error
   --help              this text
 
+Optimiser parameters (with --optimise; the defaults are those of the window):
+  --iterations N      configurations to evaluate, the first one included (500)
+  --revenue N         revenue per wafer that leaves the fab (1000)
+  --depreciation N    depreciation period of a machine in simulated minutes (2628000)
+  --temperature N     annealing constant, above 0 (1000000)
+  --constant-temperature  keep the temperature constant instead of cooling it
+  --sa-only           random steps only, no usage rules
+  --min-percent N     low-usage threshold in percent (25)
+  --mid-percent N     mid-usage threshold in percent (40)
+  --max-percent N     high-usage threshold in percent (65)
+  --seed S            seed of the optimiser's random steps and acceptances (0 to 4294967295;
+                      default from the clock); the same seed gives the window's sequence
+The optimiser reads the machine-set file (-in_mset, default mach_dat.mset) and the limits
+file beside it (NAME.opti) from the model folder and writes NAME_opt.data and NAME_opt.log
+(NAME the -out value) into the output folder, as the window does.
+
 A folder line of the batch file (set CORVEX_IN_DIR=..., set CORVEX_OUT_DIR=...) sets the
 folders of the jobs after it; a relative one is taken from the batch file's folder. Without
 --out, summary.csv goes beside each job's reports. Every run adds its rows to summary.csv
@@ -191,6 +270,8 @@ subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
 Exit status: 0 when every job ran and was recorded; otherwise the number of failed or
 unrecorded jobs (at most 100); 125 for a bad command line, engine flag, batch file or folder;
 130 or 143 when interrupted.
+--optimise: 0 when the search ran to its end, 1 when the engine refused the model or failed
+during the search, 125 for bad input, 130 when interrupted (the log is still written).
 
 )" + engineFlagsHelp();
 }

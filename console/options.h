@@ -2,13 +2,29 @@
 // belongs to the engine's command line, in the order given.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace console {
 
-enum class Mode { SingleJob, Batch, Collect, Help };
+enum class Mode { SingleJob, Batch, Collect, Help, Optimise };
+
+// --optimise: the tool-count optimiser's parameters, with the specialties window's defaults.
+struct OptimiseOptions {
+    int32_t iterations = 500;
+    int32_t revenuePerWafer = 1000;
+    int32_t depreciation = 2628000; // minutes
+    int32_t temperature = 1000000;  // the annealing constant
+    bool constantTemperature = false;
+    bool annealingOnly = false;
+    int32_t minPercent = 25;
+    int32_t midPercent = 40;
+    int32_t maxPercent = 65;
+    std::optional<uint32_t> seed; // else from the clock
+    bool given = false;           // one of the parameters above was given
+};
 
 struct Options {
     Mode mode = Mode::SingleJob;
@@ -29,6 +45,7 @@ struct Options {
     std::string runId;    // --run-id: the rows to add to or replace; empty: a new one
     std::optional<std::string> sbatchArguments; // --sbatch-args
     std::string taskSummaryFolder;              // --task-summary, written by an array task
+    OptimiseOptions optimise;
 };
 
 struct ParsedOptions {

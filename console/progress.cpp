@@ -52,6 +52,18 @@ std::string runLine(int finished, int failed, int total, const std::vector<JobPr
     return line;
 }
 
+std::string optimiserLine(int32_t iteration, int32_t iterations, int32_t best, int32_t current,
+                          long double temperature, double wallSeconds) {
+    std::string line = "iteration " + std::to_string(iteration) + "/" + std::to_string(iterations) +
+                       "  best " + std::to_string(best) + "  current " + std::to_string(current) +
+                       "  T " + std::to_string(static_cast<long long>(temperature)) + "  wall " +
+                       clockText(wallSeconds);
+    const double done = iterations > 0 ? static_cast<double>(iteration) / iterations : 1.0;
+    if (const auto left = secondsLeft(done, wallSeconds))
+        line += "  left " + clockText(*left);
+    return line;
+}
+
 std::string fitWidth(std::string text, std::size_t width) {
     if (text.size() > width)
         text.resize(width);

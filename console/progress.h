@@ -32,6 +32,10 @@ std::string jobLine(const JobProgress& job);
 std::string runLine(int finished, int failed, int total, const std::vector<JobProgress>& running,
                     double wallSeconds);
 
+// The optimiser: "iteration 12/500  best 271689  current 250000  T 402359  wall 0:36  left 24:24"
+std::string optimiserLine(int32_t iteration, int32_t iterations, int32_t best, int32_t current,
+                          long double temperature, double wallSeconds);
+
 // At most `width` characters, so that the terminal never wraps the live line.
 std::string fitWidth(std::string text, std::size_t width);
 

@@ -3,6 +3,7 @@
 #include "IntCont/int_control.h"
 #include "convert.h"
 #include "engine_connection.h"
+#include "optimiser.h"
 #include "optimiser_chart.h"
 #include "run_operations.h"
 #include "sim_spec.h"
@@ -16,272 +17,233 @@
 
 namespace {
 
-// Ends the run where it stands, with the reason shown; the run's state stays as it was.
-struct Abort {
-    QString message;
-};
-// The engine is gone (an Initialize or Simulate failed, and the main window reset it): the
-// run ends as after a stop, with the reason shown.
-struct EngineLost {
-    QString message;
-};
+using Abort = simspec::OptimiserAbort;
+using EngineLost = simspec::OptimiserEngineLost;
 
 } // namespace
 
-class TSimSpec::Run {
+// The window's side of the optimiser: the engine through the main window's run operations, and
+// the fields, indicators and chart as the loop reports.
+class TSimSpec::Run final : public simspec::OptimiserEngine, public simspec::OptimiserView {
 public:
     explicit Run(TSimSpec& window)
-        : w_(window), ops_(*window.run_), engine_(window.run_->engine()) {}
+        : w_(window), ops_(*window.run_), engine_(window.run_->engine()),
+          optimiser_(*this, *this, *window.random_) {}
 
     void start();
     // The end of the run: the data file closed, the log written, the window closed.
     void finish();
 
+    // OptimiserEngine
+    void initialise(int32_t configuration) override;
+    void setMachineCounts(std::span<const int32_t> counts) override;
+    int32_t simulate(int32_t configuration) override;
+    double wipMean() const override { return ops_.runState().statistics.mean(); }
+    double wipSpread() const override { return ops_.runState().statistics.spread(); }
+    int32_t simulationInterval() const override { return ops_.runState().simulationInterval; }
+    int32_t warmUpTime() const override { return ops_.runState().warmUpTime; }
+    void finalOutput() override;
+    void readLastUse(std::span<int32_t> usage) override;
+    void reset() override { ops_.reset(); }
+
+    // OptimiserView
+    int32_t iterations() override { return number(w_.IterEdit); }
+    simspec::Economics economics() override {
+        return {number(w_.WafCostEdit), number(w_.DeprecEdit)};
+    }
+    bool constantTemperature() override { return w_.AnConstCheckBox->isChecked(); }
+    bool annealingOnly() override { return w_.SA_CheckBox->isChecked(); }
+    simspec::Thresholds thresholds() override {
+        return {number(w_.MinPercEdit), number(w_.MidPercEdit), number(w_.MaxPercEdit)};
+    }
+    uint32_t seed() override { return w_.seedSource(); }
+    bool stopRequested() override { return w_.stopRequested_; }
+    void passStarted(int32_t k, double wipMean, double wipSpread) override;
+    void temperatureCooled(long double temperature) override;
+    void rulesScanned(const simspec::RuleScan& scan) override;
+    void badDraw(int32_t draw) override;
+    void evaluated(const simspec::Evaluation& evaluation) override;
+    void passEnded(int32_t k) override;
+
 private:
     int32_t number(const QLineEdit* edit) const;
-    simspec::Thresholds thresholds() const;
-    void readInputFiles();
+    simspec::ToolsetTables readInputFiles();
     QByteArray readFile(const QString& path) const;
-    void setMachineCounts();
-    // Simulates the candidate over the total simulation time; returns the wafers out.
-    int32_t simulateCandidate(int32_t configuration);
-    int32_t evaluate(int32_t wafersOut) const;
-    void writeRow(int32_t iteration, int32_t objective, int32_t wafers, simspec::AcceptCode code,
-                  const simspec::ToolsetTable& counts);
-    void showEvaluation(int32_t iteration, int32_t objective, int32_t wafers);
-    void pass(int32_t k);
-    void requireEngine(const QString& what) const;
+    void requireEngine(const std::string& what) const;
 
     TSimSpec& w_;
     RunOperations& ops_;
     EngineConnection& engine_;
+    simspec::Optimiser optimiser_;
     simspec::ToolsetTables tables_;
-    simspec::DataFile dataFile_;
     QDateTime runStart_;
-    int32_t annealingConstant_ = 0;
-    long double temperature_ = 0;
-    long double probability_ = 0;
-    int32_t currentObjective_ = 0;
+    QDateTime passStart_;
 };
 
 int32_t TSimSpec::Run::number(const QLineEdit* edit) const {
     const std::string text = edit->text().toStdString();
     const std::optional<int32_t> value = convert::toInt32(text);
     if (!value)
-        throw Abort{QString::fromStdString(convert::notAnIntegerMessage(text))};
+        throw Abort{convert::notAnIntegerMessage(text)};
     return *value;
-}
-
-simspec::Thresholds TSimSpec::Run::thresholds() const {
-    return {number(w_.MinPercEdit), number(w_.MidPercEdit), number(w_.MaxPercEdit)};
 }
 
 QByteArray TSimSpec::Run::readFile(const QString& path) const {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Abort{QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString())};
+        throw Abort{QStringLiteral("Cannot open file \"%1\". %2")
+                        .arg(path, file.errorString())
+                        .toStdString()};
     return file.readAll();
 }
 
-void TSimSpec::Run::readInputFiles() {
+simspec::ToolsetTables TSimSpec::Run::readInputFiles() {
     const QString machineSetPath = ops_.runState().machineSetFile;
     const QString limitsPath = QString::fromStdString(
         simspec::limitsFilePath(QFile::encodeName(machineSetPath).toStdString()));
     const QByteArray machineSetText = readFile(machineSetPath);
     const QByteArray limitsText = readFile(limitsPath);
-    const auto machineSet = simspec::readMachineSet(
-        machineSetText.toStdString(), QFile::encodeName(machineSetPath).toStdString());
-    if (!machineSet.value)
-        throw Abort{QString::fromLocal8Bit(machineSet.error)};
-    const auto limits =
-        simspec::readLimits(limitsText.toStdString(), QFile::encodeName(limitsPath).toStdString());
-    if (!limits.value)
-        throw Abort{QString::fromLocal8Bit(limits.error)};
-    simspec::applyLimits(tables_, *limits.value, *machineSet.value);
-    if (const auto error = simspec::priceRangeError(tables_))
-        throw Abort{QString::fromStdString(*error)};
+    simspec::ToolsetTables tables;
+    tables.clear();
+    const std::string error = simspec::loadTables(
+        tables, machineSetText.toStdString(), QFile::encodeName(machineSetPath).toStdString(),
+        limitsText.toStdString(), QFile::encodeName(limitsPath).toStdString());
+    if (!error.empty())
+        throw Abort{QString::fromLocal8Bit(error).toStdString()};
+    return tables;
 }
 
-void TSimSpec::Run::requireEngine(const QString& what) const {
+void TSimSpec::Run::requireEngine(const std::string& what) const {
     if (!engine_.loaded() || !ops_.runState().initialised)
         throw EngineLost{what};
 }
 
-void TSimSpec::Run::setMachineCounts() {
-    EngineConnection::Call call(engine_);
-    for (int32_t i = 0; i < tables_.count; ++i)
-        engine_.api()._Corvex_MachineCount(&i, &tables_.candidate[static_cast<std::size_t>(i)]);
+void TSimSpec::Run::initialise(int32_t configuration) {
+    ops_.initialize();
+    requireEngine("The simulator could not be initialised for configuration " +
+                  std::to_string(configuration) + ".");
 }
 
-int32_t TSimSpec::Run::simulateCandidate(int32_t configuration) {
+void TSimSpec::Run::setMachineCounts(std::span<const int32_t> counts) {
+    EngineConnection::Call call(engine_);
+    for (int32_t i = 0; i < static_cast<int32_t>(counts.size()); ++i) {
+        int32_t count = counts[static_cast<std::size_t>(i)];
+        engine_.api()._Corvex_MachineCount(&i, &count);
+    }
+}
+
+int32_t TSimSpec::Run::simulate(int32_t configuration) {
+    // The first configuration runs on the engine the user initialised, over the total time.
+    if (configuration == 1)
+        ops_.setFieldText(RunField::Interval, ops_.fieldText(RunField::TotalTime));
     // A Simulate that did not run (a field that does not convert, typed in during the run)
     // gives no wafers to count: the run ends as after a failed one.
     const bool ran = ops_.simulate();
-    requireEngine(QStringLiteral("The simulation of configuration %1 failed.").arg(configuration));
+    requireEngine("The simulation of configuration " + std::to_string(configuration) + " failed.");
     if (!ran)
-        throw EngineLost{
-            QStringLiteral("The simulation of configuration %1 did not run.").arg(configuration)};
+        throw EngineLost{"The simulation of configuration " + std::to_string(configuration) +
+                         " did not run."};
     EngineConnection::Call call(engine_);
     return engine_.api()._Corvex_GetOutWafCount();
 }
 
-int32_t TSimSpec::Run::evaluate(int32_t wafersOut) const {
-    const simspec::ObjectiveInput input{number(w_.WafCostEdit), number(w_.DeprecEdit),
-                                        ops_.runState().simulationInterval,
-                                        ops_.runState().warmUpTime, wafersOut};
-    const simspec::ObjectiveResult result = simspec::objective(input, tables_);
-    if (!result.objective)
-        throw Abort{QString::fromStdString(result.error)};
-    return result.objective->value;
+void TSimSpec::Run::finalOutput() {
+    EngineConnection::Call call(engine_);
+    engine_.api()._Corvex_GetFinalOutput();
 }
 
-void TSimSpec::Run::writeRow(int32_t iteration, int32_t objective, int32_t wafers,
-                             simspec::AcceptCode code, const simspec::ToolsetTable& counts) {
-    const run::WipStatistics& statistics = ops_.runState().statistics;
-    const simspec::DataRow row{iteration,
-                               objective,
-                               wafers,
-                               simspec::roundedWip(statistics.mean()),
-                               simspec::roundedWip(statistics.spread()),
-                               static_cast<int32_t>(code),
-                               {counts.data(), static_cast<std::size_t>(tables_.count)}};
-    if (!dataFile_.writeRow(row))
-        throw Abort{QString::fromLocal8Bit(dataFile_.error())};
+void TSimSpec::Run::readLastUse(std::span<int32_t> usage) {
+    EngineConnection::Call call(engine_);
+    for (int32_t i = 0; i < static_cast<int32_t>(usage.size()); ++i)
+        usage[static_cast<std::size_t>(i)] = engine_.api()._Corvex_GetLastUse(&i);
 }
 
-void TSimSpec::Run::showEvaluation(int32_t iteration, int32_t objective, int32_t wafers) {
-    w_.ActIterEdit->setText(QString::number(iteration));
-    w_.ObjEdit->setText(QString::number(objective));
-    w_.WafOutEdit->setText(QString::number(wafers));
-    w_.Chart->addEvaluation(iteration, objective, currentObjective_);
+void TSimSpec::Run::passStarted(int32_t, double wipMean, double wipSpread) {
+    passStart_ = w_.clock();
+    for (QLineEdit* indicator : {w_.Delete025Edit, w_.Delete40Edit, w_.AddEdit})
+        w_.setIndicator(indicator, false);
+    w_.WipEdit->setText(QString::number(simspec::roundedWip(wipMean)));
+    w_.StdWipEdit->setText(QString::number(simspec::roundedWip(wipSpread)));
+}
+
+void TSimSpec::Run::temperatureCooled(long double temperature) {
+    w_.AnnealEdit->setText(QString::fromStdString(simspec::temperatureText(temperature)));
+    w_.AnnealEdit->setToolTip(QStringLiteral("Cooled constant"));
+}
+
+void TSimSpec::Run::rulesScanned(const simspec::RuleScan& scan) {
+    w_.setIndicator(w_.Delete025Edit, scan.lowUsage);
+    w_.setIndicator(w_.Delete40Edit, scan.midUsage);
+    w_.setIndicator(w_.AddEdit, scan.highUsage);
+}
+
+void TSimSpec::Run::badDraw(int32_t draw) {
+    w_.dialogs_->message(platform::DialogKind::Confirmation, QStringLiteral("Brindale"),
+                         QStringLiteral("Random generator error, r = %1").arg(draw),
+                         {platform::DialogButton::Yes, platform::DialogButton::No});
+}
+
+void TSimSpec::Run::evaluated(const simspec::Evaluation& evaluation) {
+    w_.ActIterEdit->setText(QString::number(evaluation.iteration));
+    w_.ObjEdit->setText(QString::number(evaluation.objective));
+    w_.WafOutEdit->setText(QString::number(evaluation.wafers));
+    w_.Chart->addEvaluation(evaluation.iteration, evaluation.objective,
+                            evaluation.currentObjective);
+    if (evaluation.iteration == 1) {
+        const QString sinceStart =
+            QString::fromStdString(simspec::longTimeText(w_.daysSince(runStart_)));
+        w_.IterTimeEdit->setText(sinceStart);
+        w_.TotalTimeEdit->setText(sinceStart);
+        return;
+    }
+    const simspec::Acceptance& acceptance = evaluation.acceptance;
+    w_.ExpEdit->setText(QString::fromStdString(simspec::probabilityText(
+        acceptance.probability, QLocale().decimalPoint().at(0).toLatin1())));
+    if (acceptance.better)
+        w_.ExpEdit->clear();
+    w_.setIndicator(w_.BetterEdit, acceptance.better);
+    w_.setIndicator(w_.RandEdit, acceptance.chance);
+}
+
+void TSimSpec::Run::passEnded(int32_t) {
+    w_.IterTimeEdit->setText(
+        QString::fromStdString(simspec::longTimeText(w_.daysSince(passStart_))));
+    w_.TotalTimeEdit->setText(
+        QString::fromStdString(simspec::elapsedTimeText(w_.daysSince(runStart_))));
 }
 
 void TSimSpec::Run::start() {
     runStart_ = w_.clock();
     tables_.clear();
-    annealingConstant_ = number(w_.AnnealEdit);
-    temperature_ = annealingConstant_;
+    const int32_t annealingConstant = number(w_.AnnealEdit);
     w_.stopRequested_ = false;
     w_.optimiserRunning_ = true;
-    probability_ = 0;
 
     // What would stop the run later is refused before the first simulation.
-    if (annealingConstant_ <= 0)
-        throw Abort{QStringLiteral("The annealing constant is %1; it must be above 0.")
-                        .arg(annealingConstant_)};
+    if (annealingConstant <= 0)
+        throw Abort{"The annealing constant is " + std::to_string(annealingConstant) +
+                    "; it must be above 0."};
     number(w_.IterEdit);
     number(w_.WafCostEdit);
     if (number(w_.DeprecEdit) == 0)
-        throw Abort{QStringLiteral("The depreciation is 0; it must be a number of minutes.")};
+        throw Abort{"The depreciation is 0; it must be a number of minutes."};
     thresholds();
     if (!intcont::fitsCommandText(ops_.runState().pendingLotCommand))
-        throw Abort{QString::fromStdString(
-            intcont::lotCommandTooLongMessage(ops_.runState().pendingLotCommand.size()))};
-    readInputFiles();
+        throw Abort{intcont::lotCommandTooLongMessage(ops_.runState().pendingLotCommand.size())};
+    tables_ = readInputFiles();
 
     w_.Label17->setText(QStringLiteral("Del ") + w_.MinPercEdit->text());
     w_.Label18->setText(QStringLiteral("Add ") + w_.MaxPercEdit->text());
     w_.Label19->setText(QStringLiteral("Del ") + w_.MidPercEdit->text());
     w_.Chart->reset(number(w_.IterEdit));
 
-    // The first configuration, on the engine the user initialised.
-    setMachineCounts();
-    ops_.setFieldText(RunField::Interval, ops_.fieldText(RunField::TotalTime));
-    const int32_t firstWafers = simulateCandidate(1);
-    if (w_.stopRequested_) {
-        finish();
-        return;
-    }
-    ops_.reset();
-    currentObjective_ = evaluate(firstWafers);
-    if (!dataFile_.create(QFile::encodeName(w_.fileName(QStringLiteral("_opt.data"))).toStdString(),
-                          tables_.count))
-        throw Abort{QString::fromLocal8Bit(dataFile_.error())};
-    writeRow(1, currentObjective_, firstWafers, simspec::AcceptCode::Better, tables_.start);
-    showEvaluation(1, currentObjective_, firstWafers);
-    const QString sinceStart =
-        QString::fromStdString(simspec::longTimeText(w_.daysSince(runStart_)));
-    w_.IterTimeEdit->setText(sinceStart);
-    w_.TotalTimeEdit->setText(sinceStart);
-
-    w_.random_->seed(w_.seedSource());
-    const int32_t configurations = number(w_.IterEdit);
-    for (int32_t k = 1; k < configurations; ++k) {
-        pass(k);
-        if (w_.stopRequested_)
-            break;
-    }
+    optimiser_.run(tables_, annealingConstant,
+                   QFile::encodeName(w_.fileName(QStringLiteral("_opt.data"))).toStdString());
     finish();
 }
 
-void TSimSpec::Run::pass(int32_t k) {
-    const QDateTime passStart = w_.clock();
-    for (QLineEdit* indicator : {w_.Delete025Edit, w_.Delete40Edit, w_.AddEdit})
-        w_.setIndicator(indicator, false);
-    const run::WipStatistics& statistics = ops_.runState().statistics;
-    w_.WipEdit->setText(QString::number(simspec::roundedWip(statistics.mean())));
-    w_.StdWipEdit->setText(QString::number(simspec::roundedWip(statistics.spread())));
-
-    if (!w_.AnConstCheckBox->isChecked()) {
-        temperature_ = simspec::cooledTemperature(annealingConstant_, k);
-        w_.AnnealEdit->setText(QString::fromStdString(simspec::temperatureText(temperature_)));
-        w_.AnnealEdit->setToolTip(QStringLiteral("Cooled constant"));
-    }
-
-    simspec::RuleScan scan;
-    simspec::Thresholds limits{};
-    if (!w_.SA_CheckBox->isChecked()) {
-        limits = thresholds();
-        scan = simspec::scanRules(tables_, k, limits);
-        w_.setIndicator(w_.Delete025Edit, scan.lowUsage);
-        w_.setIndicator(w_.Delete40Edit, scan.midUsage);
-        w_.setIndicator(w_.AddEdit, scan.highUsage);
-    }
-    for (const int32_t draw : simspec::move(tables_, k, scan, limits, *w_.random_))
-        w_.dialogs_->message(platform::DialogKind::Confirmation, QStringLiteral("Brindale"),
-                             QStringLiteral("Random generator error, r = %1").arg(draw),
-                             {platform::DialogButton::Yes, platform::DialogButton::No});
-
-    const int32_t iteration = k + 1;
-    ops_.initialize();
-    requireEngine(QStringLiteral("The simulator could not be initialised for configuration %1.")
-                      .arg(iteration));
-    setMachineCounts();
-    const int32_t wafers = simulateCandidate(iteration);
-    const int32_t objective = evaluate(wafers);
-
-    const simspec::Acceptance acceptance = simspec::accept(tables_, currentObjective_, objective,
-                                                           temperature_, probability_, *w_.random_);
-    probability_ = acceptance.probability;
-    writeRow(iteration, objective, wafers, acceptance.code, tables_.candidate);
-
-    showEvaluation(iteration, objective, wafers);
-    w_.ExpEdit->setText(QString::fromStdString(
-        simspec::probabilityText(probability_, QLocale().decimalPoint().at(0).toLatin1())));
-    if (acceptance.better) {
-        w_.ExpEdit->clear();
-        EngineConnection::Call call(engine_);
-        engine_.api()._Corvex_GetFinalOutput();
-    }
-    w_.setIndicator(w_.BetterEdit, acceptance.better);
-    w_.setIndicator(w_.RandEdit, acceptance.chance);
-    if (w_.stopRequested_)
-        return;
-
-    {
-        EngineConnection::Call call(engine_);
-        for (int32_t i = 0; i < tables_.count; ++i)
-            tables_.lastUse[static_cast<std::size_t>(i)] = engine_.api()._Corvex_GetLastUse(&i);
-    }
-    w_.IterTimeEdit->setText(
-        QString::fromStdString(simspec::longTimeText(w_.daysSince(passStart))));
-    w_.TotalTimeEdit->setText(
-        QString::fromStdString(simspec::elapsedTimeText(w_.daysSince(runStart_))));
-    ops_.reset();
-}
-
 void TSimSpec::Run::finish() {
-    dataFile_.close();
+    optimiser_.close();
     // A log that cannot be written stops the run's end here: the window stays open with the
     // figures the log would have held, and the box says why.
     if (!w_.writeLog(tables_)) {
@@ -303,10 +265,11 @@ void TSimSpec::SimAnnealButtonClick() {
     try {
         optimisation.start();
     } catch (const Abort& abort) {
-        showError(abort.message);
+        showError(QString::fromStdString(abort.message));
     } catch (const EngineLost& lost) {
-        showError(lost.message + QStringLiteral(" The optimisation ends; its files hold the "
-                                                "configurations evaluated before."));
+        showError(QString::fromStdString(lost.message) +
+                  QStringLiteral(" The optimisation ends; its files hold the "
+                                 "configurations evaluated before."));
         optimisation.finish();
     }
     Chart->flush();

@@ -1,6 +1,7 @@
 // The specialties window: the tool-count optimiser (simulated annealing over whole simulation
 // runs) and the bottleneck-control run. Both drive the engine through the main window's run
-// operations; the rules they follow are plain C++ beside this file.
+// operations; the optimiser's loop and rules are plain C++ in client/ (optimiser.h), the
+// bottleneck-control run's beside this file.
 #pragma once
 
 #include "dialogs.h"

@@ -468,4 +468,72 @@ TEST_F(ConsoleProgram, AnInterruptedRunKeepsWhatFinishedWhole) {
     }
 }
 
+TEST_F(ConsoleProgram, OptimiserWritesTheWindowsFilesAndAProgressLine) {
+    const Finished f = run({"--optimise", "--iterations", "3", "--seed", "1", "--temperature",
+                            "5000", "--constant-temperature", "--sa-only", "--in", CORVEX_DEMO_DIR,
+                            "--out", "OUT", "-t", "20000", "-out", "opt"});
+    EXPECT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_NE(f.err.find("iteration 3/3  best "), std::string::npos) << f.err;
+    EXPECT_NE(f.out.find("3 configurations evaluated; best objective "), std::string::npos);
+    const std::string data = fileText(root_ / "OUT/opt_opt.data");
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 5) << data;
+    EXPECT_TRUE(data.starts_with("Tool count optimization\r\nIter. objective  wafers"));
+    const std::string log = fileText(root_ / "OUT/opt_opt.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 16) << log;
+    for (const char* line :
+         {"\r\nNo. of iterations:   3\r\n", "\r\nIterations done:     3\r\n",
+          "\r\nAnnealing const.:    5000\r\n", "\r\nSimulation duration: 20000\r\n",
+          "\r\nCorvex command line: -t 20000 -out opt -in_strt lot_sequence.strt\r\n",
+          "\r\nSimulated annealing only.\r\nConstant annealing tmeperature.\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+TEST_F(ConsoleProgram, OptimiserInputsAndEngineFailuresAreNamed) {
+    fs::copy(CORVEX_DEMO_DIR, root_ / "nolimits");
+    fs::remove(root_ / "nolimits/mach_dat.opti");
+    Finished f = run({"--optimise", "--in", "nolimits", "--out", "OUT", "-t", "1000"});
+    EXPECT_EQ(f.exitCode, 125);
+    EXPECT_NE(f.err.find("Cannot open file"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("nolimits/mach_dat.opti"), std::string::npos) << f.err;
+    EXPECT_FALSE(fs::exists(root_ / "OUT/_opt.log"));
+    // Engine flags are checked by the engine's own reader, as for a job.
+    f = run({"--optimise", "--in", CORVEX_DEMO_DIR, "--out", "OUT", "-t", "ten"});
+    EXPECT_EQ(f.exitCode, 125);
+    EXPECT_NE(f.err.find("-t"), std::string::npos) << f.err;
+
+    // The engine refuses the model: no search starts, as none starts in the window.
+    brokenModel();
+    f = run({"--optimise", "--in", "broken", "--out", "OUT", "-t", "1000", "-out", "bad"});
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_NE(f.err.find("mach_dat.mset line 4 field 3"), std::string::npos) << f.err;
+    EXPECT_FALSE(fs::exists(root_ / "OUT/bad_opt.data"));
+    EXPECT_FALSE(fs::exists(root_ / "OUT/bad_opt.log"));
+}
+
+TEST_F(ConsoleProgram, AnInterruptedSearchEndsAfterItsSimulationAndWritesTheLog) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--optimise", "--iterations", "100000", "--in", CORVEX_DEMO_DIR,
+                            "--out", "OUT", "-t", "20000", "-out", "stop"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    while (!fs::exists(root_ / "OUT/stop_opt.data") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(waitFor(pid), 130);
+
+    // Every evaluated configuration has its whole row, and the log counts them.
+    const std::string data = fileText(root_ / "OUT/stop_opt.data");
+    ASSERT_TRUE(data.ends_with("\r\n"));
+    const auto rows = std::count(data.begin(), data.end(), '\n') - 2;
+    EXPECT_GE(rows, 1);
+    EXPECT_LT(rows, 100000);
+    EXPECT_NE(fileText(root_ / "OUT/stop_opt.log")
+                  .find("\r\nIterations done:     " + std::to_string(rows) + "\r\n"),
+              std::string::npos);
+}
+
 } // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 using console::Mode;
+using console::OptimiseOptions;
+using console::Options;
 using console::parseOptions;
 
 TEST(ConsoleOptions, EngineFlagsAndOptionsMix) {
@@ -35,6 +39,53 @@ TEST(ConsoleOptions, Modes) {
     EXPECT_EQ(slurm.options.sbatchArguments, "--time=1:00 -p x");
 }
 
+TEST(ConsoleOptions, OptimiserParameters) {
+    const OptimiseOptions defaults = parseOptions({"--optimise", "-t", "5000"}).options.optimise;
+    EXPECT_EQ(defaults.iterations, 500);
+    EXPECT_EQ(defaults.revenuePerWafer, 1000);
+    EXPECT_EQ(defaults.depreciation, 2628000);
+    EXPECT_EQ(defaults.temperature, 1000000);
+    EXPECT_EQ((std::array{defaults.minPercent, defaults.midPercent, defaults.maxPercent}),
+              (std::array{25, 40, 65}));
+    EXPECT_FALSE(defaults.seed);
+
+    const auto parsed = parseOptions({"-t",
+                                      "5000",
+                                      "--optimise",
+                                      "--iterations",
+                                      "40",
+                                      "--revenue=900",
+                                      "--depreciation",
+                                      "1000000",
+                                      "--temperature",
+                                      "5000",
+                                      "--constant-temperature",
+                                      "--sa-only",
+                                      "--min-percent",
+                                      "10",
+                                      "--mid-percent",
+                                      "30",
+                                      "--max-percent",
+                                      "90",
+                                      "--seed",
+                                      "4294967295",
+                                      "--quiet"});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    EXPECT_EQ(o.mode, Mode::Optimise);
+    EXPECT_EQ(o.engineArguments, (std::vector<std::string>{"-t", "5000"}));
+    EXPECT_EQ(o.optimise.iterations, 40);
+    EXPECT_EQ(o.optimise.revenuePerWafer, 900);
+    EXPECT_EQ(o.optimise.depreciation, 1000000);
+    EXPECT_EQ(o.optimise.temperature, 5000);
+    EXPECT_TRUE(o.optimise.constantTemperature);
+    EXPECT_TRUE(o.optimise.annealingOnly);
+    EXPECT_EQ((std::array{o.optimise.minPercent, o.optimise.midPercent, o.optimise.maxPercent}),
+              (std::array{10, 30, 90}));
+    EXPECT_EQ(o.optimise.seed, 4294967295u);
+    EXPECT_TRUE(o.quiet);
+}
+
 TEST(ConsoleOptions, Refusals) {
     const struct {
         std::vector<std::string> arguments;
@@ -56,6 +107,18 @@ TEST(ConsoleOptions, Refusals) {
         {{"--sbatch-args", "-p x"}, "--sbatch-args needs --slurm"},
         {{"--collect", "out", "--batch", "b"}, "--collect takes an output folder"},
         {{"--batch", "b", "--job", "1", "--task-summary", "t"}, "it needs --job and --replication"},
+        {{"--optimise", "--batch", "b"}, "--optimise runs one search in this process"},
+        {{"--optimise", "--jobs", "2"}, "--optimise runs one search in this process"},
+        {{"--iterations", "5", "-t", "100"}, "belong to --optimise"},
+        {{"--seed", "1"}, "belong to --optimise"},
+        {{"--optimise", "--iterations", "0"}, "--iterations needs a whole number from 1 to"},
+        {{"--optimise", "--temperature", "0"}, "--temperature needs a whole number from 1 to"},
+        {{"--optimise", "--depreciation", "0"}, "--depreciation needs a whole number from 1"},
+        {{"--optimise", "--max-percent", "101"},
+         "--max-percent needs a whole number from 0 to 100"},
+        {{"--optimise", "--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--optimise", "--seed", "4294967296"}, "--seed needs a whole number from 0 to"},
+        {{"--optimise", "--sa-only=yes"}, "Unknown option --sa-only=yes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -27,6 +27,10 @@ TEST(ConsoleProgress, Lines) {
               "job1  0%  WIP 0  sim 0/200000 min  wall 0:00");
     EXPECT_EQ(console::runLine(3, 1, 8, {{"job5", 50, 0, 0, 0}, {"job6", 50, 0, 0, 0}}, 16),
               "3/8 done, 1 failed  job5 50%  job6 50%  wall 0:16  left 0:16");
+    EXPECT_EQ(console::optimiserLine(12, 48, 271689, -250000, 402359.9L, 36),
+              "iteration 12/48  best 271689  current -250000  T 402359  wall 0:36  left 1:48");
+    EXPECT_EQ(console::optimiserLine(1, 500, 5, 5, 1000000, 0.1),
+              "iteration 1/500  best 5  current 5  T 1000000  wall 0:00");
     EXPECT_EQ(console::fitWidth("abcdef", 4), "abcd");
     EXPECT_EQ(console::shownText("a\tb\r\n\x1b[Kc\\"), "a\\x09b\\x0d\\x0a\\x1b[Kc\\\\");
     EXPECT_EQ(console::shownText(std::string(1 << 20, 'x'), 5), "xxxxx... (1048576 characters)");

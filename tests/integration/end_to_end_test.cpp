@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -178,6 +179,55 @@ TEST_F(EndToEnd, OptimiserFindsABetterConfigurationOfTheDemoFab) {
     EXPECT_GT(best, objectives.front()) << "first " << objectives.front() << ", best " << best;
     EXPECT_TRUE(QFile::exists(outFile("opt_opt.log")));
     EXPECT_FALSE(specialties.isVisible());
+}
+
+// The same search from the window and from the console's --optimise: with one seed they
+// evaluate the same configurations and write the same files, but for the log's date and times.
+TEST_F(EndToEnd, ConsoleOptimiserRepeatsTheWindowsSearchWithTheSameSeed) {
+    const QString engineFlags = "-in_strt lot_sequence.strt -out same -t 20000 -use 2000";
+    form().Edit1->setText(engineFlags);
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
+    form().SimSpecButton->click();
+    TSimSpec& specialties = *windows->SimSpec;
+    specialties.seedSource = [] { return 4711u; };
+    specialties.IterEdit->setText("8");
+    specialties.MidPercEdit->setText("45");
+    specialties.SimAnnealButton->click();
+    ASSERT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+
+    QProcess console;
+    console.setWorkingDirectory(folder.path());
+    QStringList arguments{"--optimise",    "--quiet",
+                          "--seed",        "4711",
+                          "--iterations",  "8",
+                          "--mid-percent", "45",
+                          "--in",          folder.filePath("IN"),
+                          "--out",         folder.filePath("CONSOLE")};
+    arguments += engineFlags.split(' ');
+    console.start(QStringLiteral(BRINDALE_BIN_DIR) + "Corvex5", arguments);
+    ASSERT_TRUE(console.waitForFinished(120000));
+    ASSERT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString();
+
+    const auto slurp = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray windowData = slurp(outFile("same_opt.data"));
+    EXPECT_EQ(windowData.count('\n'), 10);
+    EXPECT_EQ(slurp(folder.filePath("CONSOLE/same_opt.data")).toStdString(),
+              windowData.toStdString());
+    QList<QByteArray> windowLog = slurp(outFile("same_opt.log")).split('\n');
+    QList<QByteArray> consoleLog = slurp(folder.filePath("CONSOLE/same_opt.log")).split('\n');
+    ASSERT_EQ(consoleLog.size(), 15);
+    ASSERT_EQ(windowLog.size(), 15);
+    // Line 1 holds the date and time, line 6 the wall time the search took.
+    for (const qsizetype line : {0, 5}) {
+        EXPECT_EQ(consoleLog[line].left(21), windowLog[line].left(21));
+        consoleLog[line].clear();
+        windowLog[line].clear();
+    }
+    EXPECT_EQ(consoleLog.join('\n').toStdString(), windowLog.join('\n').toStdString());
 }
 
 } // namespace

@@ -1,0 +1,368 @@
+#include "optimise.h"
+
+#include "engine_api.h"
+#include "engine_job.h"
+#include "flag_readers.h"
+#include "optimiser.h"
+#include "progress.h"
+#include "runner.h"
+#include "shared_library.h"
+#include "status_text.h"
+#include "wip_statistics.h"
+#include "wmsg.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace console {
+
+namespace {
+
+constexpr const char* kEngineFile = "libCorvex5.so";
+constexpr long double kSecondsPerDay = 86400.0L;
+
+volatile std::sig_atomic_t g_stop = 0;
+void onStopSignal(int) {
+    g_stop = 1;
+}
+
+template <std::size_t N> std::array<char, N> engineText(const std::string& text) {
+    std::array<char, N> buffer{};
+    text.copy(buffer.data(), N - 1);
+    return buffer;
+}
+
+struct RunFiles {
+    std::string commandLine, inputFolder, outputFolder;
+    int32_t totalMinutes = 0;
+    int32_t warmUpMinutes = 0;
+};
+
+// The engine as the main window drives it for the optimiser: loaded and initialised at every
+// Initialize, released at every Reset, one Simulate over the total time; the WIP statistics
+// kept from its progress reports as the window keeps them.
+class LibraryEngine final : public simspec::OptimiserEngine {
+public:
+    LibraryEngine(const RunFiles& run, std::string enginePath)
+        : run_(run), enginePath_(std::move(enginePath)) {}
+    ~LibraryEngine() override {
+        if (initialised_)
+            reset();
+    }
+
+    void initialise(int32_t configuration) override {
+        const auto lost = [&](const std::string& why) {
+            release();
+            return simspec::OptimiserEngineLost{"The simulator could not be initialised for "
+                                                "configuration " +
+                                                std::to_string(configuration) + ". " + why};
+        };
+        if (!library_.open(enginePath_))
+            throw lost("cannot load the engine: " + library_.error());
+        if (const auto missing = bindEngine(library_, api_); !missing.empty())
+            throw lost("the engine lacks the entry point " + missing.front());
+        handle_ = RegisterWindowProc(&listen, this);
+        const int32_t remote = 0;
+        const auto commandLine = engineText<CORVEX_COMMAND_LINE_BUFFER>(run_.commandLine);
+        const auto input = engineText<CORVEX_COMMAND_LINE_BUFFER>(run_.inputFolder);
+        const auto output = engineText<CORVEX_COMMAND_LINE_BUFFER>(run_.outputFolder);
+        statistics_.restart(run::statisticsThreshold(run_.warmUpMinutes, run_.totalMinutes));
+        statusTexts_.clear();
+        if (api_._Corvex_Init(&handle_, commandLine.data(), input.data(), output.data(), &remote) !=
+            0)
+            throw lost(reasons());
+        initialised_ = true;
+    }
+    void setMachineCounts(std::span<const int32_t> counts) override {
+        for (int32_t i = 0; i < static_cast<int32_t>(counts.size()); ++i) {
+            int32_t count = counts[static_cast<std::size_t>(i)];
+            api_._Corvex_MachineCount(&i, &count);
+        }
+    }
+    int32_t simulate(int32_t configuration) override {
+        const std::array<char, CORVEX_COMMAND_TEXT_BUFFER> noCommand{};
+        interval_ = run_.totalMinutes;
+        statusTexts_.clear();
+        const int32_t advanced = api_._Corvex_Sim(&interval_, noCommand.data());
+        if (advanced == -1) {
+            const std::string why = reasons();
+            reset();
+            throw simspec::OptimiserEngineLost{"The simulation of configuration " +
+                                               std::to_string(configuration) + " failed: " + why};
+        }
+        interval_ = advanced;
+        return api_._Corvex_GetOutWafCount();
+    }
+    double wipMean() const override { return statistics_.mean(); }
+    double wipSpread() const override { return statistics_.spread(); }
+    int32_t simulationInterval() const override { return interval_; }
+    int32_t warmUpTime() const override { return run_.warmUpMinutes; }
+    void finalOutput() override { api_._Corvex_GetFinalOutput(); }
+    void readLastUse(std::span<int32_t> usage) override {
+        for (int32_t i = 0; i < static_cast<int32_t>(usage.size()); ++i)
+            usage[static_cast<std::size_t>(i)] = api_._Corvex_GetLastUse(&i);
+    }
+    void reset() override {
+        if (initialised_)
+            api_._Corvex_UndoInit();
+        initialised_ = false;
+        release();
+    }
+
+private:
+    static intptr_t listen(void* context, uint32_t message, uintptr_t, intptr_t lparam) {
+        auto& engine = *static_cast<LibraryEngine*>(context);
+        const char* text = reinterpret_cast<const char*>(lparam);
+        if (message != CORVEX_MSG_STATUS)
+            return 0;
+        const std::string status = text != nullptr ? text : "";
+        const run::StatusText parsed = run::parseStatusText(status);
+        if (!parsed.progress)
+            engine.statusTexts_.push_back(status);
+        else if (parsed.percent && parsed.wip)
+            engine.statistics_.report(*parsed.percent, *parsed.wip);
+        return 0;
+    }
+    std::string reasons() const {
+        std::string text;
+        for (const std::string& s : statusTexts_)
+            text += (text.empty() ? "" : "; ") + s;
+        return text.empty() ? "the engine gave no reason" : text;
+    }
+    void release() {
+        if (handle_ != 0)
+            UnregisterWindowProc(handle_);
+        handle_ = 0;
+        library_.close();
+        api_ = {};
+    }
+
+    const RunFiles& run_;
+    std::string enginePath_;
+    platform::SharedLibrary library_;
+    EngineApi api_{};
+    uint32_t handle_ = 0;
+    bool initialised_ = false;
+    int32_t interval_ = 0;
+    run::WipStatistics statistics_;
+    std::vector<std::string> statusTexts_;
+};
+
+// The parameters of the options, a progress line, and the texts the window's fields would hold
+// for the log.
+class TerminalView final : public simspec::OptimiserView {
+public:
+    TerminalView(const OptimiseOptions& options, bool quiet)
+        : options_(options), quiet_(quiet), liveLine_(::isatty(STDERR_FILENO) == 1),
+          started_(std::chrono::steady_clock::now()),
+          annealingText_(std::to_string(options.temperature)) {}
+
+    int32_t iterations() override { return options_.iterations; }
+    simspec::Economics economics() override {
+        return {options_.revenuePerWafer, options_.depreciation};
+    }
+    bool constantTemperature() override { return options_.constantTemperature; }
+    bool annealingOnly() override { return options_.annealingOnly; }
+    simspec::Thresholds thresholds() override {
+        return {options_.minPercent, options_.midPercent, options_.maxPercent};
+    }
+    uint32_t seed() override {
+        return options_.seed.value_or(static_cast<uint32_t>(
+            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    }
+    bool stopRequested() override { return g_stop != 0; }
+    void passStarted(int32_t, double, double) override {}
+    void temperatureCooled(long double temperature) override {
+        temperature_ = temperature;
+        annealingText_ = simspec::temperatureText(temperature);
+    }
+    void rulesScanned(const simspec::RuleScan&) override {}
+    void badDraw(int32_t draw) override {
+        std::fprintf(stderr, "\nCorvex5: random generator error, r = %d\n", draw);
+    }
+    void evaluated(const simspec::Evaluation& e) override {
+        iterationsDone_ = e.iteration;
+        if (e.iteration == 1 || e.objective > best_) {
+            best_ = e.objective;
+            bestIteration_ = e.iteration;
+        }
+        current_ = e.currentObjective;
+        if (e.iteration == 1) {
+            temperature_ = options_.temperature;
+            totalTime_ = simspec::longTimeText(days());
+        }
+        show();
+    }
+    void passEnded(int32_t) override { totalTime_ = simspec::elapsedTimeText(days()); }
+
+    void endLine() const {
+        if (!quiet_ && liveLine_ && iterationsDone_ > 0)
+            std::fputc('\n', stderr);
+    }
+    int32_t iterationsDone() const { return iterationsDone_; }
+    int32_t best() const { return best_; }
+    int32_t bestIteration() const { return bestIteration_; }
+    const std::string& annealingText() const { return annealingText_; }
+    const std::string& totalTime() const { return totalTime_; }
+
+private:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+    long double days() const { return seconds() / kSecondsPerDay; }
+    void show() const {
+        if (quiet_)
+            return;
+        const std::string line = optimiserLine(iterationsDone_, options_.iterations, best_,
+                                               current_, temperature_, seconds());
+        if (liveLine_)
+            std::fprintf(stderr, "\r%s\033[K", fitWidth(line, 200).c_str());
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+
+    const OptimiseOptions& options_;
+    bool quiet_;
+    bool liveLine_;
+    std::chrono::steady_clock::time_point started_;
+    std::string annealingText_;
+    std::string totalTime_ = "0";
+    long double temperature_ = 0;
+    int32_t iterationsDone_ = 0;
+    int32_t best_ = 0;
+    int32_t bestIteration_ = 0;
+    int32_t current_ = 0;
+};
+
+std::optional<std::string> readWhole(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The log's first line: the short date of the user's locale and the 24-hour time.
+std::string logDateTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char date[64];
+    std::strftime(date, sizeof date, "%x", &local);
+    const long double secondsToday = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return std::string(date) + " " + simspec::longTimeText(secondsToday / kSecondsPerDay);
+}
+
+int fail(const std::string& message, int status = 1) {
+    std::fprintf(stderr, "Corvex5: %s\n", shownText(message, 1000).c_str());
+    return status;
+}
+
+} // namespace
+
+int runOptimisation(const Options& options, const Task& task) {
+    const OptimiseOptions& o = options.optimise;
+    RunFiles run;
+    run.commandLine = task.commandLine;
+    run.inputFolder = task.inputFolder;
+    run.outputFolder = task.outputFolder;
+    run.totalMinutes = task.totalMinutes;
+    run.warmUpMinutes = task.warmUpMinutes;
+    // The window's names: the output name may be empty, the machine-set file has its default.
+    const auto machineSet = flags::machineSetFile(run.commandLine);
+    const auto outputName = flags::outputName(run.commandLine);
+    for (const std::string* message : {&machineSet.message, &outputName.message})
+        if (!message->empty())
+            return fail(*message, kExitBadInput);
+
+    const std::string machineSetPath =
+        run.inputFolder + "/" + (machineSet.value.empty() ? "mach_dat.mset" : machineSet.value);
+    const std::string limitsPath = simspec::limitsFilePath(machineSetPath);
+    std::string error;
+    const auto machineSetText = readWhole(machineSetPath, error);
+    const auto limitsText = machineSetText ? readWhole(limitsPath, error) : std::nullopt;
+    if (!limitsText)
+        return fail(error, kExitBadInput);
+    simspec::ToolsetTables tables;
+    tables.clear();
+    error = simspec::loadTables(tables, *machineSetText, machineSetPath, *limitsText, limitsPath);
+    if (!error.empty())
+        return fail(error, kExitBadInput);
+
+    const std::string base = run.outputFolder + "/" + outputName.value;
+    TerminalView view(o, options.quiet);
+    LibraryEngine engine(run, programFolder() + kEngineFile);
+    simspec::MersenneRandom random;
+    simspec::Optimiser optimiser(engine, view, random);
+    g_stop = 0;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    // The first configuration runs on an engine initialised as the user's Initialize does; a
+    // model the engine refuses starts no search, as in the window.
+    try {
+        engine.initialise(1);
+    } catch (const simspec::OptimiserEngineLost& lost) {
+        return fail(lost.message);
+    }
+    int status = 0;
+    try {
+        optimiser.run(tables, o.temperature, base + "_opt.data");
+    } catch (const simspec::OptimiserAbort& abort) {
+        view.endLine();
+        return fail(abort.message);
+    } catch (const simspec::OptimiserEngineLost& lost) {
+        view.endLine();
+        fail(lost.message + " The optimisation ends; its files hold the configurations "
+                            "evaluated before.");
+        status = 1;
+    }
+    optimiser.close();
+    view.endLine();
+
+    simspec::LogInput log;
+    log.dateTime = logDateTime();
+    log.iterations = std::to_string(o.iterations);
+    log.revenuePerWafer = std::to_string(o.revenuePerWafer);
+    log.depreciation = std::to_string(o.depreciation);
+    log.iterationsDone = std::to_string(view.iterationsDone());
+    log.totalTime = view.totalTime();
+    log.annealing = view.annealingText();
+    log.minPercent = std::to_string(o.minPercent);
+    log.midPercent = std::to_string(o.midPercent);
+    log.maxPercent = std::to_string(o.maxPercent);
+    log.startVector.assign(tables.start.begin(), tables.start.begin() + tables.count);
+    log.simulationDuration = std::to_string(run.totalMinutes);
+    log.warmUpTime = run.warmUpMinutes;
+    log.commandLine = run.commandLine;
+    log.simulatedAnnealingOnly = o.annealingOnly;
+    log.constantTemperature = o.constantTemperature;
+    const std::string logPath = base + "_opt.log";
+    std::ofstream file(logPath, std::ios::binary | std::ios::trunc);
+    file << simspec::logText(log);
+    if (!file.flush())
+        return fail("Cannot write file \"" + logPath + "\".");
+    if (g_stop != 0)
+        status = 130;
+    if (view.iterationsDone() == 0)
+        std::printf("No configuration was evaluated; %s_opt.log in %s\n", outputName.value.c_str(),
+                    run.outputFolder.c_str());
+    else
+        std::printf("%d configurations evaluated; best objective %d (configuration %d); "
+                    "%s_opt.data and %s_opt.log in %s\n",
+                    view.iterationsDone(), view.best(), view.bestIteration(),
+                    outputName.value.c_str(), outputName.value.c_str(), run.outputFolder.c_str());
+    return status;
+}
+
+} // namespace console
