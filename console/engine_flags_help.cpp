@@ -18,6 +18,10 @@ std::string engineFlagsHelp() {
                   the demo fab (-in_strt is not read, -d is refused)
   -rank fifo|cr   with -smt: first in first out or critical ratio after hot lots and
                   setups in every tool group (default: as the data set's tool file says)
+  -reading NAME=on|off[,NAME=on|off...]
+                  with -smt: how the data set's files are read; NAME one of
+                  breakdowns_interrupt (default off), uniform_whole_width (on),
+                  time_limit_from_step_end (off), transport (on)
   FILE and NAME are plain names without a folder. A value that does not read keeps the
   default, and an unknown flag is ignored, each with a status text.
 

@@ -208,12 +208,12 @@ namespace {
 
 constexpr std::string_view kEngineFlags =
     "-in_strt FILE, -in_mset FILE, -out NAME, -t MINUTES, -use MINUTES, -d, -pN, -seed N, "
-    "-smt DATA_SET, -rank fifo|cr";
+    "-smt DATA_SET, -rank fifo|cr, -reading NAME=on|off";
 
 // The engine flag nearest to a mistyped one, by edit distance; empty when none is near.
 std::string nearestFlag(std::string_view word) {
-    static constexpr std::string_view kNames[] = {"-in_strt", "-in_mset", "-out", "-t",   "-use",
-                                                  "-d",       "-seed",    "-smt", "-rank"};
+    static constexpr std::string_view kNames[] = {
+        "-in_strt", "-in_mset", "-out", "-t", "-use", "-d", "-seed", "-smt", "-rank", "-reading"};
     std::string best;
     std::size_t bestDistance = 3;
     for (std::string_view name : kNames) {

@@ -38,7 +38,13 @@ extern "C" {
 // (unreadable command line or model file, texts that do not end within their buffers, an
 // output folder that does not exist, is not a folder or cannot be written, or called from
 // inside another call), after a status message saying why. A model already there is released
-// first.
+// first. With -smt NAME the model is the SMT2020 data set in folder NAME; there
+// -reading NAME=on|off[,NAME=on|off...] chooses how its files are read, each NAME one of
+// breakdowns_interrupt (default off: a breakdown waits for the running job), uniform_whole_width
+// (on: a uniform distribution's second parameter is its whole width), time_limit_from_step_end
+// (off: a time limit counts from the start of its first step) and transport (on: lots move by
+// fromto.txt). An unknown NAME, a value other than on or off, or -reading without -smt is
+// refused. NAME.out's heading names the settings the run used.
 int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const char* input_dir,
                      const char* output_dir, const int32_t* remote);
 // Enters the lot of a new-lot command text (if any; an empty text enters none), then advances
@@ -74,8 +80,8 @@ int32_t _Corvex_ChangeWip(const int32_t* wip);
 // Sets toolset 0..T-1 to 1..999 machines; busy machines leave when they finish. 0 = set; -2 =
 // toolset or count not available, or no model.
 int32_t _Corvex_MachineCount(const int32_t* toolset, const int32_t* count);
-// The toolset where the lot waits or is processed; 9990 stored, 9997 scrapped, 9998 ready,
-// 9999 unknown lot or no model.
+// The toolset where the lot waits or is processed (on an SMT2020 data set also the one it is
+// moving to); 9990 stored, 9997 scrapped, 9998 ready, 9999 unknown lot or no model.
 int32_t _Corvex_FindLot(const int32_t* lot);
 // Gives a lot a new priority; it moves to the queue of its new slot. Always 0; an unknown lot
 // or the priority -2147483648 is refused with a status text.
@@ -95,7 +101,8 @@ int32_t _Corvex_GetRecentBufInd(const int32_t* toolset, const int32_t* machine);
 // Takes the machine down for *time minutes once it is free. Always 0; a toolset, machine or
 // time outside the model is refused with a status text.
 int32_t _Corvex_SetMaintenance(const int32_t* toolset, const int32_t* machine, const int32_t* time);
-// Writes NAME_prodP.txt, the lots of product P. 0 / -1 as for _Corvex_GetFinalOutput.
+// Writes NAME_prodP.txt, the lots of product P. 0 / -1 as for _Corvex_GetFinalOutput; a
+// product below 0 is refused with -1 and a status text.
 int32_t _Corvex_PrintProductStat(const int32_t* product);
 // One stop point, replacing the previous one: mode 1 lot a reaches step b; 2 any lot of
 // process a reaches step b; 3 the buffer of toolset a reaches b lots; 0 clears. The
@@ -109,8 +116,11 @@ int32_t _Corvex_LoadRunSheet(const int32_t* process);
 // Enters a lot at the given step with the given start time (minutes, not after now) and flow
 // factor in tenths; save 1 lists it in the final output. The new lot's number (1 or more);
 // 0 = refused (no model, no run sheet for the process, or a value out of range; status text
-// says why): product below 0, priority -2147483648, flow factor outside 0..10000000 tenths, a
-// start more than 2147483647 minutes before the end of the run. status_file is not read.
+// says why): product below 0, wafers outside 1..1000, priority -2147483648, flow factor outside
+// 0..10000000 tenths, a start after the current minute or more than 2147483647 minutes before
+// the end of the run, a step outside the route, or the 1000000th lot of the run. These ranges
+// hold for both models; an SMT2020 data set (-smt) also refuses a priority other than 10, 20
+// or 30 and a product other than the one its route_P.txt makes. status_file is not read.
 int32_t _Corvex_LoadLot(const int32_t* process, const int32_t* product, const int32_t* attribute,
                         const int32_t* wafers, const int32_t* priority, const int32_t* step,
                         const int32_t* start_time, const int32_t* status_file,

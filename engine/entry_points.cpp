@@ -273,8 +273,17 @@ int32_t _Corvex_SetMaintenance(const int32_t* toolset, const int32_t* machine,
 }
 
 int32_t _Corvex_PrintProductStat(const int32_t* product) {
-    return guarded(kReport, -1,
-                   [&] { return g_fab && g_fab->writeProductStatus(value(product)) ? 0 : -1; });
+    return guarded(kReport, -1, [&] {
+        if (!g_fab)
+            return -1;
+        // A product number is 0 or more in every model; a negative one would only name a file.
+        if (value(product) < 0) {
+            g_fab->messenger().status("No product report: the product must be 0 or more, not " +
+                                      std::to_string(value(product)));
+            return -1;
+        }
+        return g_fab->writeProductStatus(value(product)) ? 0 : -1;
+    });
 }
 
 int32_t _Corvex_SetStop(const int32_t* mode, const int32_t* lot_process_or_toolset,

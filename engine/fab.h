@@ -123,7 +123,6 @@ private:
 
     // The lot-status file gives a lot's start as a 32-bit number of minutes before the moment
     // of writing, so no lot may be older than that at the end of the run.
-    Ticks earliestStart() const { return loop_.total() - minutesToTicks(INT32_MAX); }
     int32_t createLot(const NewLot& request, int32_t route);
     bool lotLimitReached();
     void releaseFromRule(int32_t rule);

@@ -31,6 +31,12 @@ testbed::Settings settingsFor(const Options& options) {
         settings.ranking = testbed::Settings::Ranking::Fifo;
     else if (options.testbed_ranking == "cr")
         settings.ranking = testbed::Settings::Ranking::CriticalRatio;
+    const TestbedReading& reading = options.testbed_reading;
+    settings.breakdowns_interrupt = reading.breakdowns_interrupt;
+    settings.uniform_whole_width = reading.uniform_whole_width;
+    settings.time_limit_from_step_end = reading.time_limit_from_step_end;
+    settings.transport = reading.transport;
+    settings.max_lots = kMaxLots;
     return settings;
 }
 
@@ -116,6 +122,13 @@ std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std
         else
             messenger.status(mset + " not found: the tool counts of " + model.name + " apply");
     }
+    // Header-only files are legal, but they change the results more than any setting does.
+    if (model.attachments.empty())
+        messenger.status("Warning: attach.txt of " + model.name +
+                         " has no records: no tool breaks down or is maintained");
+    if (model.transports.empty() && options.testbed_reading.transport)
+        messenger.status("Warning: fromto.txt of " + model.name +
+                         " has no records: lots move between tool groups in no time");
     return std::make_unique<TestbedRun>(options, model, output_dir, messenger);
 }
 
@@ -126,8 +139,10 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
     total_ = minutesToTicks(options_.total_minutes);
     warmup_ = minutesToTicks(options_.warmup_minutes);
     warm_done_ = warmup_ == 0;
-    for (const smt2020::Part& part : model.parts)
+    for (const smt2020::Part& part : model.parts) {
         processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
+        products_.push_back(nameNumber(part.product));
+    }
     const auto groups = static_cast<std::size_t>(fab_.groupCount());
     warm_.resize(groups);
     recent_.resize(groups);
@@ -175,6 +190,10 @@ void TestbedRun::advanceTo(Ticks target) {
         if (!warm_done_)
             until = std::min(until, warmup_);
         fab_.runUntil(until);
+        if (fab_.lotLimitReached() && !lot_limit_reported_) {
+            lot_limit_reported_ = true;
+            messenger_.status(lotLimitText());
+        }
         while (announced_ < fab_.finished())
             reportOutput(clampToInt32(announced_++));
         if (!warm_done_ && fab_.now() >= warmup_)
@@ -194,18 +213,28 @@ void TestbedRun::passWarmup() {
 }
 
 int32_t TestbedRun::enterLot(const NewLot& lot) {
-    const auto part = std::find(processes_.begin(), processes_.end(), lot.process);
-    if (part == processes_.end()) {
-        messenger_.status("Lot refused: " + options_.testbed + " has no route_" +
-                          std::to_string(lot.process) + ".txt");
-        return 0;
-    }
-    const int32_t number = fab_.enterLot(static_cast<int32_t>(part - processes_.begin()),
-                                         lot.wafers, lot.priority, lot.step);
+    const auto found = std::find(processes_.begin(), processes_.end(), lot.process);
+    const auto part = static_cast<std::size_t>(found - processes_.begin());
+    std::string refusal;
+    if (found == processes_.end())
+        refusal = options_.testbed + " has no route_" + std::to_string(lot.process) + ".txt";
+    else if (const std::string range = lotRangeProblem(lot, fab_.now(), total_); !range.empty())
+        refusal = range;
+    else if (lot.priority != 10 && lot.priority != 20 && lot.priority != 30)
+        refusal = "the priority must be 10, 20 or 30 (regular, hot, super hot)";
+    else if (lot.product != products_[part])
+        refusal = "route " + std::to_string(lot.process) + " makes product " +
+                  std::to_string(products_[part]) + ", not " + std::to_string(lot.product);
+    else if (fab_.lotCount() >= kMaxLots)
+        refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
+    const int32_t number = refusal.empty() ? fab_.enterLot(static_cast<int32_t>(part), lot.wafers,
+                                                           lot.priority, lot.step, lot.start)
+                                           : 0;
+    if (refusal.empty() && number == 0)
+        refusal =
+            "route " + std::to_string(lot.process) + " has no step " + std::to_string(lot.step);
     if (number == 0)
-        messenger_.status("Lot refused: route " + std::to_string(lot.process) +
-                          " takes 1 to 999 wafers, priority 10, 20 or 30 and a step of the "
-                          "route (from 0)");
+        messenger_.status("Lot refused: " + refusal);
     return number;
 }
 
@@ -283,7 +312,8 @@ int32_t TestbedRun::findLot(int32_t number) const {
     case testbed::LotInfo::State::Scrapped:
         return kFindScrapped;
     default:
-        return lot.group >= 0 ? lot.group : kFindUnknown;
+        // A lot in transport is found at the tool group it moves to.
+        return lot.group >= 0 ? lot.group : (lot.bound >= 0 ? lot.bound : kFindUnknown);
     }
 }
 

@@ -84,12 +84,14 @@ private:
     Messenger messenger_;
     testbed::TestbedFab fab_;
     std::vector<int32_t> processes_; // per part
+    std::vector<int32_t> products_;  // per part, as the front end numbers products
     Ticks total_ = 0;
     Ticks warmup_ = 0;
     int64_t elapsed_ = 0;
     int next_percent_ = 1;
     bool warm_done_ = false;
     bool end_reported_ = false;
+    bool lot_limit_reported_ = false;
     int32_t lot_status_files_ = 0;
     int64_t announced_ = 0;                  // finished lots told to the front end
     std::vector<testbed::ToolTimes> warm_;   // per tool group

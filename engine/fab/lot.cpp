@@ -40,4 +40,26 @@ bool parseNewLotCommand(std::string_view text, bool& has_lot, NewLot& lot) {
     return true;
 }
 
+std::string lotRangeProblem(const NewLot& lot, Ticks now, Ticks total) {
+    const Ticks earliest = total - minutesToTicks(INT32_MAX);
+    if (lot.wafers < 1 || lot.wafers > kMaxWafers)
+        return "the wafer count must be 1 to " + std::to_string(kMaxWafers);
+    if (lot.product < 0)
+        return "the product must be 0 or more";
+    if (lot.priority < kMinPriority)
+        return "the priority must be " + std::to_string(kMinPriority) + " or more";
+    if (lot.flow_factor_x10 < 0 || lot.flow_factor_x10 > kMaxFlowFactorX10)
+        return "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
+    if (lot.start > now) // its cycle time would come out negative
+        return "the start time lies after minute " + std::to_string(ticksToMinutes(now));
+    if (lot.start < earliest)
+        return "the start time lies before minute " + std::to_string(ticksToMinutes(earliest)) +
+               "; the lot's age at the end of the run would not fit a lot-status file";
+    return {};
+}
+
+std::string lotLimitText() {
+    return "Releases stopped: the run holds " + std::to_string(kMaxLots) + " lots";
+}
+
 } // namespace corvex

@@ -6,6 +6,7 @@
 #include "tesmarin.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,14 @@ struct NewLot {
     Ticks start = 0;
     bool save = false;
 };
+
+// The ranges of a lot's values, one table for both models and every way a lot comes in: the
+// reason it is refused, empty when its values fit. A start may lie at most 2147483647 minutes
+// before the end of the run (total), so that its age fits a lot-status file, and not after now.
+std::string lotRangeProblem(const NewLot& lot, Ticks now, Ticks total);
+
+// The status text of a run that reached kMaxLots, sent once.
+std::string lotLimitText();
 
 // Reads "1 process product wafers attribute priority step flowfactor"; false when the text is
 // not such a command. Blank text is no command: true with has_lot false.

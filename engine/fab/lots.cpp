@@ -13,26 +13,14 @@ int32_t Fab::enterLot(const NewLot& request) {
     std::string refusal;
     if (route < 0)
         refusal = "no run sheet is loaded for process " + std::to_string(request.process);
-    else if (request.wafers < 1 || request.wafers > kMaxWafers)
-        refusal = "the wafer count must be 1 to " + std::to_string(kMaxWafers);
     else if (request.step < 0 ||
              request.step >=
                  static_cast<int32_t>(routes_[static_cast<std::size_t>(route)].steps.size()))
         refusal = "process " + std::to_string(request.process) + " has no step " +
                   std::to_string(request.step);
-    else if (request.product < 0)
-        refusal = "the product must be 0 or more";
-    else if (request.priority < kMinPriority)
-        refusal = "the priority must be " + std::to_string(kMinPriority) + " or more";
-    else if (request.flow_factor_x10 < 0 || request.flow_factor_x10 > kMaxFlowFactorX10)
-        refusal = "the flow factor must be 0 to " + std::to_string(kMaxFlowFactorX10 / 10);
-    else if (request.start > now()) // its cycle time would come out negative
-        refusal = "the start time lies after minute " + std::to_string(ticksToMinutes(now()));
-    else if (request.start < earliestStart())
-        refusal = "the start time lies before minute " +
-                  std::to_string(ticksToMinutes(earliestStart())) +
-                  "; the lot's age at the end of the run would not fit a lot-status file";
-    else if (lots_.size() >= static_cast<std::size_t>(kMaxLots))
+    else
+        refusal = lotRangeProblem(request, now(), loop_.total());
+    if (refusal.empty() && lots_.size() >= static_cast<std::size_t>(kMaxLots))
         refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
     if (!refusal.empty()) {
         messenger_.status("Lot not entered: " + refusal);
@@ -88,7 +76,7 @@ bool Fab::lotLimitReached() {
     if (lots_.size() < static_cast<std::size_t>(kMaxLots))
         return false;
     if (!lot_limit_reported_)
-        messenger_.status("Releases stopped: the run holds " + std::to_string(kMaxLots) + " lots");
+        messenger_.status(lotLimitText());
     lot_limit_reported_ = true;
     return true;
 }

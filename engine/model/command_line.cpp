@@ -1,6 +1,8 @@
 #include "model/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace corvex {
 
@@ -32,8 +34,8 @@ std::optional<std::string> readFlagValue(std::string_view text, std::string_view
 
 namespace {
 
-constexpr std::string_view kValueFlags[] = {"-in_strt", "-in_mset", "-out", "-t",
-                                            "-use",     "-seed",    "-smt", "-rank"};
+constexpr std::string_view kValueFlags[] = {"-in_strt", "-in_mset", "-out",  "-t",      "-use",
+                                            "-seed",    "-smt",     "-rank", "-reading"};
 
 bool isValueFlag(std::string_view word) {
     for (auto f : kValueFlags)
@@ -49,7 +51,49 @@ bool isPlainFileName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
 }
 
+struct ReadingSetting {
+    std::string_view name;
+    bool TestbedReading::*field;
+};
+constexpr ReadingSetting kReadingSettings[] = {
+    {"breakdowns_interrupt", &TestbedReading::breakdowns_interrupt},
+    {"uniform_whole_width", &TestbedReading::uniform_whole_width},
+    {"time_limit_from_step_end", &TestbedReading::time_limit_from_step_end},
+    {"transport", &TestbedReading::transport},
+};
+
+// Reads "NAME=on|off,..." into reading; the reason when it cannot.
+std::string readReading(std::string_view value, TestbedReading& reading) {
+    const std::string known = "breakdowns_interrupt, uniform_whole_width, "
+                              "time_limit_from_step_end or transport";
+    if (value.empty())
+        return "The -reading flag needs NAME=on or NAME=off after a blank (NAME: " + known + ")";
+    for (std::string_view item : splitWords(value, ",")) {
+        const auto equals = item.find('=');
+        const std::string_view name = item.substr(0, equals);
+        const std::string_view state =
+            equals == std::string_view::npos ? std::string_view{} : item.substr(equals + 1);
+        const auto* setting = std::find_if(std::begin(kReadingSettings), std::end(kReadingSettings),
+                                           [&](const ReadingSetting& s) { return s.name == name; });
+        if (setting == std::end(kReadingSettings))
+            return "The -reading flag knows " + known + ", not \"" + std::string(name) + "\"";
+        if (state != "on" && state != "off")
+            return "The -reading flag takes " + std::string(name) + "=on or " + std::string(name) +
+                   "=off, not \"" + std::string(item) + "\"";
+        reading.*setting->field = state == "on";
+    }
+    reading.named = true;
+    return {};
+}
+
 } // namespace
+
+std::string TestbedReading::text() const {
+    std::string out;
+    for (const ReadingSetting& s : kReadingSettings)
+        out += (out.empty() ? "" : ", ") + std::string(s.name) + (this->*s.field ? " on" : " off");
+    return out;
+}
 
 std::vector<std::string_view> splitWords(std::string_view text, std::string_view blanks) {
     std::vector<std::string_view> out;
@@ -105,6 +149,8 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
         else
             result.error = "The -rank flag takes fifo or cr";
     }
+    if (auto value = readFlagValue(text, "-reading"); value && result.error.empty())
+        result.error = readReading(*value, o.testbed_reading);
     nameFlag("-out", o.output_name);
     integerFlag("-t", o.total_minutes);
     integerFlag("-use", o.warmup_minutes);
@@ -140,6 +186,9 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
         result.error = "The warm-up time (-use) must not be negative";
     if (result.error.empty() && !o.testbed_ranking.empty() && o.testbed.empty())
         result.error = "The -rank flag applies to an SMT2020 data set (-smt) only";
+    if (result.error.empty() && o.testbed_reading.named && o.testbed.empty())
+        result.error = "The -reading flag applies to an SMT2020 data set (-smt) only: the demo "
+                       "fab's files leave no such choice";
     return result;
 }
 

@@ -10,12 +10,26 @@
 
 namespace corvex {
 
+// How a data set's files are read where they leave a choice (-reading NAME=on|off,...); the
+// defaults are the engine's own reading.
+struct TestbedReading {
+    bool breakdowns_interrupt = false;
+    bool uniform_whole_width = true;
+    bool time_limit_from_step_end = false;
+    bool transport = true;
+    bool named = false; // -reading was given
+
+    // "breakdowns_interrupt off, uniform_whole_width on, ...": every setting, for headings.
+    std::string text() const;
+};
+
 struct Options {
     std::string lot_start_file;                     // -in_strt; empty: no releases
     std::string machine_set_file = "mach_dat.mset"; // -in_mset
     bool machine_set_named = false;                 // -in_mset was given
     std::string testbed;                            // -smt: an SMT2020 data set's folder
     std::string testbed_ranking;                    // -rank: fifo or cr; empty: as its files say
+    TestbedReading testbed_reading;                 // -reading
     std::string output_name = "corvex";             // -out
     int32_t total_minutes = 200000;                 // -t
     int32_t warmup_minutes = 0;                     // -use

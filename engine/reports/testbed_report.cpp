@@ -67,6 +67,10 @@ results::RunFacts testbedRunFacts(const TestbedRun& run) {
     facts.starting_wip = fab.startingWip();
     facts.has_due_dates = true;
     facts.has_time_limits = true;
+    facts.settings = "ranking " +
+                     (options.testbed_ranking.empty() ? std::string("as the tool file")
+                                                      : options.testbed_ranking) +
+                     ", " + options.testbed_reading.text();
     for (int64_t i = 0; i < fab.finished(); ++i) {
         const LotInfo lot = fab.lot(fab.finishedLot(i));
         if (lot.finish < facts.warmup)

@@ -289,7 +289,10 @@ std::string finalReportText(const RunFigures& f) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << "Corvex5 final output of " << s.name << " at minute " << minutesText(s.end) << ", model "
-        << s.model << ", seed " << s.seed << "\n";
+        << s.model << ", seed " << s.seed;
+    if (!s.settings.empty())
+        out << ", settings: " << s.settings;
+    out << "\n";
     out << "window: from the end of the warm-up at minute " << minutesText(s.warmup)
         << " to minute " << minutesText(s.end) << " (" << fixedText(s.window_days, 2)
         << " days); lots counted: those finished in the window; cycle time: finish - release; "

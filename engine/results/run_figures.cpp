@@ -114,6 +114,7 @@ std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& ob
 
     Summary& s = f.summary;
     s.model = in.model;
+    s.settings = in.settings;
     s.name = in.name;
     s.seed = in.seed;
     s.warmup = in.warmup;

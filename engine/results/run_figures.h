@@ -61,6 +61,7 @@ struct RunFacts {
     std::vector<ToolsetTimes> toolsets;
     bool has_due_dates = false;
     bool has_time_limits = false;
+    std::string settings; // how the model's files were read, for the heading; empty: no choice
 };
 
 struct Distribution {
@@ -78,7 +79,7 @@ struct GroupFigures { // a product, a class, a product and class, or every lot
 };
 
 struct Summary {
-    std::string model, name, warning;
+    std::string model, name, warning, settings;
     uint64_t seed = 0;
     Ticks warmup = 0, end = 0;
     double window_days = 0;

@@ -7,9 +7,13 @@
 namespace corvex::smt2020 {
 namespace {
 
-constexpr int32_t kMaxPriority = 1000000;
 constexpr int32_t kMaxReleases = 1000000000;
 constexpr int32_t kMaxLotsPerRelease = 1000;
+
+// The testbed's three classes of lot, each a slot of every queue: regular, hot, super hot.
+int32_t priorityOf(const TableRow& row, int column) {
+    return row.choice<int32_t>(column, {{"10", 10}, {"20", 20}, {"30", 30}});
+}
 
 // Days from 2000-01-01 to a date of the proleptic Gregorian calendar.
 int64_t daysSince2000(int year, int month, int day) {
@@ -109,7 +113,7 @@ std::vector<Order> readOrders(std::string_view text, const std::string& file,
         o.lot_name = std::string(row.required(kLot));
         o.order_name = std::string(row.text(kOrder));
         o.part = row.lookup(kPart, part_index, "part of part.txt");
-        o.priority = row.whole(kPriority, 0, kMaxPriority);
+        o.priority = priorityOf(row, kPriority);
         o.wafers = row.whole(kWafers, 1, kMaxWafers);
         o.start = dateTicks(row, kStart);
         row.choice<int>(kIntervalKind, {{"constant", 0}});
@@ -142,7 +146,7 @@ std::vector<WipLot> readWip(std::string_view text, const std::string& file,
         lot.name = row.newName(kLot, names, static_cast<int32_t>(i));
         lot.order_name = std::string(row.text(kOrder));
         lot.part = row.lookup(kPart, part_index, "part of part.txt");
-        lot.priority = row.whole(kPriority, 0, kMaxPriority);
+        lot.priority = priorityOf(row, kPriority);
         lot.wafers = row.whole(kWafers, 1, kMaxWafers);
         lot.start = dateTicks(row, kStart);
         const Part& part = parts[static_cast<std::size_t>(lot.part)];

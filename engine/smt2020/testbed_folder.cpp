@@ -29,7 +29,8 @@ void readPartsAndRoutes(const std::string& folder, Testbed& testbed) {
         if (added) {
             const fs::path path = fs::path(folder) / entry.route_file;
             std::error_code ec;
-            if (!fs::is_regular_file(path, ec))
+            // Anything else in its place is refused by what it is, as every file of the set.
+            if (!fs::exists(fs::symlink_status(path, ec)))
                 throw TestbedError(where + std::to_string(entry.route_file_column) +
                                    " (ROUTEFILE): " + entry.route_file +
                                    " is not in the data set's folder");

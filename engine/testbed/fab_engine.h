@@ -60,7 +60,7 @@ public:
 
     void runUntil(Ticks until);
     bool setToolCount(int32_t group, int32_t tools);
-    int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step);
+    int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step, Ticks start);
     bool changePriority(int32_t number, int32_t priority);
     LotInfo lotInfo(int32_t number) const;
     ToolTimes groupTimes(int32_t group) const;
@@ -81,6 +81,7 @@ public:
     results::RunObserver results;
     int64_t starting_wip = 0;
     int64_t lot_steps = 0;
+    bool lot_limit_reached = false;
 
 private:
     // Lots (testbed_fab.cpp).

@@ -133,6 +133,10 @@ int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks sta
 void Engine::release(int32_t order) {
     ReleasePlan& plan = releases_[static_cast<std::size_t>(order)];
     for (int32_t i = 0; i < plan.lots_per_release; ++i) {
+        if (lots.size() >= static_cast<std::size_t>(settings.max_lots)) {
+            lot_limit_reached = true; // the order releases no more
+            return;
+        }
         const int32_t n = newLot(plan.part, plan.priority, plan.wafers, now, now + plan.allowance,
                                  plan.lotName(i));
         Lot& lot = lots[static_cast<std::size_t>(n - 1)];
@@ -212,9 +216,11 @@ void Engine::finish(int32_t number) {
     results.lotLeft(now, lot.wafers, true);
 }
 
-int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step) {
+int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
+                         Ticks start) {
     if (part < 0 || static_cast<std::size_t>(part) >= parts_.size() || wafers < 1 ||
-        wafers > 1000 || (priority != 10 && priority != 20 && priority != 30))
+        wafers > 1000 || (priority != 10 && priority != 20 && priority != 30) || start > now ||
+        lots.size() >= static_cast<std::size_t>(settings.max_lots))
         return 0;
     const RoutePlan& route =
         routes_[static_cast<std::size_t>(parts_[static_cast<std::size_t>(part)].route)];
@@ -223,7 +229,7 @@ int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t
     const Ticks allowance =
         allowanceFor(releases_, part, priority,
                      route.remaining[static_cast<std::size_t>(step)] / kTicksPerMinute);
-    const int32_t n = newLot(part, priority, wafers, now, now + allowance,
+    const int32_t n = newLot(part, priority, wafers, start, now + allowance,
                              "Lot_" + std::to_string(lots.size() + 1));
     lots[static_cast<std::size_t>(n - 1)].step = step;
     arrive(n);
@@ -257,6 +263,10 @@ LotInfo Engine::lotInfo(int32_t number) const {
     info.wafers = lot.wafers;
     info.step = lot.step;
     info.group = lot.group;
+    if (lot.state == LotState::Moving)
+        info.bound = routes_[static_cast<std::size_t>(lot.route)]
+                         .steps[static_cast<std::size_t>(lot.step)]
+                         .group;
     info.state = static_cast<LotInfo::State>(lot.state);
     info.start = lot.start;
     info.due = lot.due;
@@ -333,8 +343,12 @@ LotInfo TestbedFab::lot(int32_t number) const {
 bool TestbedFab::changePriority(int32_t number, int32_t priority) {
     return engine_->changePriority(number, priority);
 }
-int32_t TestbedFab::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step) {
-    return engine_->enterLot(part, wafers, priority, step);
+int32_t TestbedFab::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
+                             Ticks start) {
+    return engine_->enterLot(part, wafers, priority, step, start);
+}
+bool TestbedFab::lotLimitReached() const {
+    return engine_->lot_limit_reached;
 }
 const results::RunObserver& TestbedFab::results() const {
     return engine_->results;

@@ -31,6 +31,9 @@ struct Settings {
     // the tool at once and the jobs inside wait out the repair, as the testbed's open-source
     // simulator has it.
     bool breakdowns_interrupt = false;
+    // The most lots a run holds, the demo fab's limit: releases stop there, so that an order
+    // repeating every minute cannot eat the memory.
+    int32_t max_lots = 1000000;
     Ticks warmup = 0;                               // the results' window starts here
     Ticks sampling_interval = minutesToTicks(1440); // of the WIP series
 };
@@ -48,6 +51,7 @@ struct LotInfo {
     int32_t wafers = 0;
     int32_t step = 0;
     int32_t group = -1; // -1 when not at a tool group
+    int32_t bound = -1; // a moving lot's next tool group; -1 for any other
     enum class State : uint8_t {
         Waiting,
         Processing,
@@ -95,8 +99,11 @@ public:
     // Moves a waiting lot between the slots of its queue; false for an unknown or finished lot
     // or a priority other than 10, 20, 30.
     bool changePriority(int32_t number, int32_t priority);
-    // A new lot of `part` waiting for `step` now; returns its number, 0 when refused.
-    int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step);
+    // A new lot of `part`, started at `start` (not after now), waiting for `step` now; returns
+    // its number, 0 when refused.
+    int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step, Ticks start);
+    // True once releases stopped at Settings::max_lots.
+    bool lotLimitReached() const;
     const results::RunObserver& results() const;
     // Products by index, as LotInfo::product counts them.
     const std::vector<std::string>& productNames() const;

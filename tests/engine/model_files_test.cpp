@@ -319,4 +319,51 @@ TEST(CommandLine, TestbedDataSetAndItsRanking) {
         EXPECT_FALSE(parseCommandLine(refused).error.empty()) << refused;
 }
 
+TEST(CommandLine, TestbedReadingSettings) {
+    const TestbedReading defaults = parseCommandLine("-smt mini").options.testbed_reading;
+    EXPECT_FALSE(defaults.named);
+    EXPECT_EQ(defaults.text(), "breakdowns_interrupt off, uniform_whole_width on, "
+                               "time_limit_from_step_end off, transport on");
+
+    struct Read {
+        const char* line;
+        bool breakdowns_interrupt, uniform_whole_width, time_limit_from_step_end, transport;
+    };
+    for (const Read& r : {
+             Read{"-smt mini -reading breakdowns_interrupt=on", true, true, false, true},
+             Read{"-smt mini -reading uniform_whole_width=off", false, false, false, true},
+             Read{"-smt mini -reading time_limit_from_step_end=on -t 50", false, true, true, true},
+             Read{"-reading transport=off,breakdowns_interrupt=on -smt mini", true, true, false,
+                  false},
+             Read{"-smt mini -reading transport=on,transport=off", false, true, false, false},
+         }) {
+        const auto parsed = parseCommandLine(r.line);
+        ASSERT_TRUE(parsed.error.empty()) << r.line << ": " << parsed.error;
+        EXPECT_TRUE(parsed.notes.empty()) << r.line;
+        const TestbedReading& got = parsed.options.testbed_reading;
+        EXPECT_TRUE(got.named) << r.line;
+        EXPECT_EQ(got.breakdowns_interrupt, r.breakdowns_interrupt) << r.line;
+        EXPECT_EQ(got.uniform_whole_width, r.uniform_whole_width) << r.line;
+        EXPECT_EQ(got.time_limit_from_step_end, r.time_limit_from_step_end) << r.line;
+        EXPECT_EQ(got.transport, r.transport) << r.line;
+    }
+
+    struct Refused {
+        const char* line;
+        const char* error;
+    };
+    for (const Refused& r : {
+             Refused{"-reading transport=off", "applies to an SMT2020 data set (-smt) only"},
+             Refused{"-smt mini -reading scrap=on",
+                     "The -reading flag knows breakdowns_interrupt, uniform_whole_width, "
+                     "time_limit_from_step_end or transport, not \"scrap\""},
+             Refused{"-smt mini -reading transport", "takes transport=on or transport=off"},
+             Refused{"-smt mini -reading transport=yes", "not \"transport=yes\""},
+             Refused{"-smt mini -reading  ", "needs NAME=on or NAME=off"},
+         }) {
+        const std::string error = parseCommandLine(r.line).error;
+        EXPECT_NE(error.find(r.error), std::string::npos) << r.line << ": " << error;
+    }
+}
+
 } // namespace

@@ -290,6 +290,211 @@ TEST(TestbedLibrary, RefusesWhatCannotRun) {
         << e.messages.status.back();
 }
 
+// A lot entered by _Corvex_LoadLot: the demo fab's range table on both models, then what a
+// data set adds (its classes, its products, its routes).
+TEST(TestbedLibrary, LoadedLotsHaveTheDemoFabsRangesAndTheDataSetsClasses) {
+    struct Values {
+        int32_t process = 1, product = 1, wafers = 25, priority = 10, step = 0, start = 0,
+                flow = 10;
+    };
+    struct Case {
+        const char* what;
+        Values values;
+        std::string refusal; // after "Lot refused: "; empty: entered
+        bool demo = false;   // the demo fab gives the same text after "Lot not entered: "
+    };
+    const std::string age = "the start time lies before minute -2147482647; the lot's age at the "
+                            "end of the run would not fit a lot-status file";
+    const Case cases[] = {
+        {"as the route makes it", {}, ""},
+        {"started before now, 1000 wafers", {.wafers = 1000, .start = -50}, ""},
+        {"negative product", {.product = -5}, "the product must be 0 or more", true},
+        {"no wafers", {.wafers = 0}, "the wafer count must be 1 to 1000", true},
+        {"1001 wafers", {.wafers = 1001}, "the wafer count must be 1 to 1000", true},
+        {"lowest priority",
+         {.priority = INT32_MIN},
+         "the priority must be -2147483647 or more",
+         true},
+        {"negative flow factor", {.flow = -1}, "the flow factor must be 0 to 1000000", true},
+        {"huge flow factor", {.flow = 2000000000}, "the flow factor must be 0 to 1000000", true},
+        {"start in the future", {.start = 99999999}, "the start time lies after minute 10", true},
+        {"start too old", {.start = INT32_MIN}, age, true},
+        {"priority between classes",
+         {.priority = 15},
+         "the priority must be 10, 20 or 30 (regular, hot, super hot)"},
+        {"another product", {.product = 999}, "route 1 makes product 1, not 999"},
+        {"step beyond the route", {.step = 5}, "route 1 has no step 5"},
+        {"no such route", {.process = 4}, "mini has no route_4.txt"},
+    };
+    const int32_t attribute = 0, file = 0;
+    const uint8_t save = 0;
+    auto load = [&](Engine& e, Values v) {
+        return e._Corvex_LoadLot(&v.process, &v.product, &attribute, &v.wafers, &v.priority,
+                                 &v.step, &v.start, &file, &v.flow, &save);
+    };
+    MiniInput files;
+    {
+        Engine testbed;
+        ASSERT_EQ(testbed.init("-smt mini -t 1000", files.in.path(), files.out.path()), 0);
+        ASSERT_EQ(testbed.sim(10), 10);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int32_t wip = testbed._Corvex_GetWip();
+            const int32_t lot = load(testbed, c.values);
+            if (c.refusal.empty()) {
+                EXPECT_GT(lot, 0) << testbed.messages.status.back();
+                EXPECT_EQ(testbed._Corvex_GetWip(), wip + 1);
+                continue;
+            }
+            EXPECT_EQ(lot, 0);
+            EXPECT_EQ(testbed._Corvex_GetWip(), wip);
+            EXPECT_EQ(testbed.messages.status.back(), "Lot refused: " + c.refusal);
+        }
+    }
+    Engine demo; // one model per loaded engine: the demo fab after the data set
+    ASSERT_EQ(demo.init("-t 1000", corvex_test::binFolder() + "IN", files.out.path()), 0);
+    const int32_t demo_process = 512;
+    ASSERT_EQ(demo._Corvex_LoadRunSheet(&demo_process), 0);
+    ASSERT_EQ(demo.sim(10), 10);
+    for (const Case& c : cases) {
+        if (!c.demo)
+            continue;
+        SCOPED_TRACE(c.what);
+        Values v = c.values;
+        v.process = demo_process;
+        EXPECT_EQ(load(demo, v), 0);
+        EXPECT_EQ(demo.messages.status.back(), "Lot not entered: " + c.refusal);
+    }
+}
+
+// Lots move between tool groups after most steps: at no minute is one of them unknown.
+TEST(TestbedLibrary, FindLotFindsLotsInTransport) {
+    MiniInput files;
+    Engine e;
+    ASSERT_EQ(e.init("-smt mini -t 2000", files.in.path(), files.out.path()), 0);
+    int32_t placed_at_a_group = 0;
+    for (int minute = 0; minute < 600; ++minute) {
+        ASSERT_EQ(e.sim(1), 1);
+        const int32_t zero = 0;
+        const int32_t lots = e._Corvex_GetWip() + e._Corvex_GetOutput(&zero);
+        for (int32_t lot = 1; lot <= lots; ++lot) {
+            const int32_t found = e._Corvex_FindLot(&lot);
+            ASSERT_NE(found, 9999) << "lot " << lot << " at minute " << minute + 1;
+            placed_at_a_group += found < 4;
+        }
+    }
+    EXPECT_GT(placed_at_a_group, 0);
+}
+
+TEST(TestbedLibrary, AProductReportNeedsAProductNumberOfZeroOrMore) {
+    MiniInput files;
+    const std::string models[] = {"-smt mini -t 100 -out tb", "-t 100 -out demo"};
+    for (const std::string& command : models) {
+        SCOPED_TRACE(command);
+        Engine e;
+        ASSERT_EQ(
+            e.init(command,
+                   command.starts_with("-smt") ? files.in.path() : corvex_test::binFolder() + "IN",
+                   files.out.path()),
+            0);
+        for (const int32_t product : {-1, INT32_MIN}) {
+            EXPECT_EQ(e._Corvex_PrintProductStat(&product), -1);
+            EXPECT_EQ(e.messages.status.back(),
+                      "No product report: the product must be 0 or more, not " +
+                          std::to_string(product));
+        }
+        const int32_t product = 0;
+        EXPECT_EQ(e._Corvex_PrintProductStat(&product), 0);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(files.out.path()))
+        EXPECT_EQ(entry.path().filename().string().find("_prod-"), std::string::npos)
+            << entry.path();
+}
+
+TEST(TestbedLibrary, FilesWithoutRecordsAreWarnedOf) {
+    const std::string attach = "Warning: attach.txt of mini has no records: no tool breaks down "
+                               "or is maintained";
+    const std::string fromto = "Warning: fromto.txt of mini has no records: lots move between "
+                               "tool groups in no time";
+    struct Case {
+        const char* what;
+        std::vector<std::string> emptied;
+        std::string command;
+        bool attach_warned, fromto_warned;
+    };
+    const Case cases[] = {
+        {"both files hold records", {}, "-smt mini", false, false},
+        {"attach.txt", {"attach.txt"}, "-smt mini", true, false},
+        {"fromto.txt", {"fromto.txt"}, "-smt mini", false, true},
+        {"fromto.txt without transport",
+         {"fromto.txt"},
+         "-smt mini -reading transport=off",
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSetFiles data = miniDataSet();
+        for (const std::string& name : c.emptied)
+            data[name] = data[name].substr(0, data[name].find('\n') + 1); // the header alone
+        MiniInput files(data);
+        Engine e;
+        ASSERT_EQ(e.init(c.command, files.in.path(), files.out.path()), 0)
+            << e.messages.status.back();
+        EXPECT_EQ(e.messages.statusContains(attach), c.attach_warned);
+        EXPECT_EQ(e.messages.statusContains(fromto), c.fromto_warned);
+    }
+}
+
+// Each reading setting reaches the run and its report's heading; the demo fab refuses them.
+TEST(TestbedLibrary, ReadingSettingsChangeTheRunAndAreNamedInItsReport) {
+    // A time limit of an hour from step 2 (about 50 minutes) to step 3: met when counted from
+    // the end of step 2, missed now and then when counted from its start.
+    DataSetFiles data = miniDataSet();
+    corvex::smt2020::setField(data["route_1.txt"], 3, "CQT", "1");
+    MiniInput files(data);
+    auto report = [&](const std::string& reading) {
+        Engine e;
+        EXPECT_EQ(
+            e.init("-smt mini -t 30000 -out tb " + reading, files.in.path(), files.out.path()), 0)
+            << e.messages.status.back();
+        e.sim(30000);
+        EXPECT_EQ(e._Corvex_GetFinalOutput(), 0);
+        return files.out.read("tb.out");
+    };
+    auto heading = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    auto body = [](const std::string& text) { return text.substr(text.find('\n')); };
+    const std::string standard = report("");
+    EXPECT_NE(heading(standard).find(
+                  ", settings: ranking as the tool file, breakdowns_interrupt off, "
+                  "uniform_whole_width on, time_limit_from_step_end off, transport on"),
+              std::string::npos)
+        << heading(standard);
+    for (const std::string setting : {"breakdowns_interrupt=on", "uniform_whole_width=off",
+                                      "time_limit_from_step_end=on", "transport=off"}) {
+        SCOPED_TRACE(setting);
+        const std::string other = report("-rank cr -reading " + setting);
+        std::string named = setting;
+        named.replace(named.find('='), 1, " ");
+        EXPECT_NE(heading(other).find("settings: ranking cr, "), std::string::npos)
+            << heading(other);
+        EXPECT_NE(heading(other).find(named), std::string::npos) << heading(other);
+        EXPECT_NE(body(other), body(report("-rank cr"))) << "the setting changes nothing";
+    }
+
+    Engine e;
+    EXPECT_EQ(
+        e.init("-t 100 -reading transport=off", corvex_test::binFolder() + "IN", files.out.path()),
+        1);
+    EXPECT_EQ(e.messages.status.back(),
+              "Initialisation failed: The -reading flag applies to an SMT2020 data set (-smt) "
+              "only: the demo fab's files leave no such choice");
+    EXPECT_EQ(e.init("-smt mini -reading scrap=on", files.in.path(), files.out.path()), 1);
+    EXPECT_EQ(e.messages.status.back(),
+              "Initialisation failed: The -reading flag knows breakdowns_interrupt, "
+              "uniform_whole_width, time_limit_from_step_end or transport, not \"scrap\"");
+}
+
 TEST(TestbedLibrary, PublishedDataSetRunsMonitored) {
     const std::filesystem::path data = std::filesystem::path(SMT2020_DATA_DIR) / "SMT2020_HVLM";
     if (!std::filesystem::is_directory(data))

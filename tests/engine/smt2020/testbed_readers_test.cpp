@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 
 namespace corvex::smt2020 {
@@ -144,6 +147,49 @@ TEST(TestbedReaders, AcceptLinesThatLeaveOutEmptyLastColumns) {
     EXPECT_EQ(readMini(files).wip.size(), 1u);
 }
 
+// Anything but a plain file where a file of the set should be is refused by what it is, as
+// the demo fab's reader refuses it, and none of them blocks the reader.
+TEST(TestbedReaders, RefuseWhatIsNoFileByWhatItIs) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const fs::path&)> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"named pipe", "setup.txt",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "setup.txt: is a named pipe, not a file"},
+        {"named pipe as a route file", "route_1.txt",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "route_1.txt: is a named pipe, not a file"},
+        {"folder", "order.txt", [](const fs::path& p) { fs::create_directory(p); },
+         "order.txt: is a folder, not a file"},
+        {"loop of links", "attach.txt", [](const fs::path& p) { fs::create_symlink(p, p); },
+         "attach.txt: is a loop of symbolic links"},
+        {"link to a device", "fromto.txt",
+         [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         "fromto.txt: is a device, not a file"},
+        {"link to nothing", "tool.txt.1l",
+         [](const fs::path& p) { fs::create_symlink(p.string() + ".absent", p); },
+         "tool.txt.1l: no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSetFiles files = miniDataSet();
+        files.erase(c.file);
+        const DataSetFolder folder(files);
+        c.make(fs::path(folder.path()) / c.file);
+        try {
+            readTestbed(folder.path());
+            ADD_FAILURE() << "accepted";
+        } catch (const TestbedError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 struct BadInput {
     const char* what;
     std::function<void(DataSetFiles&)> change;
@@ -265,7 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"overlong line", set("WIP.txt", 2, "TRACE", std::string(1000, 'x')),
                  "WIP.txt line 2: longer than 1000 characters"},
         BadInput{"CR alone", [](DataSetFiles& f) { f["fromto.txt"].back() = '\r'; },
-                 "fromto.txt line 2: line ends with CR alone; use LF or CR LF line ends"}),
+                 "fromto.txt line 2: line ends with CR alone; use LF or CR LF line ends"},
+        BadInput{"order priority between the classes", set("order.txt", 2, "PRIOR", "15"),
+                 "order.txt line 2 column 3 (PRIOR): '15' is none of '10', '20', '30'"},
+        BadInput{"WIP priority of no class", set("WIP.txt", 2, "PRIOR", "0"),
+                 "WIP.txt line 2 column 3 (PRIOR): '0' is none of '10', '20', '30'"}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

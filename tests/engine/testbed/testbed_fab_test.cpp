@@ -342,27 +342,61 @@ TEST(TestbedFab, LotsEnteredByHand) {
     TestbedFab fab(model, {});
     const struct {
         int32_t part, wafers, priority, step;
-    } refused[] = {{1, 25, 10, 0}, {-1, 25, 10, 0}, {0, 0, 10, 0},
-                   {0, 25, 11, 0}, {0, 25, 10, 3},  {0, 25, 10, -1}};
+        Ticks start;
+    } refused[] = {{1, 25, 10, 0, 0}, {-1, 25, 10, 0, 0}, {0, 0, 10, 0, 0}, {0, 25, 11, 0, 0},
+                   {0, 25, 10, 3, 0}, {0, 25, 10, -1, 0}, {0, 25, 10, 0, 1}}; // a start after now
     for (const auto& r : refused)
-        EXPECT_EQ(fab.enterLot(r.part, r.wafers, r.priority, r.step), 0)
-            << r.part << " " << r.wafers << " " << r.priority << " " << r.step;
+        EXPECT_EQ(fab.enterLot(r.part, r.wafers, r.priority, r.step, r.start), 0)
+            << r.part << " " << r.wafers << " " << r.priority << " " << r.step << " " << r.start;
     fab.runUntil(minutes(10));
-    const int32_t n = fab.enterLot(0, 12, 20, 1);
+    const int32_t n = fab.enterLot(0, 12, 20, 1, minutes(4));
     EXPECT_EQ(n, 1);
     const LotInfo lot = fab.lot(n);
     EXPECT_EQ(lot.state, LotInfo::State::Processing);
     EXPECT_EQ(lot.wafers, 12);
     EXPECT_EQ(lot.priority, 20);
     EXPECT_EQ(lot.group, 0);
-    EXPECT_EQ(lot.start, minutes(10));
+    EXPECT_EQ(lot.start, minutes(4)) << "a lot entered by hand may have started before now";
     EXPECT_EQ(lot.due, minutes(10 + 3 * 20)) << "three raw process times of what is left";
     fab.runUntil(minutes(100));
     EXPECT_EQ(fab.lot(n).finish, minutes(30));
     const std::string_view name = fab.lot(n).name;
     for (int i = 0; i < 100; ++i)
-        fab.enterLot(0, 25, 10, 0);
+        fab.enterLot(0, 25, 10, 0, fab.now());
     EXPECT_EQ(name, "Lot_1") << "a lot's name stays where it is while lots come";
+}
+
+TEST(TestbedFab, ReleasesStopAtTheLotLimitAndLotsEnteredByHandToo) {
+    smt2020::Testbed model = oneGroupTestbed(1, 1);
+    model.orders.push_back(order(100, 1)); // three lots a minute
+    model.orders[0].lots_per_release = 3;
+    Settings settings;
+    settings.max_lots = 10;
+    TestbedFab fab(model, settings);
+    fab.runUntil(minutes(2));
+    EXPECT_FALSE(fab.lotLimitReached()) << "six lots so far";
+    fab.runUntil(minutes(100));
+    EXPECT_TRUE(fab.lotLimitReached());
+    EXPECT_EQ(fab.lotCount(), 10) << "the release that reaches the limit is cut short";
+    EXPECT_EQ(fab.enterLot(0, 25, 10, 0, fab.now()), 0);
+    EXPECT_EQ(fab.lotCount(), 10);
+}
+
+TEST(TestbedFab, ALotInTransportIsBoundForItsNextGroup) {
+    smt2020::Testbed model = oneGroupTestbed(2);
+    model.orders.push_back(order(1, 1));
+    model.transports.push_back({"Fab", "Fab", constantMinutes(5)});
+    TestbedFab fab(model, {});
+    fab.runUntil(minutes(12)); // the first step ends at 10, the lot arrives at 15
+    LotInfo lot = fab.lot(1);
+    EXPECT_EQ(lot.state, LotInfo::State::Moving);
+    EXPECT_EQ(lot.group, -1);
+    EXPECT_EQ(lot.bound, 0);
+    fab.runUntil(minutes(16));
+    lot = fab.lot(1);
+    EXPECT_EQ(lot.state, LotInfo::State::Processing);
+    EXPECT_EQ(lot.group, 0);
+    EXPECT_EQ(lot.bound, -1);
 }
 
 TEST(TestbedFab, TheSameSeedRepeatsARunAndAnotherDiffers) {
