@@ -1,14 +1,11 @@
 #include "model/model_files.h"
 
+#include "plain_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvex {
 namespace {
@@ -293,59 +290,12 @@ std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string
 }
 
 std::string readModelFile(const std::string& path, const std::string& display_name) {
-    auto fail = [&](const std::string& what) { throw ModelFileError(display_name + ": " + what); };
-    // Not blocking, so that a named pipe in the file's place cannot hang the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            fail("no such file");
-        if (error == ELOOP)
-            fail("is a loop of symbolic links");
-        fail("cannot be opened: " + std::string(std::strerror(error)));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        fail("cannot be read: " + std::string(std::strerror(errno)));
-    if (S_ISDIR(info.st_mode))
-        fail("is a folder, not a file");
-    if (S_ISFIFO(info.st_mode))
-        fail("is a named pipe, not a file");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        fail("is a device, not a file");
-    if (!S_ISREG(info.st_mode))
-        fail("is not a plain file");
-    // A model file is a few kilobytes; a huge one is a mistake, not a model. The size is
-    // checked before reading, and reading stops at the limit in case the file grows.
-    const std::string too_large = "larger than 4 MB";
-    if (info.st_size > static_cast<off_t>(kMaxModelFileBytes))
-        fail(too_large);
-    std::string text;
-    text.resize(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == text.size()) {
-            if (used > kMaxModelFileBytes)
-                fail(too_large);
-            text.resize(std::min(used * 2, kMaxModelFileBytes + 1));
-        }
-        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail("cannot be read: " + std::string(std::strerror(errno)));
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    if (used > kMaxModelFileBytes)
-        fail(too_large);
-    text.resize(used);
-    return text;
+    // A model file is a few kilobytes; a huge one is a mistake, not a model.
+    platform::PlainFile file =
+        platform::readPlainFile(path, kMaxModelFileBytes, "larger than 4 MB");
+    if (!file.problem.empty())
+        throw ModelFileError(display_name + ": " + file.problem);
+    return std::move(file.text);
 }
 
 } // namespace corvex

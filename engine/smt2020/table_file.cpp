@@ -1,11 +1,8 @@
 #include "table_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "plain_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -203,56 +200,11 @@ void Table::fail(int line, const std::string& what) const {
 }
 
 std::string readTestbedFile(const std::string& path, const std::string& display_name) {
-    auto fail = [&](const std::string& what) { throw TestbedError(display_name + ": " + what); };
-    const std::string too_large = "larger than " + std::to_string(kMaxTestbedFile >> 20u) + " MB";
-    // Not blocking, so that a named pipe in the file's place cannot hang the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            fail("no such file");
-        if (error == ELOOP)
-            fail("is a loop of symbolic links");
-        fail("cannot be opened: " + std::string(std::strerror(error)));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        fail("cannot be read: " + std::string(std::strerror(errno)));
-    if (S_ISDIR(info.st_mode))
-        fail("is a folder, not a file");
-    if (S_ISFIFO(info.st_mode))
-        fail("is a named pipe, not a file");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        fail("is a device, not a file");
-    if (!S_ISREG(info.st_mode))
-        fail("is not a plain file");
-    if (static_cast<uint64_t>(info.st_size) > kMaxTestbedFile)
-        fail(too_large);
-    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == text.size()) {
-            if (used > kMaxTestbedFile) // it grew while we read it
-                fail(too_large);
-            text.resize(std::min<std::size_t>(used * 2, kMaxTestbedFile + 1));
-        }
-        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail("cannot be read: " + std::string(std::strerror(errno)));
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    if (used > kMaxTestbedFile)
-        fail(too_large);
-    text.resize(used);
-    return text;
+    platform::PlainFile file = platform::readPlainFile(
+        path, kMaxTestbedFile, "larger than " + std::to_string(kMaxTestbedFile >> 20u) + " MB");
+    if (!file.problem.empty())
+        throw TestbedError(display_name + ": " + file.problem);
+    return std::move(file.text);
 }
 
 } // namespace corvex::smt2020
