@@ -42,23 +42,9 @@ void FabStatistics::machineCountChanged(int32_t t, int32_t count, Ticks now) {
         ts.machines.resize(static_cast<std::size_t>(count));
 }
 
-// Used and capacity time of every toolset and machine now: the start of a usage window.
-void FabStatistics::markUsage(Ticks now, Ticks ToolsetClock::*used, Ticks ToolsetClock::*capacity,
-                              Ticks MachineClock::*machine_used) {
-    for (ToolsetClock& ts : toolsets_) {
-        ts.*capacity = ts.capacityUpTo(now);
-        ts.*used = 0;
-        for (MachineClock& m : ts.machines) {
-            m.*machine_used = m.usedUpTo(now);
-            ts.*used += m.*machine_used;
-        }
-    }
-}
-
 void FabStatistics::warmupEnded(Ticks now) {
-    markUsage(now, &ToolsetClock::warm_used, &ToolsetClock::warm_capacity,
-              &MachineClock::warm_used);
     for (ToolsetClock& ts : toolsets_) {
+        ts.warm_capacity = ts.capacityUpTo(now);
         ts.warm_busy = ts.warm_down = ts.warm_maintenance = 0;
         for (const MachineClock& m : ts.machines) {
             ts.warm_busy += m.busy.upTo(now);
@@ -86,16 +72,21 @@ results::ToolsetTimes FabStatistics::windowTimes(int32_t t, Ticks now) const {
 }
 
 void FabStatistics::intervalStarted(Ticks now) {
-    markUsage(now, &ToolsetClock::recent_used, &ToolsetClock::recent_capacity,
-              &MachineClock::recent_used);
+    for (ToolsetClock& ts : toolsets_) {
+        ts.recent_capacity = ts.capacityUpTo(now);
+        ts.recent_used = 0;
+        for (MachineClock& m : ts.machines) {
+            m.recent_used = m.usedUpTo(now);
+            ts.recent_used += m.recent_used;
+        }
+    }
     recent_since_ = now;
 }
 
+// The time not available for more work: the window's busy, down and maintenance shares.
 int32_t FabStatistics::lastUse(int32_t t, Ticks now) const {
-    const ToolsetClock* ts = toolset(t);
-    if (ts == nullptr || now <= warmup_end_)
-        return 0;
-    return percentOf(ts->usedUpTo(now) - ts->warm_used, ts->capacityUpTo(now) - ts->warm_capacity);
+    const results::ToolsetTimes w = windowTimes(t, now);
+    return percentOf(w.busy + w.down + w.maintenance, w.capacity);
 }
 
 int32_t FabStatistics::recentUse(int32_t t, Ticks now) const {

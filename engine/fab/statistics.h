@@ -99,7 +99,6 @@ private:
         Stopwatch busy;
         Stopwatch down; // for a repair
         Stopwatch maintenance;
-        Ticks warm_used = 0;   // used time at the end of the warm-up
         Ticks recent_used = 0; // used time at the start of the interval
 
         Ticks usedUpTo(Ticks now) const {
@@ -111,8 +110,8 @@ private:
         int32_t count = 0;
         Ticks capacity_total = 0; // machine time up to capacity_since
         Ticks capacity_since = 0;
-        Ticks warm_used = 0, warm_capacity = 0;
-        Ticks warm_busy = 0, warm_down = 0, warm_maintenance = 0;
+        // At the end of the warm-up.
+        Ticks warm_busy = 0, warm_down = 0, warm_maintenance = 0, warm_capacity = 0;
         Ticks recent_used = 0, recent_capacity = 0;
 
         Ticks capacityUpTo(Ticks now) const {
@@ -126,8 +125,6 @@ private:
             .machines[static_cast<std::size_t>(machine)];
     }
     const ToolsetClock* toolset(int32_t t) const;
-    void markUsage(Ticks now, Ticks ToolsetClock::*used, Ticks ToolsetClock::*capacity,
-                   Ticks MachineClock::*machine_used);
 
     std::vector<ToolsetClock> toolsets_;
     Ticks warmup_end_ = 0;
