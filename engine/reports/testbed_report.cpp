@@ -54,6 +54,32 @@ int32_t nameNumber(const std::string& name) {
     return n;
 }
 
+namespace {
+
+// Each tool group's times since the end of the warm-up (none before it).
+std::vector<results::ToolsetTimes> testbedToolsetTimes(const TestbedRun& run) {
+    const testbed::TestbedFab& fab = run.fab();
+    const Ticks warmup = minutesToTicks(run.options().warmup_minutes);
+    std::vector<results::ToolsetTimes> toolsets;
+    for (int32_t g = 0; g < fab.groupCount(); ++g) {
+        const testbed::ToolTimes now = fab.groupTimes(g);
+        const testbed::ToolTimes since = run.warmupTimes(g);
+        results::ToolsetTimes& t = toolsets.emplace_back();
+        t.name = fab.groupName(g);
+        t.tools = fab.toolCount(g);
+        if (fab.now() <= warmup)
+            continue;
+        t.busy = now.busy - since.busy;
+        t.setup = now.setup - since.setup;
+        t.down = now.down - since.down;
+        t.maintenance = now.maintenance - since.maintenance;
+        t.capacity = now.capacity - since.capacity;
+    }
+    return toolsets;
+}
+
+} // namespace
+
 results::RunFacts testbedRunFacts(const TestbedRun& run) {
     const testbed::TestbedFab& fab = run.fab();
     const Options& options = run.options();
@@ -89,20 +115,7 @@ results::RunFacts testbedRunFacts(const TestbedRun& run) {
         row.raw_process = std::llround(fab.rawMinutes(lot.part) * kTicksPerMinute);
         row.due = lot.due;
     }
-    for (int32_t g = 0; g < fab.groupCount(); ++g) {
-        const testbed::ToolTimes now = fab.groupTimes(g);
-        const testbed::ToolTimes since = run.warmupTimes(g);
-        results::ToolsetTimes& t = facts.toolsets.emplace_back();
-        t.name = fab.groupName(g);
-        t.tools = fab.toolCount(g);
-        if (fab.now() <= facts.warmup)
-            continue;
-        t.busy = now.busy - since.busy;
-        t.setup = now.setup - since.setup;
-        t.down = now.down - since.down;
-        t.maintenance = now.maintenance - since.maintenance;
-        t.capacity = now.capacity - since.capacity;
-    }
+    facts.toolsets = testbedToolsetTimes(run);
     return facts;
 }
 
@@ -130,7 +143,9 @@ std::string testbedLotStatusText(const TestbedRun& run, int32_t number) {
 
 std::string testbedFabStatusText(const TestbedRun& run) {
     const testbed::TestbedFab& fab = run.fab();
-    const auto figures = results::computeFigures(testbedRunFacts(run), fab.results());
+    const std::vector<results::ToolsetTimes> times = testbedToolsetTimes(run);
+    const std::vector<results::ToolsetRow> toolsets =
+        results::toolsetRows(times, fab.results(), fab.now());
     std::ostringstream out;
     out << "Corvex5 fab status of " << run.options().output_name << " on " << run.dataSet()
         << " at minute " << ticksToMinutes(fab.now()) << ", WIP " << fab.wip()
@@ -139,7 +154,7 @@ std::string testbedFabStatusText(const TestbedRun& run) {
     out << fab.groupCount() << "\n";
     out << "toolset\tname\tmachines\twaiting\tbusy %\tsetup %\tdown %\tmaintenance %\tidle %\t"
            "utilisation %\t\n";
-    for (const results::ToolsetRow& t : figures->toolsets)
+    for (const results::ToolsetRow& t : toolsets)
         out << t.toolset << '\t' << t.times->name << '\t' << t.times->tools << '\t'
             << fab.waiting(t.toolset) << '\t' << results::fixedText(t.busy_pct, 1) << '\t'
             << results::fixedText(t.setup_pct.value_or(0), 1) << '\t'

@@ -92,6 +92,34 @@ std::string warmupWarning(Ticks warmup, Ticks total, int64_t starting_wip) {
     return {};
 }
 
+std::vector<ToolsetRow> toolsetRows(const std::vector<ToolsetTimes>& toolsets,
+                                    const RunObserver& observer, Ticks now) {
+    std::vector<ToolsetRow> rows;
+    rows.reserve(toolsets.size());
+    for (std::size_t t = 0; t < toolsets.size(); ++t) {
+        const ToolsetTimes& times = toolsets[t];
+        // Tools leaving a toolset finish their work beyond its count, so the time used can
+        // exceed the capacity; the shares then divide by the time used.
+        const Ticks used = times.busy + times.setup.value_or(0) + times.down + times.maintenance;
+        const Ticks base = std::max(times.capacity, used);
+        ToolsetRow row;
+        row.toolset = static_cast<int32_t>(t);
+        row.times = &times;
+        row.busy_pct = percentOf(times.busy, base);
+        if (times.setup)
+            row.setup_pct = percentOf(*times.setup, base);
+        row.down_pct = percentOf(times.down, base);
+        row.maintenance_pct = percentOf(times.maintenance, base);
+        row.idle_pct = percentOf(base - used, base);
+        row.utilisation_pct = base > 0 ? 100.0 - row.idle_pct : 0.0;
+        row.lots_processed = observer.lotsProcessed(t);
+        row.queue_mean = observer.meanQueue(t, now);
+        rows.push_back(row);
+    }
+
+    return rows;
+}
+
 std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& observer) {
     auto figures = std::make_unique<RunFigures>();
     RunFigures& f = *figures;
@@ -153,27 +181,7 @@ std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& ob
                     {product, kClasses[c], groupOf(groups[c + 1], in.has_due_dates)});
     }
 
-    for (std::size_t t = 0; t < in.toolsets.size(); ++t) {
-        const ToolsetTimes& times = in.toolsets[t];
-        // Tools leaving a toolset finish their work beyond its count, so the time used can
-        // exceed the capacity; the shares then divide by the time used.
-        const Ticks used = times.busy + times.setup.value_or(0) + times.down + times.maintenance;
-        const Ticks base = std::max(times.capacity, used);
-        ToolsetRow row;
-        row.toolset = static_cast<int32_t>(t);
-        row.times = &times;
-        row.busy_pct = percentOf(times.busy, base);
-        if (times.setup)
-            row.setup_pct = percentOf(*times.setup, base);
-        row.down_pct = percentOf(times.down, base);
-        row.maintenance_pct = percentOf(times.maintenance, base);
-        row.idle_pct = percentOf(base - used, base);
-        row.utilisation_pct = base > 0 ? 100.0 - row.idle_pct : 0.0;
-        row.lots_processed = observer.lotsProcessed(t);
-        row.queue_mean = observer.meanQueue(t, in.now);
-        f.toolsets.push_back(row);
-    }
-
+    f.toolsets = toolsetRows(in.toolsets, observer, in.now);
     f.wip = observer.wipSeries(in.now);
     return figures;
 }

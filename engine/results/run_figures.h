@@ -132,6 +132,10 @@ struct RunFigures {
 // warm-up, a warm-up not shorter than the run.
 std::string warmupWarning(Ticks warmup, Ticks total, int64_t starting_wip);
 
+// The shares, lots processed and mean queue of each toolset; the rows point into `toolsets`.
+std::vector<ToolsetRow> toolsetRows(const std::vector<ToolsetTimes>& toolsets,
+                                    const RunObserver& observer, Ticks now);
+
 // Computes every figure; `facts` moves into the result.
 std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& observer);
 
