@@ -92,6 +92,7 @@ RunRow rowOf(const Task& task) {
     row.commandLine = task.commandLine;
     row.inputFolder = task.inputFolder;
     row.outputFolder = task.outputFolder;
+    row.varied = task.varied;
     return row;
 }
 

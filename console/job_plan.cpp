@@ -4,6 +4,7 @@
 #include "model/command_line.h"
 #include "numbers.h"
 #include "progress.h"
+#include "summary.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,17 +54,81 @@ uint64_t engineSeed(std::string_view commandLine) {
 }
 
 std::string withSeed(std::string_view commandLine, uint64_t seed) {
-    const std::string value = std::to_string(seed);
-    const auto span = valueSpan(commandLine, kSeedFlag);
+    return withFlagValue(commandLine, kSeedFlag, std::to_string(seed));
+}
+
+std::string withFlagValue(std::string_view commandLine, std::string_view flag,
+                          std::string_view value) {
+    const auto span = valueSpan(commandLine, flag);
     if (!span) {
-        // Appended after a trailing "-seed", that one would become the first the engine finds.
-        if (commandLine.ends_with(kSeedFlag))
-            return std::string(kSeedFlag) + " " + value + " " + std::string(commandLine);
-        return std::string(commandLine) + " " + std::string(kSeedFlag) + " " + value;
+        // Appended after a trailing flag, that one would become the first the engine finds.
+        if (commandLine.ends_with(flag))
+            return std::string(flag) + " " + std::string(value) + " " + std::string(commandLine);
+        return std::string(commandLine) + " " + std::string(flag) + " " + std::string(value);
     }
     std::string result(commandLine);
     result.replace(span->first, span->second - span->first, value);
     return result;
+}
+
+ParsedVariation parseVariation(std::string_view text) {
+    ParsedVariation parsed;
+    const auto fail = [&](const std::string& why) {
+        parsed.error = "--vary \"" + shownText(text, 80) + "\": " + why;
+        return parsed;
+    };
+    for (char c : text)
+        if (c == ' ' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return fail("it holds a blank or a control character; the engine splits its flags at "
+                        "blanks");
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return fail("give FLAG=VALUE1,VALUE2,..., e.g. \"-rank=fifo,cr\"");
+    Variation& v = parsed.variation;
+    v.flag = std::string(text.substr(0, equals));
+    if (v.flag.size() < 2 || v.flag[0] != '-' || v.flag[1] == '-' ||
+        v.flag.find('\\') != std::string::npos)
+        return fail("the flag before '=' must be one engine flag, e.g. -t or -rank");
+    std::string value;
+    const auto take = [&]() -> std::string {
+        if (value.empty())
+            return "a value is empty";
+        if (std::find(v.values.begin(), v.values.end(), value) != v.values.end())
+            return "the value \"" + shownText(value, 40) + "\" is given twice";
+        v.values.push_back(std::move(value));
+        value.clear();
+        return {};
+    };
+    for (std::size_t i = equals + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (i + 1 == text.size() || (text[i + 1] != ',' && text[i + 1] != '\\'))
+                return fail("a backslash goes before a comma (\\,) or a backslash (\\\\) only");
+            value += text[++i];
+        } else if (c == ',') {
+            if (std::string problem = take(); !problem.empty())
+                return fail(problem);
+        } else {
+            value += c;
+        }
+    }
+    if (std::string problem = take(); !problem.empty())
+        return fail(problem);
+    return parsed;
+}
+
+std::vector<VariedValues> combinationsOf(const std::vector<Variation>& variations) {
+    std::vector<VariedValues> combinations = {{}};
+    for (const Variation& variation : variations) {
+        std::vector<VariedValues> longer;
+        for (const VariedValues& combination : combinations)
+            for (const std::string& value : variation.values) {
+                longer.push_back(combination);
+                longer.back().emplace_back(variation.flag, value);
+            }
+        combinations = std::move(longer);
+    }
+    return combinations;
 }
 
 std::string absoluteFolder(const std::string& folder, const std::string& workingFolder) {
@@ -90,15 +155,27 @@ Folders runFolders(const std::string& inputOption, const std::string& outputOpti
             !inputOption.empty(), !outputOption.empty()};
 }
 
-Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& folders, int replications,
-               const std::string& batchFolder) {
+Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int replications,
+               const std::string& batchFolder, const std::vector<Variation>& variations) {
     Plan plan;
     const auto folderOf = [&](bool option, const std::string& setLine, const std::string& run) {
         return option || setLine.empty()
                    ? run
                    : absoluteFolder(batch::folderFrom(setLine, batchFolder), batchFolder);
     };
-    for (const batch::Job& job : jobs) {
+    std::vector<batch::Job> jobs;
+    std::vector<VariedValues> variedOf;
+    for (const batch::Job& line : lines)
+        for (VariedValues& combination : combinationsOf(variations)) {
+            batch::Job job = line;
+            job.number = static_cast<int>(jobs.size()) + 1;
+            for (const auto& [flag, value] : combination)
+                job.commandLine = withFlagValue(job.commandLine, flag, value);
+            jobs.push_back(std::move(job));
+            variedOf.push_back(std::move(combination));
+        }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const batch::Job& job = jobs[j];
         const uint64_t baseSeed = engineSeed(job.commandLine);
         const auto total = flags::totalSimulationTime(job.commandLine);
         const auto warmUp = flags::warmUpTime(job.commandLine);
@@ -119,6 +196,7 @@ Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& folders, int 
             task.outputName = name.value.empty() ? std::string(kDefaultOutputName) : name.value;
             task.totalMinutes = total.value;
             task.warmUpMinutes = warmUp.value;
+            task.varied = variedOf[j];
             for (const std::string* message : {&total.message, &warmUp.message, &name.message})
                 if (!message->empty())
                     task.flagMessages.push_back(*message);
@@ -150,10 +228,46 @@ Plan selectTasks(Plan plan, int onlyJob, int onlyReplication) {
         int jobs = 0;
         for (const Task& task : plan.tasks)
             jobs = std::max(jobs, task.job);
+        const bool varied = !plan.tasks.empty() && !plan.tasks.front().varied.empty();
         selected.error = "There is no job " + std::to_string(onlyJob) + "; the batch file has " +
-                         std::to_string(jobs) + (jobs == 1 ? " engine line" : " engine lines");
+                         std::to_string(jobs) +
+                         (varied      ? " jobs (engine lines times --vary combinations)"
+                          : jobs == 1 ? " engine line"
+                                      : " engine lines");
     }
     return selected;
+}
+
+std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask) {
+    const auto hasRowsOfRun = [&](const std::string& folder) {
+        const std::optional<std::string> text = readWholeFile(folder + "/summary.csv");
+        const ReadRows read = readSummaryCsv(text.value_or(""));
+        return std::any_of(read.rows.begin(), read.rows.end(),
+                           [&](const RunRow& row) { return row.runId == runId; });
+    };
+    std::map<std::string, bool> moves; // by summary folder
+    for (const Task& task : plan.tasks) {
+        bool& move = moves[task.summaryFolder];
+        std::error_code ec;
+        if (move)
+            continue;
+        if (std::filesystem::is_directory(task.summaryFolder + "/" + runId, ec))
+            move = true;
+        else if (!arrayTask &&
+                 std::filesystem::exists(task.outputFolder + "/" + task.outputName + ".out", ec))
+            move = !hasRowsOfRun(task.summaryFolder);
+    }
+    std::vector<std::string> runFolders;
+    for (Task& task : plan.tasks) {
+        if (!moves[task.summaryFolder])
+            continue;
+        const std::string runFolder = task.summaryFolder + "/" + runId;
+        task.outputFolder = runFolder + (task.ownFolder ? "/" + task.label : std::string());
+        task.ownRunFolder = true;
+        if (std::find(runFolders.begin(), runFolders.end(), runFolder) == runFolders.end())
+            runFolders.push_back(runFolder);
+    }
+    return runFolders;
 }
 
 std::string checkLengths(const Plan& plan) {
@@ -270,24 +384,40 @@ FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool 
     FlagCheck check;
     std::map<int, bool> jobsChecked;
     std::map<std::string, bool> dataSetsChecked;
+    // The jobs of one line differ only in their varied values: a fault is told once a line.
+    std::map<std::pair<std::size_t, std::string>, bool> told;
     for (const Task& task : plan.tasks) {
-        const std::string where = batchFile.empty()
-                                      ? "the engine flags"
-                                      : "job " + std::to_string(task.job) + " (line " +
-                                            std::to_string(task.lineIndex + 1) + " of " +
-                                            shownText(batchFile, 120) + ")";
+        const auto tell = [&](std::vector<std::string>& to, const std::string& where,
+                              const std::string& text) {
+            if (!told.contains({task.lineIndex, text})) {
+                told[{task.lineIndex, text}] = true;
+                to.push_back(where + ": " + text);
+            }
+        };
+        std::string where = batchFile.empty() ? "the engine flags"
+                                              : "job " + std::to_string(task.job) + " (line " +
+                                                    std::to_string(task.lineIndex + 1) + " of " +
+                                                    shownText(batchFile, 120) + ")";
+        if (!task.varied.empty()) {
+            where = batchFile.empty() ? "the engine flags with"
+                                      : "line " + std::to_string(task.lineIndex + 1) + " of " +
+                                            shownText(batchFile, 120) + " with";
+            for (const auto& [flag, value] : task.varied)
+                where += " " + shownText(flag, 40) + " " + shownText(value, 60);
+            where += " (--vary)";
+        }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(task.commandLine);
         if (!jobsChecked.contains(task.job)) {
             jobsChecked[task.job] = true;
             if (!parsed.error.empty())
-                check.errors.push_back(where + ": " + parsed.error);
+                tell(check.errors, where, parsed.error);
             for (const corvex::NotedFlag& noted : parsed.noted) {
                 const std::string advice = flagAdvice(noted);
                 if (lenient)
-                    check.warnings.push_back(where + ": " + advice + " (ignored: --lenient)");
+                    tell(check.warnings, where, advice + " (ignored: --lenient)");
                 else
-                    check.errors.push_back(where + ": " + advice +
-                                           " (--lenient runs it as the engine would, ignoring it)");
+                    tell(check.errors, where,
+                         advice + " (--lenient runs it as the engine would, ignoring it)");
             }
             const corvex::Options& o = parsed.options;
             if (parsed.error.empty() && o.warmup_minutes >= o.total_minutes) {
@@ -296,7 +426,7 @@ FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool 
                                          std::to_string(o.total_minutes) +
                                          ": no figure would be gathered after the warm-up; give "
                                          "-use below -t";
-                (lenient ? check.warnings : check.errors).push_back(where + ": " + text);
+                tell(lenient ? check.warnings : check.errors, where, text);
             }
         }
         if (!parsed.options.testbed.empty() && parsed.error.empty()) {

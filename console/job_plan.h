@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace console {
@@ -24,6 +25,25 @@ constexpr std::size_t kLongestEngineText = 255;
 uint64_t engineSeed(std::string_view commandLine);
 // The command line with that value replaced by `seed`, or " -seed N" appended when it has none.
 std::string withSeed(std::string_view commandLine, uint64_t seed);
+// The same for any flag that takes a value.
+std::string withFlagValue(std::string_view commandLine, std::string_view flag,
+                          std::string_view value);
+
+// --vary "FLAG=V1,V2,...": an engine flag and the values it takes in turn. A value holds a
+// comma as "\," and a backslash as "\\".
+struct Variation {
+    std::string flag;
+    std::vector<std::string> values;
+};
+struct ParsedVariation {
+    Variation variation;
+    std::string error;
+};
+ParsedVariation parseVariation(std::string_view text);
+// The flag and value of each variation, one combination of the cross product.
+using VariedValues = std::vector<std::pair<std::string, std::string>>;
+// Every combination, the first variation's values changing slowest.
+std::vector<VariedValues> combinationsOf(const std::vector<Variation>& variations);
 
 struct Folders {
     std::string input;
@@ -57,6 +77,8 @@ struct Task {
     int32_t totalMinutes = 0;  // -t, the length of the one Simulate
     int32_t warmUpMinutes = 0;
     std::vector<std::string> flagMessages; // flag values that cannot be read
+    VariedValues varied;                   // this job's values of the --vary flags
+    bool ownRunFolder = false; // reports in a folder named after the run, beside earlier ones
 };
 
 struct Plan {
@@ -64,12 +86,20 @@ struct Plan {
     std::string error;
 };
 
-// Every job times every replication, in job order. --in and --out win; else a job's set-line
+// Every job times every replication, in job order. With variations every engine line is one
+// job per combination, numbered on through the lines. --in and --out win; else a job's set-line
 // folders (relative ones from `batchFolder`, which is absolute); else the run's folders. Two
 // tasks that would write the same NAME.out into one folder each get a subfolder. Replication 1
 // keeps the job's command line; replication i runs with the seed + i - 1.
 Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& runFolders, int replications,
-               const std::string& batchFolder);
+               const std::string& batchFolder, const std::vector<Variation>& variations = {});
+
+// Reports of an earlier run are kept: when a task would replace a NAME.out in its folder and the
+// folder's summary.csv has no row of this run, the run's tasks of that summary folder write into
+// the subfolder named after the run id. A folder of that name already there (made by the
+// submitter of an array job, or by this run before) is taken as the run's own. An array task
+// only follows the folder, so that it finds its submitter's plan. Returns the folders chosen.
+std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask);
 
 // Only the K-th job and the I-th replication (0: all), or an error when there is none such.
 Plan selectTasks(Plan plan, int onlyJob, int onlyReplication);

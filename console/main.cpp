@@ -12,6 +12,7 @@
 #include "summary.h"
 #include "summary_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,17 +101,34 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
 
     ArrayJob job;
     job.program = programFolder() + "Corvex5";
+    job.slurmFolder = slurmFolderOf(folders.output);
     job.batchFile = absoluteFolder(options.batchFile, workingFolder);
+    if (options.batchFile.empty()) {
+        // A command line reaches the array tasks as the one engine line of a batch file.
+        std::string line = "Corvex5";
+        for (const std::string& argument : options.engineArguments) {
+            if (std::any_of(argument.begin(), argument.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+                return badInput("the engine flag \"" + shownText(argument) +
+                                "\" holds a control character, which a batch line cannot carry");
+            line += " " + argument;
+        }
+        job.batchFile = job.slurmFolder + "/command_line.bat";
+        std::error_code ec;
+        std::filesystem::create_directories(job.slurmFolder, ec);
+        if (std::string problem = writeFileWhole(job.batchFile, line + "\n"); !problem.empty())
+            return badInput(problem);
+    }
     job.inputFolder = folders.input;
     job.outputFolder = folders.output;
     job.inputOption = folders.inputOption;
     job.outputOption = folders.outputOption;
     job.workingFolder = workingFolder;
-    job.slurmFolder = slurmFolderOf(folders.output);
     job.jobs = jobs;
     job.replications = options.replications;
     job.runId = runId;
     job.lenient = options.lenient;
+    job.varyTexts = options.varyTexts;
     if (std::string problem = prepareSubmission(job, tasks); !problem.empty())
         return badInput(problem);
     const Submitted submitted = submit(scriptFileOf(job.slurmFolder), sbatchArguments.words);
@@ -140,7 +158,8 @@ void tellReportFolders(const std::vector<Task>& tasks) {
         const bool several = i + 1 < tasks.size() && tasks[i + 1].job == task.job;
         const std::string folder =
             task.ownFolder && several
-                ? task.summaryFolder + "/job" + std::to_string(task.job) + "-rep*"
+                ? std::filesystem::path(task.outputFolder).parent_path().string() + "/job" +
+                      std::to_string(task.job) + "-rep*"
                 : task.outputFolder;
         std::printf("job%d: reports in %s\n", task.job, shownText(folder, 1000).c_str());
     }
@@ -199,7 +218,7 @@ int main(int argc, char** argv) {
         jobs.push_back({batch::engineCommandLine(line), {}, {}, 1, 0});
     }
 
-    Plan plan = planTasks(jobs, folders, options.replications, batchFolder);
+    Plan plan = planTasks(jobs, folders, options.replications, batchFolder, options.variations);
     plan = selectTasks(std::move(plan), options.onlyJob, options.onlyReplication);
     if (!plan.error.empty())
         return badInput(plan.error);
@@ -219,6 +238,22 @@ int main(int argc, char** argv) {
         return runOptimisation(options, plan.tasks.front());
 
     const std::string runId = options.runId.empty() ? newRunId() : options.runId;
+    const std::vector<std::string> runFolders =
+        keepEarlierReports(plan, runId, !options.taskSummaryFolder.empty());
+    if (std::string problem = checkLengths(plan); !problem.empty())
+        return badInput(problem);
+    for (const std::string& folder : runFolders) {
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        if (made)
+            return badInput("the output folder \"" + shownText(folder) +
+                            "\" cannot be made: " + made.message());
+        if (options.taskSummaryFolder.empty())
+            std::printf(
+                "%s holds reports of an earlier run; this run's reports go to %s\n",
+                shownText(std::filesystem::path(folder).parent_path().string(), 1000).c_str(),
+                shownText(folder, 1000).c_str());
+    }
     if (options.slurm) {
         std::error_code made;
         std::filesystem::create_directories(folders.output, made);
@@ -226,7 +261,7 @@ int main(int argc, char** argv) {
             return badInput("the output folder \"" + shownText(folders.output) +
                             "\" cannot be made: " + made.message());
         return submitArrayJob(options, plan.tasks, folders, workingFolder,
-                              static_cast<int>(jobs.size()), runId);
+                              static_cast<int>(plan.tasks.size()) / options.replications, runId);
     }
     if (options.taskSummaryFolder.empty()) {
         std::map<std::string, bool> checked;

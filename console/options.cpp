@@ -18,6 +18,9 @@ std::optional<int> boundedNumber(const std::string& text, int low, int high) {
 
 std::string checkCombination(const Options& o) {
     const bool batch = !o.batchFile.empty();
+    if (!o.variations.empty() && (o.mode == Mode::Optimise || !o.collectFolder.empty()))
+        return "--vary makes jobs of a command line or batch file; not with --optimise or "
+               "--collect";
     if (o.mode == Mode::Optimise) {
         if (batch || !o.collectFolder.empty() || o.slurm || o.parallelJobs != 0 ||
             o.replications != 1 || o.onlyJob != 0 || o.onlyReplication != 0 ||
@@ -49,8 +52,8 @@ std::string checkCombination(const Options& o) {
     if (o.onlyReplication > o.replications)
         return "--replication " + std::to_string(o.onlyReplication) + " is above --replications " +
                std::to_string(o.replications);
-    if (o.slurm && !batch)
-        return "--slurm needs --batch";
+    if (o.slurm && !batch && o.variations.empty())
+        return "--slurm needs --batch or --vary";
     if (o.slurm && (o.onlyJob != 0 || o.onlyReplication != 0))
         return "--slurm submits every job; --job and --replication are for its array tasks";
     if (o.sbatchArguments && !o.slurm)
@@ -180,6 +183,25 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 o.sbatchArguments = *text;
             else
                 o.taskSummaryFolder = *text;
+        } else if (name == "--vary") {
+            const std::optional<std::string> text = value();
+            if (!text)
+                return fail("--vary needs FLAG=VALUE1,VALUE2,..., e.g. --vary \"-rank=fifo,cr\"");
+            ParsedVariation parsed = parseVariation(*text);
+            if (!parsed.error.empty())
+                return fail(std::move(parsed.error));
+            std::size_t combinations = parsed.variation.values.size();
+            for (const Variation& earlier : o.variations) {
+                if (earlier.flag == parsed.variation.flag)
+                    return fail("--vary " + earlier.flag +
+                                " is given twice; give all its values in one --vary");
+                combinations *= earlier.values.size();
+            }
+            if (combinations > kMaxVaryCombinations)
+                return fail("--vary gives " + std::to_string(combinations) +
+                            " combinations, more than " + std::to_string(kMaxVaryCombinations));
+            o.varyTexts.push_back(*text);
+            o.variations.push_back(std::move(parsed.variation));
         } else if (name == "--jobs") {
             const auto n = number(1, kMaxParallelJobs);
             if (!n)

@@ -2,6 +2,8 @@
 // belongs to the engine's command line, in the order given.
 #pragma once
 
+#include "job_plan.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +48,8 @@ struct Options {
     std::optional<std::string> sbatchArguments; // --sbatch-args
     std::string taskSummaryFolder;              // --task-summary, written by an array task
     OptimiseOptions optimise;
+    std::vector<std::string> varyTexts; // --vary as given, for the array tasks' command line
+    std::vector<Variation> variations;  // --vary
 };
 
 struct ParsedOptions {
@@ -59,5 +63,6 @@ std::string usageText();
 
 constexpr int kMaxParallelJobs = 256;
 constexpr int kMaxReplications = 10000;
+constexpr int kMaxVaryCombinations = 10000;
 
 } // namespace console

@@ -96,6 +96,8 @@ std::string sbatchScript(const ArrayJob& job) {
     (job.outputOption ? folders : environment) +=
         job.outputOption ? " --out " + shellQuoted(job.outputFolder)
                          : "CORVEX_OUT_DIR=" + shellQuoted(job.outputFolder) + " ";
+    for (const std::string& text : job.varyTexts)
+        folders += " --vary " + shellQuoted(text);
     script += environment + "exec " + shellQuoted(job.program) + " --batch " +
               shellQuoted(job.batchFile) + folders + " \\\n    --run-id " + shellQuoted(job.runId) +
               (job.lenient ? " --lenient" : "") + " --replications " + r + " --job $((task / " + r +

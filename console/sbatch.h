@@ -24,6 +24,7 @@ struct ArrayJob {
     bool outputOption = true; // CORVEX_IN_DIR/CORVEX_OUT_DIR, which do not
     std::string runId;        // of the submission: every task's row carries it
     bool lenient = false;
+    std::vector<std::string> varyTexts; // --vary, for the tasks to find the same jobs
 };
 
 // Why a path or value of the job cannot go into the script, or empty: a control character

@@ -48,6 +48,18 @@ struct FigureOrder {
     }
 };
 
+// A varied flag's column is named after the flag; no figure's name starts with '-'.
+bool isVariedColumn(std::string_view name) {
+    return name.starts_with('-');
+}
+
+std::string variedValue(const RunRow& row, std::string_view flag) {
+    for (const auto& [name, value] : row.varied)
+        if (name == flag)
+            return value;
+    return {};
+}
+
 std::optional<double> number(const std::string& text) {
     if (text.empty())
         return std::nullopt;
@@ -118,10 +130,14 @@ Statistics statisticsOf(const std::vector<double>& values) {
 
 std::vector<std::string> summaryHeading(const std::vector<RunRow>& rows) {
     std::set<std::string, FigureOrder> figureNames;
-    for (const RunRow& row : rows)
+    std::vector<std::string> heading(kIdentityColumns.begin(), kIdentityColumns.end());
+    for (const RunRow& row : rows) {
         for (const auto& [name, value] : row.figures)
             figureNames.insert(name);
-    std::vector<std::string> heading(kIdentityColumns.begin(), kIdentityColumns.end());
+        for (const auto& [flag, value] : row.varied)
+            if (std::find(heading.begin(), heading.end(), flag) == heading.end())
+                heading.push_back(flag);
+    }
     heading.insert(heading.end(), figureNames.begin(), figureNames.end());
     return heading;
 }
@@ -144,6 +160,10 @@ std::string summaryRecord(const RunRow& row, const std::vector<std::string>& hea
                                        row.inputFolder,
                                        row.outputFolder};
     for (std::size_t c = kIdentityColumns.size(); c < heading.size(); ++c) {
+        if (isVariedColumn(heading[c])) {
+            fields.push_back(variedValue(row, heading[c]));
+            continue;
+        }
         const auto found = row.figures.find(heading[c]);
         fields.push_back(found == row.figures.end() ? "" : figureText(heading[c], found->second));
     }
@@ -160,10 +180,13 @@ std::string summaryCsv(const std::vector<RunRow>& rows) {
 
 std::string statisticsCsv(const std::vector<RunRow>& rows) {
     const std::vector<std::string> heading = summaryHeading(rows);
-    const std::vector<std::string> figureNames(heading.begin() + kIdentityColumns.size(),
-                                               heading.end());
+    std::vector<std::string> variedNames;
+    std::vector<std::string> figureNames;
+    for (auto name = heading.begin() + kIdentityColumns.size(); name != heading.end(); ++name)
+        (isVariedColumn(*name) ? variedNames : figureNames).push_back(*name);
     std::vector<std::string> statisticsHeading(kStatisticsColumns.begin(),
                                                kStatisticsColumns.end());
+    statisticsHeading.insert(statisticsHeading.end(), variedNames.begin(), variedNames.end());
     statisticsHeading.insert(statisticsHeading.end(), figureNames.begin(), figureNames.end());
     std::string text = csv::record(statisticsHeading) + "\n";
 
@@ -189,6 +212,8 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
             std::vector<std::string> fields = {key.first, std::to_string(key.second), kinds[kind],
                                                std::to_string(ran.size()),
                                                std::to_string(runs.size())};
+            for (const std::string& flag : variedNames)
+                fields.push_back(variedValue(*runs.front(), flag));
             for (const std::string& name : figureNames) {
                 std::vector<double> values;
                 for (const RunRow* row : ran)
@@ -247,6 +272,10 @@ ReadRows readSummaryCsv(std::string_view text) {
         for (std::size_t c = kIdentityColumns.size(); c < f.size(); ++c) {
             if (f[c].empty())
                 continue;
+            if (isVariedColumn(header[c])) {
+                row.varied.emplace_back(header[c], f[c]);
+                continue;
+            }
             const auto value = number(f[c]);
             if (!value)
                 return {{},
@@ -264,6 +293,8 @@ std::string summaryLine(const RunRow& row) {
                        " replication=" + std::to_string(row.replication) +
                        " status=" + (row.ok ? "ok" : "failed") +
                        " seed=" + std::to_string(row.seed);
+    for (const auto& [flag, value] : row.varied)
+        line += " " + flag + "=" + value;
     std::set<std::string, FigureOrder> names;
     for (const auto& [name, value] : row.figures)
         names.insert(name);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace console {
@@ -35,6 +36,8 @@ struct RunRow {
     std::string inputFolder;
     std::string outputFolder;
     std::map<std::string, double> figures; // by figure name; a figure the run lacks is absent
+    // The job's values of the --vary flags, each in a column named after its flag ("-rank").
+    std::vector<std::pair<std::string, std::string>> varied;
 };
 
 // Sets a figure to its written value.
@@ -50,8 +53,9 @@ Statistics statisticsOf(const std::vector<double>& values);
 // The two-sided 95 % quantile of Student's t distribution.
 double tQuantile975(int degreesOfFreedom);
 
-// The summary.csv text: a heading and the rows in the order given. The figure columns are
-// the figures of all rows.
+// The summary.csv text: a heading and the rows in the order given. After the columns that
+// name the run come the varied flags of all rows, in the order they first appear, then the
+// figures of all rows.
 std::string summaryCsv(const std::vector<RunRow>& rows);
 // The heading's fields, and one row's record under a heading (figures it lacks stay empty;
 // the heading must hold every figure of the row).
@@ -62,7 +66,8 @@ bool isSummaryHeading(const std::vector<std::string>& heading);
 
 // The summary_stats.csv text: for every run id and job with more than one row, in order of
 // their first row, the "mean", "sd" and "ci95 half-width" of every figure over the rows that
-// ran, with the number of replications they cover and the number of rows of the job.
+// ran, with the number of replications they cover, the number of rows of the job and the
+// job's varied values.
 std::string statisticsCsv(const std::vector<RunRow>& rows);
 
 // The rows of a summary.csv text, or an error.

@@ -161,6 +161,8 @@ std::string SummaryTable::add(const RunRow& row) {
         bool fits = !earlier_.contains({row.job, row.replication}) || row.runId != runId_;
         for (const auto& [name, value] : row.figures)
             fits = fits && std::find(heading.begin(), heading.end(), name) != heading.end();
+        for (const auto& [flag, value] : row.varied)
+            fits = fits && std::find(heading.begin(), heading.end(), flag) != heading.end();
         if (fits) {
             if (const int error = appendLine(file.fd, summaryRecord(row, heading)); error != 0)
                 return "Cannot write " + path_ + ": " + std::strerror(error);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <pty.h>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -231,7 +232,8 @@ TEST_F(ConsoleProgram, BatchJobsInParallelEqualThemOneByOne) {
         EXPECT_NE(last.runId, p.runId);
         EXPECT_EQ(last.seed, p.seed);
         EXPECT_EQ(last.commandLine, p.commandLine);
-        EXPECT_EQ(last.outputFolder, p.outputFolder);
+        // The folder already holds the first run's reports: this run's go beside them.
+        EXPECT_EQ(last.outputFolder, p.outputFolder + "/" + last.runId);
         EXPECT_EQ(simulated(last), simulated(p));
     }
     EXPECT_EQ(rowsOf(outA / "summary.csv").size(), 4u);
@@ -338,6 +340,67 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
     }
 }
 
+TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
+    const std::vector<std::string> sweep = {
+        "--in",   CORVEX_DEMO_DIR, "--quiet", "-t",        "3000",           "-out", "sw",
+        "--vary", "-t=3000,6000",  "--vary",  "-seed=1,2", "--replications", "2"};
+    const Finished f = run(sweep);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 8u);
+    const std::vector<std::string> heading =
+        csv::records(fileText(root_ / "OUT/summary.csv"))->front();
+    EXPECT_EQ(std::count(heading.begin(), heading.end(), "-t"), 1);
+    EXPECT_EQ(std::count(heading.begin(), heading.end(), "-seed"), 1);
+    std::set<std::string> folders;
+    for (const RunRow& row : rows) {
+        SCOPED_TRACE(row.job);
+        const std::string t = row.job <= 2 ? "3000" : "6000";
+        const uint64_t seed = row.job % 2 == 1 ? 1 : 2;
+        EXPECT_EQ(row.varied, (std::vector<std::pair<std::string, std::string>>{
+                                  {"-t", t}, {"-seed", std::to_string(seed)}}));
+        EXPECT_EQ(row.seed, seed + static_cast<uint64_t>(row.replication - 1));
+        EXPECT_NE(row.commandLine.find("-t " + t + " "), std::string::npos) << row.commandLine;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(row.outputFolder) / "sw.out")) << row.outputFolder;
+        folders.insert(row.outputFolder);
+    }
+    EXPECT_EQ(folders.size(), 8u);
+    // One statistics row per job, i.e. per combination, with its values.
+    const auto stats = csv::records(fileText(root_ / "OUT/summary_stats.csv"));
+    ASSERT_TRUE(stats);
+    ASSERT_EQ(stats->size(), 1u + 4 * 3);
+    EXPECT_EQ(std::vector<std::string>((*stats)[0].begin() + 5, (*stats)[0].begin() + 7),
+              (std::vector<std::string>{"-t", "-seed"}));
+    std::set<std::vector<std::string>> means;
+    for (const auto& record : *stats)
+        if (record[2] == "mean")
+            means.insert(std::vector<std::string>(record.begin() + 1, record.begin() + 7));
+    EXPECT_EQ(means, (std::set<std::vector<std::string>>{{"1", "mean", "2", "2", "3000", "1"},
+                                                         {"2", "mean", "2", "2", "3000", "2"},
+                                                         {"3", "mean", "2", "2", "6000", "1"},
+                                                         {"4", "mean", "2", "2", "6000", "2"}}));
+
+    // The same sweep again keeps the first one's reports and says where its own went.
+    const fs::path first = root_ / "OUT/job1-rep1/sw.out";
+    std::ofstream(first, std::ios::app) << "kept";
+    const Finished again = run(sweep);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(fileText(first).ends_with("kept"));
+    const auto all = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(all.size(), 16u);
+    const fs::path own = root_ / "OUT" / all.back().runId;
+    EXPECT_NE(again.out.find((root_ / "OUT").string() +
+                             " holds reports of an earlier run; this run's reports go to " +
+                             own.string() + "\n"),
+              std::string::npos)
+        << again.out;
+    for (std::size_t i = 8; i < all.size(); ++i) {
+        const fs::path folder = all[i].outputFolder;
+        EXPECT_EQ(folder.parent_path(), own);
+        EXPECT_TRUE(fs::is_regular_file(folder / "sw.out")) << folder;
+    }
+}
+
 TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
     write("binary.bat", std::string("Corvex5 -t 5\0\n", 14));
     write("none.bat", "@echo off\nrem nothing to run\n");
@@ -372,6 +435,11 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
         {{"--in", demo, "--batch", "long.bat"}, "the engine takes at most 255"},
         {{"--in", demo, "--batch", "none.bat", "--job", "0"}, "--job needs a whole number"},
         {{"--in", demo, "--batch", "gone.bat", "--job", "2"}, "There is no job 2"},
+        {{"--in", demo, "-t", "100", "--vary", "-rnk=fifo,cr"},
+         "the engine flags with -rnk fifo (--vary): unknown flag -rnk; did you mean -rank?"},
+        {{"--in", demo, "--vary", "-t=100,1x"},
+         "with -t 1x (--vary): the value \"1x\" of -t is no whole number"},
+        {{"--in", demo, "--vary", "-t=100, 200"}, "holds a blank"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,106 @@ TEST(ConsolePlan, LengthsTheEngineCannotTake) {
     EXPECT_NE(lengthProblem(1, tooLongIn).find("job1: the model folder"), std::string::npos);
 }
 
+TEST(ConsoleVary, ValuesAndTheirRefusals) {
+    const struct {
+        const char* text;
+        const char* flag;
+        std::vector<std::string> values;
+        const char* error; // a part of it; empty: none
+    } cases[] = {
+        {"-t=20000,30000", "-t", {"20000", "30000"}, ""},
+        {"-rank=fifo", "-rank", {"fifo"}, ""},
+        {"-reading=queue=on,queue=off", "-reading", {"queue=on", "queue=off"}, ""},
+        {R"(-in_mset=a\,b.mset,c.mset)", "-in_mset", {"a,b.mset", "c.mset"}, ""},
+        {R"(-out=x\\y,z)", "-out", {R"(x\y)", "z"}, ""},
+        {"-t", "", {}, "give FLAG=VALUE1,VALUE2"},
+        {"t=1,2", "", {}, "must be one engine flag"},
+        {"--jobs=1,2", "", {}, "must be one engine flag"},
+        {"=1,2", "", {}, "must be one engine flag"},
+        {"-t=", "", {}, "a value is empty"},
+        {"-t=1,,2", "", {}, "a value is empty"},
+        {"-t=1,", "", {}, "a value is empty"},
+        {"-t=1,2,1", "", {}, "the value \"1\" is given twice"},
+        {"-out=a b", "", {}, "holds a blank or a control character"},
+        {"-out=a\tb", "", {}, "holds a blank or a control character"},
+        {R"(-out=a\b)", "", {}, "a backslash goes before a comma"},
+        {R"(-out=a\)", "", {}, "a backslash goes before a comma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const console::ParsedVariation parsed = console::parseVariation(c.text);
+        if (*c.error == '\0') {
+            EXPECT_EQ(parsed.error, "");
+            EXPECT_EQ(parsed.variation.flag, c.flag);
+            EXPECT_EQ(parsed.variation.values, c.values);
+        } else {
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+            EXPECT_EQ(parsed.error.find("--vary \""), 0u) << parsed.error;
+        }
+    }
+}
+
+TEST(ConsoleVary, EveryLineTimesEveryCombinationIsAJob) {
+    const std::vector<console::Variation> vary = {{"-t", {"100", "200"}},
+                                                  {"-in_mset", {"a.mset", "b.mset", "c.mset"}}};
+    const auto plan =
+        console::planTasks(jobs({"Corvex5 -t 5 -seed 40 -out a", "Corvex5 -in_mset x.mset -out b"}),
+                           kRun, 2, "/w", vary);
+    ASSERT_EQ(plan.tasks.size(), 2u * 6 * 2);
+    // The first variation changes slowest; a flag the line gives takes the varied value, one it
+    // lacks is added.
+    const Task& first = plan.tasks[0];
+    EXPECT_EQ(first.commandLine,
+              "-t 100 -seed 40 -out a -in_strt lot_sequence.strt -in_mset a.mset");
+    EXPECT_EQ(first.varied, (console::VariedValues{{"-t", "100"}, {"-in_mset", "a.mset"}}));
+    const Task& third = plan.tasks[2 * 2];
+    EXPECT_EQ(third.job, 3);
+    EXPECT_EQ(third.varied, (console::VariedValues{{"-t", "100"}, {"-in_mset", "c.mset"}}));
+    EXPECT_EQ(third.totalMinutes, 100);
+    const Task& lineTwo = plan.tasks[6 * 2 + 1];
+    EXPECT_EQ(lineTwo.job, 7);
+    EXPECT_EQ(lineTwo.replication, 2);
+    EXPECT_EQ(lineTwo.lineIndex, 1u);
+    EXPECT_EQ(lineTwo.commandLine,
+              "-in_mset a.mset -out b -in_strt lot_sequence.strt -t 100 -seed 20202");
+    // Every combination of a line shares its seeds; the reports of each task have a folder
+    // of their own.
+    std::set<std::string> folders;
+    for (const Task& task : plan.tasks) {
+        EXPECT_EQ(task.seed, (task.job <= 6 ? 40u : 20201u) + (task.replication - 1u));
+        EXPECT_TRUE(task.ownFolder);
+        folders.insert(task.outputFolder);
+    }
+    EXPECT_EQ(folders.size(), plan.tasks.size());
+    EXPECT_EQ(plan.tasks.back().outputFolder, "/m/OUT/job12-rep2");
+    EXPECT_NE(
+        console::selectTasks(plan, 13, 0).error.find("has 12 jobs (engine lines times --vary"),
+        std::string::npos);
+    // A varied -out needs no subfolders.
+    const auto named = console::planTasks(jobs({"Corvex5"}), kRun, 1, "/w", {{"-out", {"p", "q"}}});
+    EXPECT_EQ(named.tasks[1].outputFolder, "/m/OUT");
+    EXPECT_EQ(named.tasks[1].outputName, "q");
+}
+
+TEST(ConsoleVary, FlagsAreCheckedWithTheirVariedValues) {
+    const auto plan = console::planTasks(jobs({"Corvex5 -x", "Corvex5"}), kRun, 1, "/w",
+                                         {{"-t", {"100", "y", "z"}}, {"-rnk", {"fifo"}}});
+    const console::FlagCheck check = console::checkEngineFlags(plan, "b.bat", false);
+    // The line's own fault once, each bad value once a line, the unknown flag once a line.
+    const std::vector<std::string> expected = {
+        "line 1 of b.bat with -t 100 -rnk fifo (--vary): unknown flag -x",
+        "line 1 of b.bat with -t 100 -rnk fifo (--vary): unknown flag -rnk; did you mean -rank?",
+        "line 1 of b.bat with -t y -rnk fifo (--vary): the value \"y\" of -t is no whole number",
+        "line 1 of b.bat with -t z -rnk fifo (--vary): the value \"z\" of -t is no whole number",
+        "line 2 of b.bat with -t 100 -rnk fifo (--vary): unknown flag -rnk; did you mean -rank?",
+        "line 2 of b.bat with -t y -rnk fifo (--vary): the value \"y\" of -t is no whole number",
+        "line 2 of b.bat with -t z -rnk fifo (--vary): the value \"z\" of -t is no whole number",
+    };
+    ASSERT_EQ(check.errors.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(check.errors[i].find(expected[i]), 0u) << check.errors[i];
+}
+
 class ConsoleFolderCheck : public testing::Test {
 protected:
     void SetUp() override {
@@ -161,6 +262,48 @@ TEST_F(ConsoleFolderCheck, MissingFoldersAndFilesAreNamed) {
     EXPECT_EQ(console::checkFolders(
                   console::planTasks(jobs({"set CORVEX_OUT_DIR=file", "Corvex5"}), run, 1, root)),
               "job1: the output folder \"" + root + "/file\" is not a folder");
+}
+
+TEST_F(ConsoleFolderCheck, ALaterRunKeepsTheReportsOfAnEarlierOne) {
+    const std::string out = (root_ / "OUT").string();
+    const console::Folders run{(root_ / "IN").string(), out};
+    const auto plan = [&] { return console::planTasks(jobs({"Corvex5 -out a"}), run, 2, "/w"); };
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((root_ / "OUT" / name).parent_path());
+        std::ofstream(root_ / "OUT" / name) << text;
+    };
+    const std::string heading = "run id,time,host,job,replication,seed,status,error,command "
+                                "line,input folder,output folder\n";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // made before the plan
+        bool arrayTask;
+        bool moves;
+    } cases[] = {
+        {"a first run", {}, false, false},
+        {"a report of another name", {{"job1-rep1/b.out", "x"}}, false, false},
+        {"the same report of an earlier run", {{"job1-rep2/a.out", "x"}}, false, true},
+        {"its own report, resumed",
+         {{"job1-rep2/a.out", "x"}, {"summary.csv", heading + "run1,t,h,1,1,1,ok,,,,\n"}},
+         false,
+         false},
+        {"an array task finds no folder of its run", {{"job1-rep2/a.out", "x"}}, true, false},
+        {"an array task finds it", {{"run1/job1-rep2/a.out", "x"}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_ / "OUT");
+        std::filesystem::create_directories(root_ / "OUT");
+        for (const auto& [name, text] : c.files)
+            write(name, text);
+        console::Plan p = plan();
+        const std::vector<std::string> made = console::keepEarlierReports(p, "run1", c.arrayTask);
+        EXPECT_EQ(made,
+                  c.moves ? std::vector<std::string>{out + "/run1"} : std::vector<std::string>{});
+        EXPECT_EQ(p.tasks[1].outputFolder, out + (c.moves ? "/run1" : "") + "/job1-rep2");
+        EXPECT_EQ(p.tasks[0].outputFolder, out + (c.moves ? "/run1" : "") + "/job1-rep1");
+        EXPECT_EQ(p.tasks[0].summaryFolder, out);
+    }
 }
 
 } // namespace

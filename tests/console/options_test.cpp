@@ -86,7 +86,28 @@ TEST(ConsoleOptions, OptimiserParameters) {
     EXPECT_TRUE(o.quiet);
 }
 
+TEST(ConsoleOptions, VaryIsRepeatable) {
+    const auto parsed = parseOptions(
+        {"-t", "500", "--vary", "-rank=fifo,cr", "--vary=-seed=1,2,3", "--replications", "2"});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    EXPECT_EQ(o.engineArguments, (std::vector<std::string>{"-t", "500"}));
+    EXPECT_EQ(o.varyTexts, (std::vector<std::string>{"-rank=fifo,cr", "-seed=1,2,3"}));
+    ASSERT_EQ(o.variations.size(), 2u);
+    EXPECT_EQ(o.variations[1].flag, "-seed");
+    EXPECT_EQ(o.variations[1].values, (std::vector<std::string>{"1", "2", "3"}));
+    // A varied command line goes to Slurm without a batch file.
+    EXPECT_EQ(parseOptions({"--slurm", "--vary", "-t=1,2"}).error, "");
+    EXPECT_EQ(parseOptions({"--batch", "b", "--slurm", "--vary", "-t=1,2"}).error, "");
+}
+
 TEST(ConsoleOptions, Refusals) {
+    const auto many = [](const std::string& flag) {
+        std::string text = flag + "=0";
+        for (int i = 1; i < 22; ++i)
+            text += "," + std::to_string(i);
+        return text;
+    };
     const struct {
         std::vector<std::string> arguments;
         const char* message;
@@ -119,6 +140,13 @@ TEST(ConsoleOptions, Refusals) {
         {{"--optimise", "--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295"},
         {{"--optimise", "--seed", "4294967296"}, "--seed needs a whole number from 0 to"},
         {{"--optimise", "--sa-only=yes"}, "Unknown option --sa-only=yes"},
+        {{"--vary"}, "--vary needs FLAG=VALUE1,VALUE2"},
+        {{"--vary", "-t"}, "--vary \"-t\": give FLAG=VALUE1,VALUE2"},
+        {{"--vary", "-t=1,2", "--vary", "-t=3"}, "--vary -t is given twice"},
+        {{"--vary", "-t=1,2", "--optimise"}, "not with --optimise or --collect"},
+        {{"--collect", "out", "--vary", "-t=1,2"}, "not with --optimise or --collect"},
+        {{"--vary", many("-a"), "--vary", many("-b"), "--vary", many("-c")},
+         "--vary gives 10648 combinations, more than 10000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

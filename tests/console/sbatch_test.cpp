@@ -158,6 +158,29 @@ TEST_F(ConsoleSlurmFiles, HostilePathsStayDataOrAreRefused) {
     }
 }
 
+TEST_F(ConsoleSlurmFiles, TheTasksGetTheVariationsOfTheirSubmission) {
+    const std::string program = write("bin/Corvex5", "#!/bin/sh\nprintf '%s|' \"$@\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    console::ArrayJob job;
+    job.program = program;
+    job.batchFile = "/b.bat";
+    job.inputFolder = "/in";
+    job.outputFolder = "/out";
+    job.workingFolder = root_.string();
+    job.slurmFolder = "/out/slurm";
+    job.jobs = 4;
+    job.runId = "r1";
+    job.varyTexts = {"-out=it's,$(touch X)", R"(-in_mset=a\,b.mset,c)"};
+    const std::string path = write("job.sbatch", console::sbatchScript(job));
+    EXPECT_EQ(shellOutput("cd " + console::shellQuoted(root_.string()) +
+                          " && SLURM_ARRAY_TASK_ID=4 bash " + console::shellQuoted(path)),
+              "--batch|/b.bat|--in|/in|--out|/out|--vary|-out=it's,$(touch X)|--vary|" +
+                  job.varyTexts[1] +
+                  "|--run-id|r1|--replications|1|--job|4|--replication|1|--task-summary|"
+                  "/out/slurm/tasks|");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "X"));
+}
+
 TEST_F(ConsoleSlurmFiles, CollectionTakesOnlyEachTasksOwnRow) {
     const std::string slurm = (root_ / "slurm").string();
     console::ArrayJob job;

@@ -153,6 +153,44 @@ TEST(ConsoleSummary, StatisticsPerRunAndJobInATableOfTheirOwn) {
     EXPECT_EQ((*records)[4][5], "100");
 }
 
+TEST(ConsoleSummary, VariedFlagsHaveAColumnEach) {
+    std::vector<RunRow> rows = {
+        row(1, 1, true, {{"lots out", 10}}), row(1, 2, true, {{"lots out", 20}}),
+        row(2, 1, true, {{"lots out", 1}}),  row(2, 2, true, {{"lots out", 3}}),
+        row(3, 1, true, {{"lots out", 7}}),
+    };
+    rows[0].varied = rows[1].varied = {{"-rank", "fifo"}, {"-in_mset", "a,b.mset"}};
+    rows[2].varied = rows[3].varied = {{"-rank", "cr"}, {"-in_mset", "a,b.mset"}};
+    rows[4].varied = {{"-t", "500"}}; // a run that varied another flag
+    const std::string csv = console::summaryCsv(rows);
+    const auto records = csv::records(csv);
+    ASSERT_TRUE(records);
+    const std::vector<std::string> tail((*records)[0].end() - 4, (*records)[0].end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"-rank", "-in_mset", "-t", "lots out"}));
+    EXPECT_EQ((*records)[3].back(), "1");
+    EXPECT_EQ(std::vector<std::string>((*records)[3].end() - 4, (*records)[3].end() - 1),
+              (std::vector<std::string>{"cr", "a,b.mset", ""}));
+    const auto read = console::readSummaryCsv(csv);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.rows[0].varied, rows[0].varied);
+    EXPECT_EQ(read.rows[4].varied, rows[4].varied);
+    EXPECT_EQ(console::summaryCsv(read.rows), csv);
+    EXPECT_EQ(console::summaryLine(rows[4]), "summary job=3 replication=1 status=ok seed=101 "
+                                             "-t=500 lots_out=7");
+
+    // The statistics of each job, i.e. each combination, carry its values.
+    const auto stats = csv::records(console::statisticsCsv(rows));
+    ASSERT_TRUE(stats);
+    ASSERT_EQ(stats->size(), 1u + 3 + 3);
+    EXPECT_EQ((*stats)[0],
+              (std::vector<std::string>{"run id", "job", "statistic", "replications", "rows",
+                                        "-rank", "-in_mset", "-t", "lots out"}));
+    EXPECT_EQ((*stats)[1], (std::vector<std::string>{"run-a", "1", "mean", "2", "2", "fifo",
+                                                     "a,b.mset", "", "15"}));
+    EXPECT_EQ((*stats)[4], (std::vector<std::string>{"run-a", "2", "mean", "2", "2", "cr",
+                                                     "a,b.mset", "", "2"}));
+}
+
 TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
     EXPECT_EQ(console::readSummaryCsv("").error, "it is empty");
     EXPECT_NE(console::readSummaryCsv("a,b\n").error.find("not the heading"), std::string::npos);
@@ -243,6 +281,27 @@ TEST_F(ConsoleSummaryTable, RunsAddRowsAndReplaceOnlyTheirOwn) {
         csv::records(*console::readWholeFile((folder_ / "summary_stats.csv").string()));
     ASSERT_EQ(stats->size(), 4u); // run-a job 1 only
     EXPECT_EQ((*stats)[1][5], "10.5");
+}
+
+TEST_F(ConsoleSummaryTable, AVariedFlagWidensTheTableOnce) {
+    console::SummaryTable plain(folder_.string(), "run-a");
+    EXPECT_EQ(plain.add(row(1, 1, true, {{"lots out", 1}})), "");
+    console::SummaryTable sweep(folder_.string(), "run-b");
+    RunRow varied = row(1, 1, true, {{"lots out", 5}});
+    varied.runId = "run-b";
+    varied.varied = {{"-rank", "cr"}};
+    EXPECT_EQ(sweep.add(varied), "");
+    const std::string widened = console::readWholeFile((folder_ / "summary.csv").string()).value();
+    // The next row of the sweep fits the heading: it is appended, the rest left as it is.
+    varied.replication = 2;
+    EXPECT_EQ(sweep.add(varied), "");
+    const std::string appended = console::readWholeFile((folder_ / "summary.csv").string()).value();
+    EXPECT_EQ(appended.substr(0, widened.size()), widened);
+    const auto kept = rows();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_TRUE(kept[0].varied.empty());
+    EXPECT_EQ(kept[0].figures.at("lots out"), 1);
+    EXPECT_EQ(kept[2].varied, varied.varied);
 }
 
 TEST_F(ConsoleSummaryTable, TwoProgramsAtOnceLoseNoRow) {
