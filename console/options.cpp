@@ -240,6 +240,8 @@ std::string usageText() {
     return R"(Usage:
   Corvex5 [OPTIONS] [ENGINE FLAGS]      one job, e.g. Corvex5 -in_strt lot_sequence.strt -t 50000 -d
   Corvex5 --batch FILE [OPTIONS]        every engine line of a batch file is a job
+  Corvex5 --vary "FLAG=V1,V2" [--vary ...] [OPTIONS] [ENGINE FLAGS]
+                                        a sweep: one job per combination of the values
   Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
                                         one Slurm array task per job and replication
   Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
@@ -256,11 +258,17 @@ Options:
   --job K             run only the K-th engine line of the batch file
   --replications R    run every job R times with the seeds -seed, -seed+1, ... (default 20201)
   --replication I     run only replication I of R
+  --vary "FLAG=V1,V2,..."
+                      run each engine line once per value of the engine flag FLAG (replacing
+                      the line's value or added); repeatable, every combination is a job;
+                      "\," is a comma inside a value, "\\" a backslash; each varied flag
+                      gets a column in summary.csv, e.g. --vary "-rank=fifo,cr"
   --run-id ID         add to (and replace the rows of) the run ID in summary.csv, e.g. to
                       finish an interrupted run with --replication (default: a new run id)
   --lenient           only warn about engine flags the engine would ignore (old batch files)
   --quiet             no progress and no engine status texts; summaries and errors only
   --slurm             write an sbatch script to OUTDIR/slurm/ and submit it with sbatch
+                      (with --batch, or --vary on a command line)
   --sbatch-args ARGS  further sbatch options, e.g. "--partition=long --time=2:00:00"
   --wait              with --slurm: wait for the array job to end, then collect
   --partial           with --collect or --wait: missing tasks are no error
@@ -287,7 +295,9 @@ folders of the jobs after it; a relative one is taken from the batch file's fold
 --out, summary.csv goes beside each job's reports. Every run adds its rows to summary.csv
 (run id, time, host, job, replication, seed, command line, figures); summary_stats.csv holds
 the mean, sd and 95 % confidence half-width over the replications of each job of each run. Jobs that would write the same report files get their own
-subfolders job<K> (job<K>-rep<I> with replications) of their output folder.
+subfolders job<K> (job<K>-rep<I> with replications) of their output folder. A run that
+would replace the reports of an earlier run writes its own into the subfolder named after
+its run id instead, and says so.
 
 Exit status: 0 when every job ran and was recorded; otherwise the number of failed or
 unrecorded jobs (at most 100); 125 for a bad command line, engine flag, batch file or folder;

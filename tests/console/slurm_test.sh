@@ -104,3 +104,35 @@ grep -q 'job1-rep2 left the row of another task' collect.txt || { cat collect.tx
 "$program" --collect "$run_dir" --partial >collect.txt 2>&1 || { cat collect.txt; exit 1; }
 grep -q '^Collected 5 of 6' collect.txt || { cat collect.txt; exit 1; }
 echo "PASS: 6 array tasks on Slurm gave the summary of the local run"
+
+# A sweep from a command line, twice into one folder: one task per combination, a column per
+# varied flag, and the second submission's reports beside the first one's.
+for pass in 1 2; do
+    timeout 300 "$program" --in "$model" --out sweep -out sw --vary "-t=3000,4000" \
+        --vary "-seed=1,2" --slurm --wait --quiet >"sweep$pass.txt" || {
+        cat "sweep$pass.txt"
+        echo "FAIL: sweep $pass on Slurm"
+        exit 1
+    }
+    grep -q '^Collected 4 of 4 task summaries' "sweep$pass.txt" || {
+        cat "sweep$pass.txt"
+        exit 1
+    }
+done
+head -n 1 sweep/summary.csv | grep -q ',output folder,-t,-seed,' || {
+    echo "FAIL: no column per varied flag"
+    exit 1
+}
+grep -q ',job4,.*,4000,2,' <(awk -F, 'NR > 1 { print "," "job" $4 "," $0 }' sweep/summary.csv) || {
+    echo "FAIL: job 4 is not -t 4000 -seed 2"
+    exit 1
+}
+second=$(sed -n 's/^.* this run.s reports go to //p' sweep2.txt)
+[ -n "$second" ] || { cat sweep2.txt; echo "FAIL: the second sweep did not say where"; exit 1; }
+for job in 1 2 3 4; do
+    [ -f "sweep/job$job/sw.out" ] && [ -f "$second/job$job/sw.out" ] || {
+        echo "FAIL: job $job lacks the report of one of the sweeps"
+        exit 1
+    }
+done
+echo "PASS: a sweep on Slurm, twice, kept both submissions' reports"
