@@ -239,23 +239,25 @@ Plan selectTasks(Plan plan, int onlyJob, int onlyReplication) {
 }
 
 std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask) {
-    const auto hasRowsOfRun = [&](const std::string& folder) {
-        const std::optional<std::string> text = readWholeFile(folder + "/summary.csv");
-        const ReadRows read = readSummaryCsv(text.value_or(""));
-        return std::any_of(read.rows.begin(), read.rows.end(),
-                           [&](const RunRow& row) { return row.runId == runId; });
-    };
     std::map<std::string, bool> moves; // by summary folder
+    std::map<std::string, bool> continued;
     for (const Task& task : plan.tasks) {
         bool& move = moves[task.summaryFolder];
         std::error_code ec;
-        if (move)
+        if (move || continued.contains(task.summaryFolder))
             continue;
-        if (std::filesystem::is_directory(task.summaryFolder + "/" + runId, ec))
+        if (std::filesystem::is_directory(task.summaryFolder + "/" + runId, ec)) {
             move = true;
-        else if (!arrayTask &&
-                 std::filesystem::exists(task.outputFolder + "/" + task.outputName + ".out", ec))
-            move = !hasRowsOfRun(task.summaryFolder);
+        } else if (!arrayTask && std::filesystem::exists(
+                                     task.outputFolder + "/" + task.outputName + ".out", ec)) {
+            const ReadRows read =
+                readSummaryCsv(readWholeFile(task.summaryFolder + "/summary.csv").value_or(""));
+            if (std::any_of(read.rows.begin(), read.rows.end(),
+                            [&](const RunRow& row) { return row.runId == runId; }))
+                continued[task.summaryFolder] = true;
+            else
+                move = true;
+        }
     }
     std::vector<std::string> runFolders;
     for (Task& task : plan.tasks) {
@@ -263,7 +265,6 @@ std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId
             continue;
         const std::string runFolder = task.summaryFolder + "/" + runId;
         task.outputFolder = runFolder + (task.ownFolder ? "/" + task.label : std::string());
-        task.ownRunFolder = true;
         if (std::find(runFolders.begin(), runFolders.end(), runFolder) == runFolders.end())
             runFolders.push_back(runFolder);
     }

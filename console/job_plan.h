@@ -78,7 +78,6 @@ struct Task {
     int32_t warmUpMinutes = 0;
     std::vector<std::string> flagMessages; // flag values that cannot be read
     VariedValues varied;                   // this job's values of the --vary flags
-    bool ownRunFolder = false; // reports in a folder named after the run, beside earlier ones
 };
 
 struct Plan {
