@@ -161,7 +161,12 @@ void tellReportFolders(const std::vector<Task>& tasks) {
                 ? std::filesystem::path(task.outputFolder).parent_path().string() + "/job" +
                       std::to_string(task.job) + "-rep*"
                 : task.outputFolder;
-        std::printf("job%d: reports in %s\n", task.job, shownText(folder, 1000).c_str());
+        std::string varied;
+        for (const auto& [flag, value] : task.varied)
+            varied += (varied.empty() ? " (" : " ") + flag + " " + value;
+        std::printf("job%d%s: reports in %s\n", task.job,
+                    shownText(varied.empty() ? varied : varied + ")", 1000).c_str(),
+                    shownText(folder, 1000).c_str());
     }
     std::fflush(stdout);
 }

@@ -383,7 +383,9 @@ TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
     // The same sweep again keeps the first one's reports and says where its own went.
     const fs::path first = root_ / "OUT/job1-rep1/sw.out";
     std::ofstream(first, std::ios::app) << "kept";
-    const Finished again = run(sweep);
+    std::vector<std::string> loud = sweep;
+    std::erase(loud, "--quiet");
+    const Finished again = run(loud);
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_TRUE(fileText(first).ends_with("kept"));
     const auto all = rowsOf(root_ / "OUT/summary.csv");
@@ -392,6 +394,9 @@ TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
     EXPECT_NE(again.out.find((root_ / "OUT").string() +
                              " holds reports of an earlier run; this run's reports go to " +
                              own.string() + "\n"),
+              std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("job3 (-t 6000 -seed 1): reports in " + own.string() + "/job3-rep*\n"),
               std::string::npos)
         << again.out;
     for (std::size_t i = 8; i < all.size(); ++i) {
