@@ -1,7 +1,7 @@
 #include "job_plan.h"
 
+#include "api/command_line.h"
 #include "flag_readers.h"
-#include "model/command_line.h"
 #include "numbers.h"
 #include "progress.h"
 #include "summary.h"

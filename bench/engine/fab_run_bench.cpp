@@ -1,6 +1,6 @@
 // One full default run (200000 minutes) per iteration, model reading included: what a user or
 // an optimiser pass waits for. "events/s" counts the events the loop handled.
-#include "fab.h"
+#include "models/demo/fab.h"
 #include "scaled_demo.h"
 
 #include <benchmark/benchmark.h>

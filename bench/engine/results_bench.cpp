@@ -2,7 +2,7 @@
 // after a 30-day warm-up through the entry points' run, then Final output, which computes every
 // figure and writes NAME.out and the five tables. Reports both wall times and the share of the
 // run that the final output adds. Set CORVEX_TESTBED_DAYS to change the run's length.
-#include "testbed_run.h"
+#include "models/smt2020/testbed_run.h"
 
 #include <benchmark/benchmark.h>
 

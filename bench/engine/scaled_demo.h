@@ -1,7 +1,7 @@
 // The demo fab, and the demo fab repeated side by side, as the engine benchmarks run them.
 #pragma once
 
-#include "fab.h"
+#include "models/demo/fab.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // resident size, and the allocations per million events after the first simulated month,
 // when the fab is in its steady state. 60 simulated days by default; set CORVEX_TESTBED_DAYS
 // (e.g. 730, two years) for longer runs.
-#include "testbed/testbed_fab.h"
+#include "models/smt2020/fab/testbed_fab.h"
 #include "testbed_readers.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // responsive. The run is simulated in calls of 200000 minutes, as the front end makes them;
 // "largest gap ms" is the figure to hold below 50 (on an otherwise idle machine).
 #include "corvex5.h"
-#include "fab.h"
+#include "models/demo/fab.h"
 #include "scaled_demo.h"
 #include "wmsg.h"
 

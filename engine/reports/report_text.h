@@ -2,7 +2,7 @@
 // them to their files.
 #pragma once
 
-#include "fab.h"
+#include "models/demo/fab.h"
 #include "results/run_figures.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "testbed_report.h"
 
-#include "model/model_files.h"
+#include "models/demo/files/model_files.h"
+#include "models/smt2020/testbed_run.h"
 #include "results/result_tables.h"
-#include "testbed_run.h"
 
 #include <algorithm>
 #include <cstdio>

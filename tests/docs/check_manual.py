@@ -17,7 +17,7 @@ def problem(text):
 
 
 def engine_flags(source):
-    text = (source / "engine/model/command_line.cpp").read_text()
+    text = (source / "engine/api/command_line.cpp").read_text()
     flags = set(re.findall(r'"(-[a-z_]+)"', text))
     # "-p" is the start of the word -pN.
     return sorted("-pN" if f == "-p" else f for f in flags)

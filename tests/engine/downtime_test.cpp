@@ -1,6 +1,6 @@
 // Downtime calendars on their own: breakdown draws per toolset and planned maintenance
 // entries with their events.
-#include "fab/downtime.h"
+#include "models/demo/fab/downtime.h"
 
 #include <gtest/gtest.h>
 

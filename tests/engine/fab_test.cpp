@@ -1,7 +1,7 @@
 // Behaviour of the fab model, driven directly: exact times on small fabs, the operator's
 // changes between intervals, stop points, and the demo fab's long-run balance.
-#include "fab.h"
 #include "fab_files.h"
+#include "models/demo/fab.h"
 #include "small_fab.h"
 
 #include <gtest/gtest.h>

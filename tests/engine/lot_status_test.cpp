@@ -1,7 +1,7 @@
 // The lot-status file read back by the front end's rules and loaded into a fresh model.
 #include "corvex5.h"
-#include "fab.h"
 #include "fab_files.h"
+#include "models/demo/fab.h"
 #include "wmsg.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The engine with the Tesmarin plug-in: it hands over its real queues, and takes the lot the
 // rule puts first.
-#include "fab.h"
 #include "fab_files.h"
+#include "models/demo/fab.h"
 #include "small_fab.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "corvex5.h"
-#include "fab.h"
+#include "models/demo/fab.h"
 #include "wmsg.h"
 
 #include <algorithm>

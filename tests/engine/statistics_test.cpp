@@ -1,6 +1,6 @@
 // The statistics from a few state changes: used time per toolset and machine in the usage
 // windows, and the lot counts.
-#include "fab/statistics.h"
+#include "models/demo/fab/statistics.h"
 
 #include <gtest/gtest.h>
 

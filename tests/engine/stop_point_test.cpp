@@ -1,5 +1,5 @@
 // Which arrivals meet a stop point, and what the status text then names.
-#include "fab/stop_point.h"
+#include "models/demo/fab/stop_point.h"
 
 #include <gtest/gtest.h>
 

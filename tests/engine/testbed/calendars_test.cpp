@@ -1,5 +1,5 @@
 // Calendars per tool group from the attachments, and their first occurrences on each tool.
-#include "testbed/calendars.h"
+#include "models/smt2020/fab/calendars.h"
 
 #include "small_testbed.h"
 

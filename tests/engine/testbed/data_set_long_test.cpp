@@ -2,9 +2,9 @@
 // the downtime per area against the calendars and the paper's Table IV, and a fixed-seed
 // fingerprint of 60 days pinned in tests/engine/golden. Each run takes seconds.
 #include "fab_figures.h"
+#include "models/smt2020/fab/testbed_fab.h"
 #include "published_data.h"
 #include "static_figures.h"
-#include "testbed/testbed_fab.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Both published data sets for a few simulated days: every lot accounted for, the initial WIP
 // in place, and every tool group at work. The long runs are in data_set_long_test.cpp.
 #include "fab_figures.h"
+#include "models/smt2020/fab/testbed_fab.h"
 #include "published_data.h"
 #include "static_figures.h"
-#include "testbed/testbed_fab.h"
 
 #include <gtest/gtest.h>
 

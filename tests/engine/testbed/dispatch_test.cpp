@@ -1,6 +1,6 @@
 // The testbed's dispatch rules over hand-made queues: hot lots first, same setup, FIFO or
 // critical ratio, least setup first, minimum runs, dedication and batches.
-#include "testbed/dispatch.h"
+#include "models/smt2020/fab/dispatch.h"
 
 #include "small_testbed.h"
 

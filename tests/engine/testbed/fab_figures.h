@@ -1,7 +1,7 @@
 // Figures the testbed tests compare, taken from the fab's finished lots.
 #pragma once
 
-#include "testbed/testbed_fab.h"
+#include "models/smt2020/fab/testbed_fab.h"
 
 namespace corvex::testbed {
 

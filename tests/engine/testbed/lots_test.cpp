@@ -1,5 +1,5 @@
 // Routes and lots: step plans, process times of a job, sampling and rework.
-#include "testbed/lots.h"
+#include "models/smt2020/fab/lots.h"
 
 #include "small_testbed.h"
 

@@ -1,5 +1,5 @@
 // Release plans from orders, lot names and the allowance of lots entered by hand.
-#include "testbed/releases.h"
+#include "models/smt2020/fab/releases.h"
 
 #include "small_testbed.h"
 

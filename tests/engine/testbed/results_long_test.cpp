@@ -2,8 +2,8 @@
 // Little's law from the lots and the WIP series against the summary, and the per-lot and
 // per-interval tables adding up to the headline figures.
 #include "fab_files.h"
+#include "models/smt2020/testbed_run.h"
 #include "published_data.h"
-#include "testbed_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Setup states, change times from the matrix or the step, and minimum runs.
-#include "testbed/setups.h"
+#include "models/smt2020/fab/setups.h"
 
 #include "small_testbed.h"
 

@@ -2,7 +2,7 @@
 // times so that every figure can be worked out by hand. Tests change single fields.
 #pragma once
 
-#include "smt2020/testbed.h"
+#include "models/smt2020/files/testbed.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The fab over small testbeds with constant times, so that every finish time can be worked out
 // by hand: flow, loading, transport, setups, batches, cascades, breakdowns, maintenance,
 // dedication, time limits, and what the front end changes while it runs.
-#include "testbed/testbed_fab.h"
+#include "models/smt2020/fab/testbed_fab.h"
 
 #include "fab_figures.h"
 #include "small_testbed.h"

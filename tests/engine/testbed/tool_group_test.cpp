@@ -1,5 +1,5 @@
 // The three-slot queue of a tool group.
-#include "testbed/tool_group.h"
+#include "models/smt2020/fab/tool_group.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The time a tool spends in each state, and the calendar it serves next.
-#include "testbed/tools.h"
+#include "models/smt2020/fab/tools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Moves between locations, and the files' durations as distributions.
-#include "testbed/transport.h"
+#include "models/smt2020/fab/transport.h"
 
+#include "models/smt2020/fab/distributions.h"
 #include "small_testbed.h"
-#include "testbed/distributions.h"
 
 #include <gtest/gtest.h>
 

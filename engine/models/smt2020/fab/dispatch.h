@@ -1,0 +1,76 @@
+// Dispatch: a rule sees a tool group's queue and one free tool and names the job the tool
+// takes next, one lot or a batch, or waits. The testbed's rules are the implementations here:
+// hot lots first, then same setup, then FIFO or critical ratio, as the tool file ranks them,
+// and least setup first for the groups whose rule says so.
+#pragma once
+
+#include "models/smt2020/fab/lots.h"
+#include "models/smt2020/fab/setups.h"
+#include "models/smt2020/fab/testbed_fab.h"
+#include "models/smt2020/fab/tool_group.h"
+#include "models/smt2020/files/testbed.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace corvex::testbed {
+
+struct ToolView {
+    int32_t tool = 0; // the tool's number, which dedications name
+    int32_t setup = kNoSetup;
+    int32_t min_run_setup = kNoSetup; // the setup it keeps for min_run_left more lots
+    int32_t min_run_left = 0;
+};
+
+struct DispatchContext {
+    const std::vector<RoutePlan>* routes = nullptr;
+    const SetupTable* setups = nullptr;
+    Ticks now = 0;
+};
+
+// The lots a tool takes together: one, or a batch of one route step.
+struct Job {
+    std::vector<int32_t> lots;
+    int32_t route = 0, step = 0, wafers = 0;
+};
+
+class DispatchRule {
+public:
+    virtual ~DispatchRule() = default;
+    // Fills `job` and returns true, or returns false: the tool waits.
+    virtual bool choose(const GroupQueue& queue, const ToolView& tool,
+                        const DispatchContext& context, Job& job) = 0;
+};
+
+// Orders the queue by keys in turn, then forms the job from the best lot: a batch of its route
+// step when the step batches and its minimum is there, else the next best step that reaches it.
+// Lots that would break a tool's minimum run, or are dedicated to another tool, come last or
+// not at all (the latter).
+class RankedRule : public DispatchRule {
+public:
+    // `ranking` as the tool file gives it; `least_setup_first` puts the setup time first.
+    RankedRule(std::vector<smt2020::ToolGroup::Rank> ranking, bool least_setup_first);
+    bool choose(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
+                Job& job) override;
+
+private:
+    using Key = std::array<double, 8>;
+    struct Candidate {
+        Key key;
+        const QueuedLot* lot;
+    };
+    Key keyOf(const QueuedLot& lot, int slot, const ToolView& tool,
+              const DispatchContext& context) const;
+    bool formBatch(const DispatchContext& context, Job& job);
+
+    std::vector<smt2020::ToolGroup::Rank> ranking_;
+    bool least_setup_first_ = false;
+    std::vector<Candidate> candidates_; // reused: no allocation once warm
+    std::vector<std::pair<int32_t, int32_t>> tried_;
+};
+
+// The rule of a tool group, its FIFO or critical-ratio tie-breaker replaced as `ranking` says.
+std::unique_ptr<DispatchRule> makeRule(const smt2020::ToolGroup& group, Settings::Ranking ranking);
+
+} // namespace corvex::testbed

@@ -1,0 +1,130 @@
+// The state behind TestbedFab: lots, tool groups and tools, the pending events, and the
+// handlers that move them. testbed_fab.cpp holds the event loop and the lots' flow,
+// fab_tools.cpp what tools do.
+#pragma once
+
+#include "kernel/event_list.h"
+#include "models/smt2020/fab/calendars.h"
+#include "models/smt2020/fab/dispatch.h"
+#include "models/smt2020/fab/lots.h"
+#include "models/smt2020/fab/releases.h"
+#include "models/smt2020/fab/setups.h"
+#include "models/smt2020/fab/testbed_fab.h"
+#include "models/smt2020/fab/tool_group.h"
+#include "models/smt2020/fab/tools.h"
+#include "models/smt2020/fab/transport.h"
+#include "results/run_observer.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvex::testbed {
+
+enum class Happening : uint16_t {
+    JobDone,    // a: job
+    ToolFree,   // a: tool; a cascading tool may take its next job
+    ToolDown,   // a: tool, b: its calendar clock
+    ToolUp,     // a: tool, b: its calendar clock
+    LotArrives, // a: lot, after a move
+    Release,    // a: order
+    Dispatch,   // a: group; the initial WIP at time 0
+};
+
+struct GroupState {
+    std::string name;
+    Ticks load = 0, unload = 0;
+    bool cascading = false;
+    bool wake_least_setup = false;
+    int32_t setup_group = -1;
+    int32_t active_tools = 0;
+    std::vector<int32_t> tools; // every tool it ever had, by index in the group
+    std::vector<int32_t> free;  // idle, active and up
+    GroupQueue queue;
+    std::unique_ptr<DispatchRule> rule;
+};
+
+struct JobRecord {
+    int32_t tool = -1;
+    bool frees_tool = true; // else a ToolFree lets the tool take its next job earlier
+    bool running = false;
+    Ticks due = 0;     // its JobDone
+    int32_t token = 0; // of its current JobDone; a breakdown that stretches the job moves it
+    Job job;
+};
+
+class Engine {
+public:
+    Engine(const smt2020::Testbed& model, const Settings& settings);
+
+    void runUntil(Ticks until);
+    bool setToolCount(int32_t group, int32_t tools);
+    int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step, Ticks start);
+    bool changePriority(int32_t number, int32_t priority);
+    LotInfo lotInfo(int32_t number) const;
+    ToolTimes groupTimes(int32_t group) const;
+
+    Settings settings;
+    Ticks now = 0;
+    uint64_t events_handled = 0;
+    int64_t released = 0, scrapped = 0, finished_wafers = 0;
+    std::vector<int32_t> finish_order; // lot numbers as they finished; its size counts them
+    int32_t in_fab = 0;
+    std::vector<GroupState> groups;
+    std::vector<Tool> tools;
+    std::vector<Lot> lots;             // lot n at n - 1
+    std::deque<std::string> lot_names; // stays in place: LotInfo::name views it
+    // Products by index in the order parts name them first; the raw process time of each part.
+    std::vector<std::string> product_names;
+    std::vector<double> raw_minutes;
+    results::RunObserver results;
+    int64_t starting_wip = 0;
+    int64_t lot_steps = 0;
+    bool lot_limit_reached = false;
+
+private:
+    // Lots (testbed_fab.cpp).
+    void handle(const BasicEvent<Happening>& e);
+    int32_t newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
+                   std::string name, bool starting = false);
+    void release(int32_t order);
+    void queue(int32_t lot);
+    void arrive(int32_t lot);
+    void stepDone(int32_t lot);
+    void finish(int32_t lot);
+
+    // Tools (fab_tools.cpp).
+    void addTool(int32_t group);
+    void dispatchGroup(int32_t group);
+    bool tryStart(int32_t tool);
+    void startJob(int32_t tool, const Job& job);
+    void jobDone(int32_t job, int32_t token);
+    void toolFree(int32_t tool, int32_t token);
+    void toolIdle(int32_t tool);
+    void calendarDue(int32_t tool, int32_t clock, Ticks due);
+    void startDown(int32_t tool, int32_t clock);
+    void interrupt(int32_t tool, int32_t clock);
+    const CalendarPlan& planOf(const Tool& tool, const CalendarClock& clock) const {
+        return calendars_[static_cast<std::size_t>(tool.group)]
+                         [static_cast<std::size_t>(clock.plan)];
+    }
+    void toolUp(int32_t tool, int32_t clock);
+    void markFree(int32_t tool);
+    void unmarkFree(int32_t tool);
+
+    std::vector<smt2020::Part> parts_;
+    std::vector<int32_t> part_product_;
+    std::vector<RoutePlan> routes_;
+    std::vector<ReleasePlan> releases_;
+    std::vector<std::vector<CalendarPlan>> calendars_;
+    SetupTable setups_;
+    TransportTable transport_;
+    BasicEventList<Happening> events_;
+    std::vector<JobRecord> jobs_;
+    std::vector<int32_t> free_jobs_;
+    Job scratch_;                    // the job a rule chose
+    std::vector<int32_t> finishing_; // the lots of the job just done
+};
+
+} // namespace corvex::testbed

@@ -1,0 +1,344 @@
+// What tools do: take jobs, finish them, go down and come back, join and leave their group.
+#include "corvex5.h"
+#include "models/smt2020/fab/fab_engine.h"
+
+namespace corvex::testbed {
+
+namespace {
+constexpr uint64_t kToolStream = 2;
+constexpr int32_t kMaxTools = CORVEX_MAX_MACHINES;
+} // namespace
+
+void Engine::addTool(int32_t group) {
+    GroupState& g = groups[static_cast<std::size_t>(group)];
+    Tool tool;
+    tool.group = group;
+    tool.index = static_cast<int32_t>(g.tools.size());
+    tool.since = now;
+    tool.active_since = now;
+    const auto id = static_cast<int32_t>(tools.size());
+    tool.rng = RandomStream(settings.seed, kToolStream, static_cast<uint64_t>(id));
+    const auto& plans = calendars_[static_cast<std::size_t>(group)];
+    // Staggered over the tools the group has from the start; later ones as its last.
+    const int32_t n = std::max<int32_t>(g.active_tools, tool.index + 1);
+    for (std::size_t c = 0; c < plans.size(); ++c)
+        tool.clocks.push_back(
+            startClock(plans[c], static_cast<int32_t>(c), tool.index, n, now, tool.rng));
+    tools.push_back(std::move(tool));
+    g.tools.push_back(id);
+    const Tool& added = tools.back();
+    for (std::size_t c = 0; c < added.clocks.size(); ++c)
+        if (added.clocks[c].next_due != kNever)
+            events_.push(added.clocks[c].next_due, Happening::ToolDown, id,
+                         static_cast<int32_t>(c));
+    markFree(id);
+}
+
+void Engine::markFree(int32_t id) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    if (t.free_slot >= 0)
+        return;
+    auto& free = groups[static_cast<std::size_t>(t.group)].free;
+    t.free_slot = static_cast<int32_t>(free.size());
+    free.push_back(id);
+}
+
+void Engine::unmarkFree(int32_t id) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    if (t.free_slot < 0)
+        return;
+    auto& free = groups[static_cast<std::size_t>(t.group)].free;
+    const int32_t last = free.back();
+    free[static_cast<std::size_t>(t.free_slot)] = last;
+    tools[static_cast<std::size_t>(last)].free_slot = t.free_slot;
+    free.pop_back();
+    t.free_slot = -1;
+}
+
+// Free tools take jobs while the queue has lots for them. Where the group wakes the tool of
+// least setup, the tool that needs the least setup for the first lot in line asks first.
+void Engine::dispatchGroup(int32_t group) {
+    GroupState& g = groups[static_cast<std::size_t>(group)];
+    while (!g.queue.empty() && !g.free.empty()) {
+        std::size_t first = 0;
+        if (g.wake_least_setup && g.free.size() > 1) {
+            const QueuedLot* lead = nullptr;
+            for (int s = 0; s < kSlots && !lead; ++s)
+                if (!g.queue.slot(s).empty())
+                    lead = &g.queue.slot(s).front();
+            const StepPlan& step = routes_[static_cast<std::size_t>(lead->route)]
+                                       .steps[static_cast<std::size_t>(lead->step)];
+            Ticks least = kNever;
+            for (std::size_t i = 0; i < g.free.size(); ++i) {
+                const Ticks t =
+                    setups_.changeTime(tools[static_cast<std::size_t>(g.free[i])].setup,
+                                       lead->setup, step.has_step_setup, step.step_setup);
+                if (t < least) {
+                    least = t;
+                    first = i;
+                }
+            }
+        }
+        bool started = tryStart(g.free[first]);
+        for (std::size_t i = 0; !started && i < g.free.size(); ++i)
+            if (i != first)
+                started = tryStart(g.free[i]);
+        if (!started)
+            return;
+    }
+}
+
+bool Engine::tryStart(int32_t id) {
+    const Tool& t = tools[static_cast<std::size_t>(id)];
+    GroupState& g = groups[static_cast<std::size_t>(t.group)];
+    ToolView view;
+    view.tool = id;
+    view.setup = t.setup;
+    view.min_run_setup = t.min_run_setup;
+    view.min_run_left = t.min_run_left;
+    const DispatchContext context{&routes_, &setups_, now};
+    if (!g.rule->choose(g.queue, view, context, scratch_))
+        return false;
+    startJob(id, scratch_);
+    return true;
+}
+
+void Engine::startJob(int32_t id, const Job& job) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    GroupState& g = groups[static_cast<std::size_t>(t.group)];
+    const StepPlan& step =
+        routes_[static_cast<std::size_t>(job.route)].steps[static_cast<std::size_t>(job.step)];
+    for (const int32_t number : job.lots) {
+        g.queue.remove(number);
+        results.queueLength(static_cast<std::size_t>(t.group), g.queue.size(), now);
+        Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+        lot.state = LotState::Processing;
+        // A time limit ends when its step starts.
+        if (lot.limit_step >= 0 && lot.step >= lot.limit_step) {
+            if (lot.step == lot.limit_step)
+                results.timeLimitChecked(now, now > lot.limit_deadline);
+            lot.limit_step = -1;
+        }
+        if (lot.dedicated_step == lot.step)
+            lot.dedicated_step = lot.dedicated_tool = -1;
+        if (step.dedicated_step >= 0) {
+            lot.dedicated_step = step.dedicated_step;
+            lot.dedicated_tool = id;
+        }
+    }
+    const Ticks setup =
+        setups_.changeTime(t.setup, step.setup, step.has_step_setup, step.step_setup);
+    if (step.setup != kNoSetup && step.setup != t.setup) {
+        t.setup = step.setup;
+        t.min_run_setup = step.setup;
+        t.min_run_left = setups_.minimumRun(g.setup_group, step.setup);
+    }
+    if (t.min_run_left > 0 && step.setup == t.min_run_setup)
+        t.min_run_left -= static_cast<int32_t>(job.lots.size());
+    const JobTimes times =
+        jobTimes(step, step.process.sample(t.rng), job.wafers, g.load, g.unload, g.cascading);
+    if (step.limit_step >= 0) {
+        const Ticks clock = settings.time_limit_from_step_end ? now + setup + times.lot : now;
+        for (const int32_t number : job.lots) {
+            Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+            lot.limit_step = step.limit_step;
+            lot.limit_deadline = clock + step.limit;
+        }
+    }
+    unmarkFree(id);
+    t.enter(Tool::State::Working, now);
+    t.setup_until = now + setup;
+    ++t.jobs;
+    for (CalendarClock& clock : t.clocks) {
+        const CalendarPlan& plan = planOf(t, clock);
+        if (plan.kind == CalendarPlan::Kind::MaintenanceByWafers) {
+            clock.wafers_left -= job.wafers;
+            if (clock.wafers_left <= 0) {
+                clock.pending = true;
+                clock.wafers_left += plan.interval_wafers;
+            }
+        }
+    }
+
+    int32_t record;
+    if (free_jobs_.empty()) {
+        record = static_cast<int32_t>(jobs_.size());
+        jobs_.emplace_back();
+    } else {
+        record = free_jobs_.back();
+        free_jobs_.pop_back();
+    }
+    JobRecord& r = jobs_[static_cast<std::size_t>(record)];
+    r.tool = id;
+    r.job.lots.assign(job.lots.begin(), job.lots.end());
+    r.job.route = job.route;
+    r.job.step = job.step;
+    r.job.wafers = job.wafers;
+    r.frees_tool = times.tool == times.lot;
+    r.running = true;
+    r.due = now + setup + times.lot;
+    events_.push(r.due, Happening::JobDone, record, r.token);
+    if (times.tool != times.lot) {
+        t.free_at = now + setup + times.tool;
+        events_.push(t.free_at, Happening::ToolFree, id, t.free_token);
+    }
+}
+
+void Engine::jobDone(int32_t record, int32_t token) {
+    JobRecord& r = jobs_[static_cast<std::size_t>(record)];
+    if (token != r.token)
+        return; // the job was stretched by a breakdown since
+    r.running = false;
+    const int32_t id = r.tool;
+    const bool frees_tool = r.frees_tool;
+    // The lots' next steps may start jobs, which may grow the records.
+    finishing_.assign(r.job.lots.begin(), r.job.lots.end());
+    free_jobs_.push_back(record);
+    --tools[static_cast<std::size_t>(id)].jobs;
+    for (const int32_t number : finishing_)
+        stepDone(number);
+    if (frees_tool)
+        toolIdle(id);
+}
+
+void Engine::toolFree(int32_t id, int32_t token) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    if (token != t.free_token)
+        return; // stretched by a breakdown since
+    t.free_at = kNever;
+    toolIdle(id);
+}
+
+// The tool is free: it serves a calendar that fell due, else takes its next job.
+void Engine::toolIdle(int32_t id) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    t.enter(Tool::State::Idle, now);
+    if (!t.active)
+        return;
+    if (const int32_t clock = t.pendingClock(); clock >= 0) {
+        startDown(id, clock);
+        return;
+    }
+    markFree(id);
+    tryStart(id);
+}
+
+// A breakdown or maintenance by time falls due; it waits for a running job.
+void Engine::calendarDue(int32_t id, int32_t c, Ticks due) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
+    if (clock.next_due != due)
+        return; // a clock restarted since
+    const CalendarPlan& plan = planOf(t, clock);
+    clock.pending = true;
+    if (plan.kind == CalendarPlan::Kind::MaintenanceByTime) {
+        clock.next_due = due + plan.interval;
+        events_.push(clock.next_due, Happening::ToolDown, id, c);
+    } else {
+        clock.next_due = kNever; // the next failure counts from the end of the repair
+    }
+    if (t.state == Tool::State::Idle && t.active)
+        startDown(id, c);
+    else if (t.state == Tool::State::Working && settings.breakdowns_interrupt &&
+             plan.kind == CalendarPlan::Kind::Breakdown)
+        interrupt(id, c);
+}
+
+// A breakdown takes a working tool at once: every job inside, and the moment the tool could
+// take its next one, move later by the repair.
+void Engine::interrupt(int32_t id, int32_t c) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
+    const CalendarPlan& plan = planOf(t, clock);
+    clock.pending = false;
+    const Ticks repair = plan.duration.sample(t.rng);
+    t.setup_left = std::max<Ticks>(0, t.setup_until - now);
+    t.interrupted = true;
+    t.enter(Tool::State::Down, now);
+    // Before the jobs' new ends, so that at the same tick the tool is back first.
+    events_.push(now + repair, Happening::ToolUp, id, c);
+    for (std::size_t record = 0; record < jobs_.size(); ++record) {
+        JobRecord& r = jobs_[record];
+        if (!r.running || r.tool != id)
+            continue;
+        r.due += repair;
+        ++r.token;
+        events_.push(r.due, Happening::JobDone, static_cast<int32_t>(record), r.token);
+    }
+    if (t.free_at != kNever) {
+        t.free_at += repair;
+        ++t.free_token;
+        events_.push(t.free_at, Happening::ToolFree, id, t.free_token);
+    }
+}
+
+void Engine::startDown(int32_t id, int32_t c) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
+    const CalendarPlan& plan = planOf(t, clock);
+    clock.pending = false;
+    unmarkFree(id);
+    t.enter(plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down, now);
+    events_.push(now + plan.duration.sample(t.rng), Happening::ToolUp, id, c);
+}
+
+void Engine::toolUp(int32_t id, int32_t c) {
+    Tool& t = tools[static_cast<std::size_t>(id)];
+    CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
+    const CalendarPlan& plan = planOf(t, clock);
+    if (plan.kind == CalendarPlan::Kind::Breakdown) {
+        clock.next_due = now + plan.time_to_failure.sample(t.rng);
+        events_.push(clock.next_due, Happening::ToolDown, id, c);
+    }
+    if (t.interrupted) {
+        t.interrupted = false;
+        t.enter(Tool::State::Working, now);
+        t.setup_until = now + t.setup_left;
+        return;
+    }
+    toolIdle(id);
+}
+
+bool Engine::setToolCount(int32_t group, int32_t count) {
+    if (group < 0 || group >= static_cast<int32_t>(groups.size()) || count < 0 || count > kMaxTools)
+        return false;
+    GroupState& g = groups[static_cast<std::size_t>(group)];
+    while (static_cast<int32_t>(g.tools.size()) < count)
+        addTool(group);
+    g.active_tools = count;
+    for (std::size_t k = 0; k < g.tools.size(); ++k) {
+        const int32_t id = g.tools[k];
+        Tool& t = tools[static_cast<std::size_t>(id)];
+        const bool wanted = static_cast<int32_t>(k) < count;
+        if (wanted == t.active)
+            continue;
+        if (wanted) {
+            t.active = true;
+            t.active_since = now;
+            if (t.state == Tool::State::Idle)
+                toolIdle(id);
+        } else {
+            t.done.capacity += now - t.active_since;
+            t.active = false;
+            unmarkFree(id);
+            g.queue.releaseDedication(id);
+        }
+    }
+    dispatchGroup(group);
+    return true;
+}
+
+ToolTimes Engine::groupTimes(int32_t group) const {
+    ToolTimes sum;
+    for (const int32_t id : groups.at(static_cast<std::size_t>(group)).tools) {
+        const ToolTimes t = tools[static_cast<std::size_t>(id)].timesAt(now);
+        sum.busy += t.busy;
+        sum.setup += t.setup;
+        sum.down += t.down;
+        sum.maintenance += t.maintenance;
+        sum.capacity += t.capacity;
+    }
+    return sum;
+}
+
+} // namespace corvex::testbed

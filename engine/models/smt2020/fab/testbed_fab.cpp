@@ -1,0 +1,366 @@
+#include "models/smt2020/fab/testbed_fab.h"
+
+#include "models/smt2020/fab/fab_engine.h"
+#include "models/smt2020/files/static_figures.h"
+
+#include <algorithm>
+
+namespace corvex::testbed {
+
+namespace {
+
+// Streams by owner: lots and tools draw apart, so a change in one leaves the other's draws.
+constexpr uint64_t kLotStream = 1; // tools draw from stream 2
+
+// Products by index in the order parts name them first.
+std::vector<std::string> productNames(const smt2020::Testbed& model) {
+    std::vector<std::string> names;
+    for (const smt2020::Part& part : model.parts)
+        if (std::find(names.begin(), names.end(), part.product) == names.end())
+            names.push_back(part.product);
+    return names;
+}
+
+std::vector<double> rawMinutes(const smt2020::Testbed& model) {
+    std::vector<double> raw;
+    for (std::size_t p = 0; p < model.parts.size(); ++p)
+        raw.push_back(smt2020::rawProcessMinutes(model, static_cast<int32_t>(p), 25));
+    return raw;
+}
+
+} // namespace
+
+Engine::Engine(const smt2020::Testbed& model, const Settings& s)
+    : settings(s), product_names(productNames(model)), raw_minutes(rawMinutes(model)),
+      results(s.warmup, s.sampling_interval, model.tool_groups.size()), parts_(model.parts),
+      releases_(planReleases(model)), calendars_(planCalendars(model, s.uniform_whole_width)),
+      setups_(model), transport_(model, s.uniform_whole_width, s.transport) {
+    const std::vector<std::string>& products = product_names;
+    for (const smt2020::Part& part : model.parts)
+        part_product_.push_back(static_cast<int32_t>(
+            std::find(products.begin(), products.end(), part.product) - products.begin()));
+    for (const smt2020::Route& route : model.routes)
+        routes_.push_back(planRoute(route, setups_, s.uniform_whole_width));
+    for (std::size_t g = 0; g < model.tool_groups.size(); ++g) {
+        const smt2020::ToolGroup& tg = model.tool_groups[g];
+        GroupState group;
+        group.name = tg.name;
+        group.load = tg.load;
+        group.unload = tg.unload;
+        group.cascading = tg.cascading;
+        group.wake_least_setup = tg.wake_least_setup;
+        group.setup_group = tg.setup_group;
+        group.rule = makeRule(tg, s.ranking);
+        group.active_tools = tg.tools;
+        groups.push_back(std::move(group));
+        for (int32_t k = 0; k < tg.tools; ++k)
+            addTool(static_cast<int32_t>(g));
+    }
+    // The initial WIP waits at its steps; every group dispatches once at time 0.
+    for (const smt2020::WipLot& w : model.wip) {
+        const int32_t n = newLot(w.part, w.priority, w.wafers, w.start, w.due, w.name, true);
+        lots[static_cast<std::size_t>(n - 1)].step = w.step;
+        queue(n);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        events_.push(0, Happening::Dispatch, static_cast<int32_t>(g), 0);
+    for (std::size_t o = 0; o < releases_.size(); ++o)
+        if (releases_[o].more())
+            events_.push(releases_[o].nextTime(), Happening::Release, static_cast<int32_t>(o), 0);
+}
+
+void Engine::runUntil(Ticks until) {
+    while (!events_.empty() && events_.nextTime() < until) {
+        const BasicEvent<Happening> e = events_.pop();
+        now = e.time;
+        handle(e);
+        ++events_handled;
+    }
+    if (until > now)
+        now = until;
+}
+
+void Engine::handle(const BasicEvent<Happening>& e) {
+    switch (e.kind) {
+    case Happening::JobDone:
+        jobDone(e.a, e.b);
+        break;
+    case Happening::ToolFree:
+        toolFree(e.a, e.b);
+        break;
+    case Happening::ToolDown:
+        calendarDue(e.a, e.b, e.time);
+        break;
+    case Happening::ToolUp:
+        toolUp(e.a, e.b);
+        break;
+    case Happening::LotArrives:
+        arrive(e.a);
+        break;
+    case Happening::Release:
+        release(e.a);
+        break;
+    case Happening::Dispatch:
+        dispatchGroup(e.a);
+        break;
+    }
+}
+
+int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
+                       std::string name, bool starting) {
+    Lot lot;
+    lot.part = part;
+    lot.route = parts_[static_cast<std::size_t>(part)].route;
+    lot.priority = priority;
+    lot.wafers = wafers;
+    lot.start = start;
+    lot.due = due;
+    const auto number = static_cast<int32_t>(lots.size() + 1);
+    lot.rng = RandomStream(settings.seed, kLotStream, static_cast<uint64_t>(number));
+    lots.push_back(lot);
+    lot_names.push_back(std::move(name));
+    ++released;
+    ++in_fab;
+    if (starting) {
+        ++starting_wip;
+        results.startingLot(now);
+    } else {
+        results.lotEntered(now, wafers);
+    }
+    return number;
+}
+
+void Engine::release(int32_t order) {
+    ReleasePlan& plan = releases_[static_cast<std::size_t>(order)];
+    for (int32_t i = 0; i < plan.lots_per_release; ++i) {
+        if (lots.size() >= static_cast<std::size_t>(settings.max_lots)) {
+            lot_limit_reached = true; // the order releases no more
+            return;
+        }
+        const int32_t n = newLot(plan.part, plan.priority, plan.wafers, now, now + plan.allowance,
+                                 plan.lotName(i));
+        Lot& lot = lots[static_cast<std::size_t>(n - 1)];
+        const RoutePlan& route = routes_[static_cast<std::size_t>(lot.route)];
+        lot.step = firstPerformedStep(route, 0, lot.rng);
+        if (lot.step >= static_cast<int32_t>(route.steps.size()))
+            finish(n);
+        else
+            arrive(n);
+    }
+    ++plan.done;
+    if (plan.more())
+        events_.push(plan.nextTime(), Happening::Release, order, 0);
+}
+
+// Puts a lot into the queue of its step's group.
+void Engine::queue(int32_t number) {
+    Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+    const RoutePlan& route = routes_[static_cast<std::size_t>(lot.route)];
+    const StepPlan& step = route.steps[static_cast<std::size_t>(lot.step)];
+    lot.group = step.group;
+    lot.state = LotState::Waiting;
+    lot.queued_since = now;
+    QueuedLot entry;
+    entry.lot = number;
+    entry.route = lot.route;
+    entry.step = lot.step;
+    entry.wafers = lot.wafers;
+    entry.setup = step.setup;
+    if (lot.dedicated_step == lot.step && lot.dedicated_tool >= 0 &&
+        tools[static_cast<std::size_t>(lot.dedicated_tool)].active)
+        entry.dedicated_tool = lot.dedicated_tool;
+    entry.arrived = now;
+    entry.due = lot.due;
+    entry.remaining = route.remaining[static_cast<std::size_t>(lot.step)];
+    GroupQueue& q = groups[static_cast<std::size_t>(step.group)].queue;
+    q.add(entry, slotOf(lot.priority));
+    results.queueLength(static_cast<std::size_t>(step.group), q.size(), now);
+}
+
+void Engine::arrive(int32_t number) {
+    queue(number);
+    dispatchGroup(lots[static_cast<std::size_t>(number - 1)].group);
+}
+
+// The lot has finished its step: on to its next step, or out of the fab.
+void Engine::stepDone(int32_t number) {
+    Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+    ++lot_steps;
+    const RoutePlan& route = routes_[static_cast<std::size_t>(lot.route)];
+    const int32_t from_group = route.steps[static_cast<std::size_t>(lot.step)].group;
+    results.lotProcessed(static_cast<std::size_t>(from_group), now);
+    lot.step = nextStep(route, lot);
+    if (lot.step >= static_cast<int32_t>(route.steps.size())) {
+        finish(number);
+        return;
+    }
+    const int32_t to_group = route.steps[static_cast<std::size_t>(lot.step)].group;
+    const Ticks move = transport_.sample(from_group, to_group, lot.rng);
+    lot.group = -1;
+    if (move <= 0) {
+        arrive(number);
+        return;
+    }
+    lot.state = LotState::Moving;
+    events_.push(now + move, Happening::LotArrives, number, 0);
+}
+
+void Engine::finish(int32_t number) {
+    Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+    lot.state = LotState::Done;
+    lot.group = -1;
+    lot.finish = now;
+    finish_order.push_back(number);
+    finished_wafers += lot.wafers;
+    --in_fab;
+    results.lotLeft(now, lot.wafers, true);
+}
+
+int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
+                         Ticks start) {
+    if (part < 0 || static_cast<std::size_t>(part) >= parts_.size() || wafers < 1 ||
+        wafers > 1000 || (priority != 10 && priority != 20 && priority != 30) || start > now ||
+        lots.size() >= static_cast<std::size_t>(settings.max_lots))
+        return 0;
+    const RoutePlan& route =
+        routes_[static_cast<std::size_t>(parts_[static_cast<std::size_t>(part)].route)];
+    if (step < 0 || step >= static_cast<int32_t>(route.steps.size()))
+        return 0;
+    const Ticks allowance =
+        allowanceFor(releases_, part, priority,
+                     route.remaining[static_cast<std::size_t>(step)] / kTicksPerMinute);
+    const int32_t n = newLot(part, priority, wafers, start, now + allowance,
+                             "Lot_" + std::to_string(lots.size() + 1));
+    lots[static_cast<std::size_t>(n - 1)].step = step;
+    arrive(n);
+    return n;
+}
+
+bool Engine::changePriority(int32_t number, int32_t priority) {
+    if (number < 1 || number > static_cast<int32_t>(lots.size()) ||
+        (priority != 10 && priority != 20 && priority != 30))
+        return false;
+    Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+    if (lot.state == LotState::Done || lot.state == LotState::Scrapped)
+        return false;
+    lot.priority = priority;
+    if (lot.state == LotState::Waiting)
+        groups[static_cast<std::size_t>(lot.group)].queue.move(number, slotOf(priority));
+    return true;
+}
+
+LotInfo Engine::lotInfo(int32_t number) const {
+    LotInfo info;
+    if (number < 1 || number > static_cast<int32_t>(lots.size()))
+        return info;
+    const Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+    info.number = number;
+    info.name = lot_names[static_cast<std::size_t>(number - 1)];
+    info.part = lot.part;
+    info.product = part_product_[static_cast<std::size_t>(lot.part)];
+    info.route = lot.route;
+    info.priority = lot.priority;
+    info.wafers = lot.wafers;
+    info.step = lot.step;
+    info.group = lot.group;
+    if (lot.state == LotState::Moving)
+        info.bound = routes_[static_cast<std::size_t>(lot.route)]
+                         .steps[static_cast<std::size_t>(lot.step)]
+                         .group;
+    info.state = static_cast<LotInfo::State>(lot.state);
+    info.start = lot.start;
+    info.due = lot.due;
+    info.finish = lot.finish;
+    return info;
+}
+
+// ---- the public face ----
+
+TestbedFab::TestbedFab(const smt2020::Testbed& model, const Settings& settings)
+    : engine_(std::make_unique<Engine>(model, settings)) {}
+TestbedFab::~TestbedFab() = default;
+
+int32_t TestbedFab::groupCount() const {
+    return static_cast<int32_t>(engine_->groups.size());
+}
+const std::string& TestbedFab::groupName(int32_t group) const {
+    return engine_->groups.at(static_cast<std::size_t>(group)).name;
+}
+int32_t TestbedFab::toolCount(int32_t group) const {
+    return engine_->groups.at(static_cast<std::size_t>(group)).active_tools;
+}
+bool TestbedFab::setToolCount(int32_t group, int32_t tools) {
+    return engine_->setToolCount(group, tools);
+}
+void TestbedFab::runUntil(Ticks until) {
+    engine_->runUntil(until);
+}
+Ticks TestbedFab::now() const {
+    return engine_->now;
+}
+int32_t TestbedFab::wip() const {
+    return engine_->in_fab;
+}
+int32_t TestbedFab::waiting(int32_t group) const {
+    return engine_->groups.at(static_cast<std::size_t>(group)).queue.size();
+}
+ToolTimes TestbedFab::groupTimes(int32_t group) const {
+    return engine_->groupTimes(group);
+}
+ToolTimes TestbedFab::toolTimes(int32_t group, int32_t tool) const {
+    const GroupState& g = engine_->groups.at(static_cast<std::size_t>(group));
+    return engine_->tools[static_cast<std::size_t>(g.tools.at(static_cast<std::size_t>(tool)))]
+        .timesAt(engine_->now);
+}
+int64_t TestbedFab::released() const {
+    return engine_->released;
+}
+int64_t TestbedFab::finished() const {
+    return static_cast<int64_t>(engine_->finish_order.size());
+}
+
+int32_t TestbedFab::finishedLot(int64_t index) const {
+    return engine_->finish_order[static_cast<std::size_t>(index)];
+}
+int64_t TestbedFab::scrapped() const {
+    return engine_->scrapped;
+}
+int64_t TestbedFab::finishedWafers() const {
+    return engine_->finished_wafers;
+}
+uint64_t TestbedFab::events() const {
+    return engine_->events_handled;
+}
+int64_t TestbedFab::lotSteps() const {
+    return engine_->lot_steps;
+}
+int32_t TestbedFab::lotCount() const {
+    return static_cast<int32_t>(engine_->lots.size());
+}
+LotInfo TestbedFab::lot(int32_t number) const {
+    return engine_->lotInfo(number);
+}
+bool TestbedFab::changePriority(int32_t number, int32_t priority) {
+    return engine_->changePriority(number, priority);
+}
+int32_t TestbedFab::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
+                             Ticks start) {
+    return engine_->enterLot(part, wafers, priority, step, start);
+}
+bool TestbedFab::lotLimitReached() const {
+    return engine_->lot_limit_reached;
+}
+const results::RunObserver& TestbedFab::results() const {
+    return engine_->results;
+}
+const std::vector<std::string>& TestbedFab::productNames() const {
+    return engine_->product_names;
+}
+double TestbedFab::rawMinutes(int32_t part) const {
+    return engine_->raw_minutes.at(static_cast<std::size_t>(part));
+}
+int64_t TestbedFab::startingWip() const {
+    return engine_->starting_wip;
+}
+
+} // namespace corvex::testbed

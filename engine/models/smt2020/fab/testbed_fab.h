@@ -1,0 +1,118 @@
+// The SMT2020 testbed as a running fab: lots released by order and placed from the initial WIP,
+// routed step by step over the tool groups, with batching, cascading tools, setups, breakdowns,
+// maintenance, sampling, rework, dedication, transport and the testbed's dispatch rules.
+// engine/README.md ("How the testbed is simulated") says how each feature is read.
+#pragma once
+
+#include "kernel/sim_time.h"
+#include "models/smt2020/files/testbed.h"
+#include "results/run_observer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvex::testbed {
+
+struct Settings {
+    uint64_t seed = 20201;
+    // Which tie-breaker follows hot lots and same setup.
+    enum class Ranking : uint8_t { AsToolFile, Fifo, CriticalRatio } ranking = Ranking::AsToolFile;
+    // The second parameter of a uniform distribution is its whole width (low = mean - p/2),
+    // as the testbed's open-source simulator reads it; false: a half-width (mean - p).
+    bool uniform_whole_width = true;
+    bool transport = true;
+    // A time limit's clock starts when its first step starts, as the testbed's open-source
+    // simulator counts it; true: when that step ends.
+    bool time_limit_from_step_end = false;
+    // A breakdown that falls due while a tool works waits for the job to end; true: it takes
+    // the tool at once and the jobs inside wait out the repair, as the testbed's open-source
+    // simulator has it.
+    bool breakdowns_interrupt = false;
+    // The most lots a run holds, the demo fab's limit: releases stop there, so that an order
+    // repeating every minute cannot eat the memory.
+    int32_t max_lots = 1000000;
+    Ticks warmup = 0;                               // the results' window starts here
+    Ticks sampling_interval = minutesToTicks(1440); // of the WIP series
+};
+
+// Time since time 0, summed over what a tool did; capacity is the time it was in the fab.
+struct ToolTimes {
+    Ticks busy = 0, setup = 0, down = 0, maintenance = 0, capacity = 0;
+};
+
+struct LotInfo {
+    int32_t number = 0;
+    std::string_view name; // valid as long as the fab
+    int32_t part = 0, product = 0, route = 0;
+    int32_t priority = 0;
+    int32_t wafers = 0;
+    int32_t step = 0;
+    int32_t group = -1; // -1 when not at a tool group
+    int32_t bound = -1; // a moving lot's next tool group; -1 for any other
+    enum class State : uint8_t {
+        Waiting,
+        Processing,
+        Moving,
+        Done,
+        Scrapped
+    } state = State::Waiting;
+    Ticks start = 0, due = 0, finish = 0;
+};
+
+class Engine;
+
+class TestbedFab {
+public:
+    // Copies what it needs of `model`.
+    TestbedFab(const smt2020::Testbed& model, const Settings& settings);
+    ~TestbedFab();
+    TestbedFab(const TestbedFab&) = delete;
+    TestbedFab& operator=(const TestbedFab&) = delete;
+
+    int32_t groupCount() const; // tool groups, in tool.txt.1l order
+    const std::string& groupName(int32_t group) const;
+    int32_t toolCount(int32_t group) const;
+    // 0..999 at any time: extra tools start idle, removed tools leave once free. False if refused.
+    bool setToolCount(int32_t group, int32_t tools);
+
+    // Handles every event at times before `until`; then now() == until.
+    void runUntil(Ticks until);
+    Ticks now() const;
+
+    int32_t wip() const;                       // lots in the fab
+    int32_t waiting(int32_t group) const;      // lots queued at a group
+    ToolTimes groupTimes(int32_t group) const; // summed over its tools, since time 0
+    ToolTimes toolTimes(int32_t group, int32_t tool) const;
+    int64_t released() const;
+    int64_t finished() const;
+    // The lot that finished index-th (from 0, below finished()).
+    int32_t finishedLot(int64_t index) const;
+    int64_t scrapped() const;
+    int64_t finishedWafers() const;
+    uint64_t events() const;
+    int64_t lotSteps() const; // steps completed by lots
+    int32_t lotCount() const; // every lot ever in the fab, numbers 1..lotCount()
+    LotInfo lot(int32_t number) const;
+    // Moves a waiting lot between the slots of its queue; false for an unknown or finished lot
+    // or a priority other than 10, 20, 30.
+    bool changePriority(int32_t number, int32_t priority);
+    // A new lot of `part`, started at `start` (not after now), waiting for `step` now; returns
+    // its number, 0 when refused.
+    int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step, Ticks start);
+    // True once releases stopped at Settings::max_lots.
+    bool lotLimitReached() const;
+    const results::RunObserver& results() const;
+    // Products by index, as LotInfo::product counts them.
+    const std::vector<std::string>& productNames() const;
+    // One 25-wafer lot's process time without waiting, the flow factor's divisor.
+    double rawMinutes(int32_t part) const;
+    int64_t startingWip() const; // lots of WIP.txt
+
+private:
+    std::unique_ptr<Engine> engine_;
+};
+
+} // namespace corvex::testbed

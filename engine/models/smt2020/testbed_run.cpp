@@ -1,0 +1,379 @@
+#include "models/smt2020/testbed_run.h"
+
+#include "models/demo/files/model_files.h"
+#include "models/smt2020/files/machine_set_files.h"
+#include "models/smt2020/files/table_file.h"
+#include "models/smt2020/files/testbed_readers.h"
+#include "reports/report_file.h"
+#include "reports/testbed_report.h"
+#include "results/result_tables.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+namespace corvex {
+
+namespace {
+
+// The fab advances in slices of simulated time, looking at the wall clock between them: an
+// hour of the testbed is about a thousand lot-steps, well within one yield period.
+constexpr Ticks kSlice = minutesToTicks(60);
+
+testbed::Settings settingsFor(const Options& options) {
+    testbed::Settings settings;
+    settings.seed = options.seed;
+    settings.warmup = minutesToTicks(options.warmup_minutes);
+    settings.sampling_interval = results::samplingInterval(minutesToTicks(options.total_minutes));
+    if (options.testbed_ranking == "fifo")
+        settings.ranking = testbed::Settings::Ranking::Fifo;
+    else if (options.testbed_ranking == "cr")
+        settings.ranking = testbed::Settings::Ranking::CriticalRatio;
+    const TestbedReading& reading = options.testbed_reading;
+    settings.breakdowns_interrupt = reading.breakdowns_interrupt;
+    settings.uniform_whole_width = reading.uniform_whole_width;
+    settings.time_limit_from_step_end = reading.time_limit_from_step_end;
+    settings.transport = reading.transport;
+    settings.max_lots = kMaxLots;
+    return settings;
+}
+
+// A testbed tool group's rule by its dispatch type; false for a type it does not know.
+bool applyDispatchType(smt2020::ToolGroup& group, int32_t dispatch_type) {
+    using Rank = smt2020::ToolGroup::Rank;
+    using Rule = smt2020::ToolGroup::Rule;
+    switch (dispatch_type) {
+    case 0:
+        return true;
+    case kHotSetupFifo:
+    case kHotSetupCriticalRatio:
+        group.rule = Rule::HotLotFirst;
+        group.ranking = {Rank::HotLots, Rank::SameSetup,
+                         dispatch_type == kHotSetupFifo ? Rank::Fifo : Rank::CriticalRatio};
+        return true;
+    case kLeastSetup:
+        group.rule = Rule::LeastSetupFirst;
+        group.ranking = {Rank::HotLots, Rank::SameSetup, Rank::Fifo};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tool counts and dispatch types of a machine-set file, by tool-group name.
+void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& toolsets,
+                     const std::string& file_name) {
+    std::unordered_map<std::string, std::size_t> group_of;
+    for (std::size_t g = 0; g < model.tool_groups.size(); ++g)
+        group_of.emplace(model.tool_groups[g].name, g);
+    std::vector<bool> seen(model.tool_groups.size(), false);
+    for (std::size_t i = 0; i < toolsets.size(); ++i) {
+        const ToolsetSpec& toolset = toolsets[i];
+        const std::string where =
+            file_name + " toolset " + std::to_string(i + 1) + " (" + toolset.name + "): ";
+        const auto found = group_of.find(toolset.name);
+        if (found == group_of.end())
+            throw ModelFileError(where + "no tool group of " + model.name + " has this name");
+        if (seen[found->second])
+            throw ModelFileError(where + "the tool group is named twice");
+        if (toolset.mean_time_between_failures != 0)
+            throw ModelFileError(where + "a testbed tool group takes no breakdowns here: its own "
+                                         "calendars apply");
+        if (!applyDispatchType(model.tool_groups[found->second], toolset.dispatch_type))
+            throw ModelFileError(where + "a testbed tool group takes dispatch type 0 (as " +
+                                 "tool.txt.1l says), " + std::to_string(kHotSetupFifo) + ", " +
+                                 std::to_string(kHotSetupCriticalRatio) + " or " +
+                                 std::to_string(kLeastSetup) + ", not " +
+                                 std::to_string(toolset.dispatch_type));
+        seen[found->second] = true;
+        model.tool_groups[found->second].tools = toolset.machines;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std::string& input_dir,
+                                               const std::string& output_dir, Messenger messenger) {
+    if (options.use_plugin)
+        throw ModelFileError("the dispatch plug-in (-d) does not dispatch an SMT2020 data set; "
+                             "its tool groups follow the testbed's own rules");
+    smt2020::Testbed model;
+    try {
+        model = smt2020::readTestbed(joinPath(input_dir, options.testbed));
+    } catch (const smt2020::TestbedError& e) {
+        throw ModelFileError(e.what());
+    }
+    // For the front end's optimiser; a folder that cannot take them costs only that.
+    try {
+        const std::string folder = input_dir.empty() ? "." : input_dir;
+        for (const std::string& path : smt2020::writeMachineSetFiles(model, folder, model.name))
+            messenger.status("Wrote " + path + " with the tool counts of " + model.name);
+    } catch (const smt2020::TestbedError& e) {
+        messenger.status(std::string("No machine-set file written: ") + e.what());
+    }
+    if (options.machine_set_named) {
+        const std::string& mset = options.machine_set_file;
+        const std::string path = joinPath(input_dir, mset);
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored))
+            applyMachineSet(model, parseMachineSet(readModelFile(path, mset), mset), mset);
+        else
+            messenger.status(mset + " not found: the tool counts of " + model.name + " apply");
+    }
+    // Header-only files are legal, but they change the results more than any setting does.
+    if (model.attachments.empty())
+        messenger.status("Warning: attach.txt of " + model.name +
+                         " has no records: no tool breaks down or is maintained");
+    if (model.transports.empty() && options.testbed_reading.transport)
+        messenger.status("Warning: fromto.txt of " + model.name +
+                         " has no records: lots move between tool groups in no time");
+    return std::make_unique<TestbedRun>(options, model, output_dir, messenger);
+}
+
+TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
+                       std::string output_dir, Messenger messenger)
+    : options_(options), output_dir_(std::move(output_dir)), messenger_(messenger),
+      fab_(model, settingsFor(options)) {
+    total_ = minutesToTicks(options_.total_minutes);
+    warmup_ = minutesToTicks(options_.warmup_minutes);
+    warm_done_ = warmup_ == 0;
+    for (const smt2020::Part& part : model.parts) {
+        processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
+        products_.push_back(nameNumber(part.product));
+    }
+    const auto groups = static_cast<std::size_t>(fab_.groupCount());
+    warm_.resize(groups);
+    recent_.resize(groups);
+    recent_tools_.resize(groups);
+}
+
+void TestbedRun::refused(const std::string& what) const {
+    messenger_.status(what + ": not available on the SMT2020 data set " + options_.testbed);
+}
+
+int32_t TestbedRun::simulate(int32_t minutes) {
+    if (elapsed_ >= options_.total_minutes)
+        return 0;
+    if (fab_.now() == 0)
+        warnOfWarmup(results::warmupWarning(warmup_, total_, fab_.startingWip()));
+    for (int32_t g = 0; g < fab_.groupCount(); ++g) {
+        const auto i = static_cast<std::size_t>(g);
+        recent_[i] = fab_.groupTimes(g);
+        recent_tools_[i].resize(static_cast<std::size_t>(fab_.toolCount(g)));
+        for (int32_t t = 0; t < fab_.toolCount(g); ++t)
+            recent_tools_[i][static_cast<std::size_t>(t)] = fab_.toolTimes(g, t);
+    }
+    const int64_t target_minutes =
+        std::min<int64_t>(elapsed_ + std::max(minutes, 0), options_.total_minutes);
+    messenger_.restartYieldClock();
+    advanceTo(minutesToTicks(target_minutes));
+    const auto advanced = static_cast<int32_t>(target_minutes - elapsed_);
+    elapsed_ = target_minutes;
+    if (elapsed_ >= options_.total_minutes && !end_reported_) {
+        end_reported_ = true;
+        messenger_.status("End of the simulation time at minute " + std::to_string(elapsed_) +
+                          ": " + std::to_string(fab_.finished()) + " lots ready, WIP " +
+                          std::to_string(fab_.wip()));
+    }
+    return advanced;
+}
+
+// Runs to target in slices that end at the warm-up, at each whole percent of the run and at
+// least every simulated hour.
+void TestbedRun::advanceTo(Ticks target) {
+    while (fab_.now() < target) {
+        const Ticks percent_time =
+            next_percent_ > 100 ? kNever : (total_ * next_percent_ + 99) / 100;
+        Ticks until = std::min({target, fab_.now() + kSlice, percent_time});
+        if (!warm_done_)
+            until = std::min(until, warmup_);
+        fab_.runUntil(until);
+        if (fab_.lotLimitReached() && !lot_limit_reported_) {
+            lot_limit_reported_ = true;
+            messenger_.status(lotLimitText());
+        }
+        while (announced_ < fab_.finished())
+            reportOutput(clampToInt32(announced_++));
+        if (!warm_done_ && fab_.now() >= warmup_)
+            passWarmup();
+        while (next_percent_ <= 100 && fab_.now() >= (total_ * next_percent_ + 99) / 100) {
+            messenger_.progress(next_percent_, fab_.wip());
+            ++next_percent_;
+        }
+        messenger_.yieldIfDue();
+    }
+}
+
+void TestbedRun::passWarmup() {
+    warm_done_ = true;
+    for (int32_t g = 0; g < fab_.groupCount(); ++g)
+        warm_[static_cast<std::size_t>(g)] = fab_.groupTimes(g);
+}
+
+int32_t TestbedRun::enterLot(const NewLot& lot) {
+    const auto found = std::find(processes_.begin(), processes_.end(), lot.process);
+    const auto part = static_cast<std::size_t>(found - processes_.begin());
+    std::string refusal;
+    if (found == processes_.end())
+        refusal = options_.testbed + " has no route_" + std::to_string(lot.process) + ".txt";
+    else if (const std::string range = lotRangeProblem(lot, fab_.now(), total_); !range.empty())
+        refusal = range;
+    else if (lot.priority != 10 && lot.priority != 20 && lot.priority != 30)
+        refusal = "the priority must be 10, 20 or 30 (regular, hot, super hot)";
+    else if (lot.product != products_[part])
+        refusal = "route " + std::to_string(lot.process) + " makes product " +
+                  std::to_string(products_[part]) + ", not " + std::to_string(lot.product);
+    else if (fab_.lotCount() >= kMaxLots)
+        refusal = "the run already holds " + std::to_string(kMaxLots) + " lots";
+    const int32_t number = refusal.empty() ? fab_.enterLot(static_cast<int32_t>(part), lot.wafers,
+                                                           lot.priority, lot.step, lot.start)
+                                           : 0;
+    if (refusal.empty() && number == 0)
+        refusal =
+            "route " + std::to_string(lot.process) + " has no step " + std::to_string(lot.step);
+    if (number == 0)
+        messenger_.status("Lot refused: " + refusal);
+    return number;
+}
+
+int32_t TestbedRun::bufferSize(int32_t toolset) const {
+    return toolset >= 0 && toolset < toolsetCount() ? fab_.waiting(toolset) : 0;
+}
+
+int32_t TestbedRun::outputCount() const {
+    return clampToInt32(fab_.finished());
+}
+
+void TestbedRun::reportOutput(int32_t index) const {
+    if (index < 0 || index >= outputCount())
+        return;
+    const testbed::LotInfo lot = fab_.lot(fab_.finishedLot(index));
+    messenger_.lotReady(lot.number,
+                        nameNumber(fab_.productNames()[static_cast<std::size_t>(lot.product)]),
+                        lot.finish, lot.start);
+}
+
+int32_t TestbedRun::outLots() const {
+    return clampToInt32(fab_.results().window().lots_out);
+}
+
+int32_t TestbedRun::outWafers() const {
+    return clampToInt32(fab_.results().window().wafers_out);
+}
+
+int32_t TestbedRun::usePercent(const testbed::ToolTimes& now, const testbed::ToolTimes& since) {
+    const Ticks used = (now.busy + now.setup + now.down + now.maintenance) -
+                       (since.busy + since.setup + since.down + since.maintenance);
+    const Ticks capacity = now.capacity - since.capacity;
+    if (capacity <= 0)
+        return 0;
+    const double p = 100.0 * static_cast<double>(used) / static_cast<double>(capacity);
+    return static_cast<int32_t>(std::clamp(std::lround(p), 0L, 100L));
+}
+
+int32_t TestbedRun::lastUse(int32_t toolset) const {
+    if (toolset < 0 || toolset >= toolsetCount() || !warm_done_ || fab_.now() <= warmup_)
+        return 0;
+    return usePercent(fab_.groupTimes(toolset), warm_[static_cast<std::size_t>(toolset)]);
+}
+
+int32_t TestbedRun::recentUse(int32_t toolset) const {
+    if (toolset < 0 || toolset >= toolsetCount())
+        return 0;
+    return usePercent(fab_.groupTimes(toolset), recent_[static_cast<std::size_t>(toolset)]);
+}
+
+int32_t TestbedRun::recentMachineUse(int32_t toolset, int32_t machine) const {
+    if (toolset < 0 || toolset >= toolsetCount() || machine < 0 ||
+        machine >= fab_.toolCount(toolset))
+        return 0;
+    const auto& tools = recent_tools_[static_cast<std::size_t>(toolset)];
+    const testbed::ToolTimes since = static_cast<std::size_t>(machine) < tools.size()
+                                         ? tools[static_cast<std::size_t>(machine)]
+                                         : testbed::ToolTimes{};
+    return usePercent(fab_.toolTimes(toolset, machine), since);
+}
+
+int32_t TestbedRun::setMachineCount(int32_t toolset, int32_t count) {
+    if (toolset < 0 || toolset >= toolsetCount() || count < 1 || count > CORVEX_MAX_MACHINES)
+        return -2;
+    return fab_.setToolCount(toolset, count) ? 0 : -2;
+}
+
+int32_t TestbedRun::findLot(int32_t number) const {
+    if (number < 1 || number > fab_.lotCount())
+        return kFindUnknown;
+    const testbed::LotInfo lot = fab_.lot(number);
+    switch (lot.state) {
+    case testbed::LotInfo::State::Done:
+        return kFindReady;
+    case testbed::LotInfo::State::Scrapped:
+        return kFindScrapped;
+    default:
+        // A lot in transport is found at the tool group it moves to.
+        return lot.group >= 0 ? lot.group : (lot.bound >= 0 ? lot.bound : kFindUnknown);
+    }
+}
+
+void TestbedRun::changePriority(int32_t number, int32_t priority) {
+    if (!fab_.changePriority(number, priority))
+        messenger_.status("Priority not changed: lot " + std::to_string(number) +
+                          " is not waiting in the fab, or " + std::to_string(priority) +
+                          " is not 10, 20 or 30");
+}
+
+void TestbedRun::storeLot(int32_t number) {
+    refused("Storing lot " + std::to_string(number));
+}
+
+void TestbedRun::retrieveLot(int32_t number) {
+    refused("Retrieving lot " + std::to_string(number));
+}
+
+void TestbedRun::setStop(int32_t mode, int32_t, int32_t) {
+    if (mode != 0)
+        refused("A stop point");
+}
+
+void TestbedRun::setMaintenance(int32_t toolset, int32_t machine, int32_t) {
+    refused("Maintenance of toolset " + std::to_string(toolset) + " machine " +
+            std::to_string(machine) + " by hand");
+}
+
+void TestbedRun::changeWipLimit(int32_t) {
+    refused("A WIP limit (releases follow the orders)");
+}
+
+int32_t TestbedRun::loadRunSheet(int32_t process) {
+    refused("The run sheet " + std::to_string(process) + ".rs");
+    return -1;
+}
+
+bool TestbedRun::writeFinalOutput() {
+    const auto figures = results::computeFigures(testbedRunFacts(*this), fab_.results());
+    return writeRunResults(output_dir_, *figures, results::finalReportText(*figures), messenger_);
+}
+
+bool TestbedRun::writeLotStatus() {
+    const int32_t number = lot_status_files_;
+    if (!writeReportAndTell(output_dir_, "corvex_" + std::to_string(number) + ".lstat",
+                            testbedLotStatusText(*this, number), messenger_))
+        return false;
+    ++lot_status_files_;
+    return true;
+}
+
+bool TestbedRun::writeFabStatus() {
+    return writeReportAndTell(output_dir_, options_.output_name + ".fab",
+                              testbedFabStatusText(*this), messenger_);
+}
+
+bool TestbedRun::writeProductStatus(int32_t product) {
+    return writeReportAndTell(output_dir_,
+                              options_.output_name + "_prod" + std::to_string(product) + ".txt",
+                              testbedProductStatusText(*this, product), messenger_);
+}
+
+} // namespace corvex

@@ -1,0 +1,102 @@
+// An SMT2020 data set behind the entry points: the testbed's fab advanced by the minute clock
+// of the front end, with its progress texts, yields, usage figures and reports.
+#pragma once
+
+#include "api/command_line.h"
+#include "api/simulation.h"
+#include "kernel/messages.h"
+#include "models/smt2020/fab/testbed_fab.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvex {
+
+// The testbed's own dispatch rules as dispatch types of a machine-set file, numbered apart from
+// the plug-in's 1 and 2; 0 keeps the rule that tool.txt.1l gives the group.
+constexpr int32_t kHotSetupFifo = 10;          // hot lots, then same setup, then FIFO
+constexpr int32_t kHotSetupCriticalRatio = 11; // hot lots, then same setup, then critical ratio
+constexpr int32_t kLeastSetup = 12;            // least setup time first, then hot lots, FIFO
+
+class TestbedRun final : public Simulation {
+public:
+    // Reads the data set folder options.testbed inside input_dir and, when -in_mset names a
+    // machine-set file that exists there, takes its tool counts and dispatch types by
+    // tool-group name. Writes the
+    // data set's machine-set and limits files into input_dir when they are not there yet.
+    // Throws ModelFileError naming the file (and line) that cannot be used.
+    static std::unique_ptr<TestbedRun> create(const Options& options, const std::string& input_dir,
+                                              const std::string& output_dir, Messenger messenger);
+    TestbedRun(const Options& options, const smt2020::Testbed& model, std::string output_dir,
+               Messenger messenger);
+
+    const Messenger& messenger() const override { return messenger_; }
+    Ticks now() const override { return fab_.now(); }
+    int32_t simulate(int32_t minutes) override;
+    int32_t enterLot(const NewLot& lot) override;
+
+    int32_t toolsetCount() const override { return fab_.groupCount(); }
+    int32_t wip() const override { return fab_.wip(); }
+    int32_t bufferSize(int32_t toolset) const override;
+    int32_t outputCount() const override;
+    void reportOutput(int32_t index) const override;
+    int32_t outLots() const override;
+    int32_t outWafers() const override;
+    int32_t lastUse(int32_t toolset) const override;
+    int32_t recentUse(int32_t toolset) const override;
+    int32_t recentMachineUse(int32_t toolset, int32_t machine) const override;
+    int32_t setMachineCount(int32_t toolset, int32_t count) override;
+    int32_t findLot(int32_t number) const override;
+    void changePriority(int32_t number, int32_t priority) override;
+    void storeLot(int32_t number) override;
+    void retrieveLot(int32_t number) override;
+    void setStop(int32_t mode, int32_t a, int32_t b) override;
+    void setMaintenance(int32_t toolset, int32_t machine, int32_t minutes) override;
+    void changeWipLimit(int32_t limit) override;
+    int32_t loadRunSheet(int32_t process) override;
+
+    bool writeFinalOutput() override;
+    bool writeLotStatus() override;
+    bool writeFabStatus() override;
+    bool writeProductStatus(int32_t product) override;
+
+    // For reports, tests and benchmarks.
+    const testbed::TestbedFab& fab() const { return fab_; }
+    const Options& options() const { return options_; }
+    const std::string& dataSet() const { return options_.testbed; }
+    int64_t elapsedMinutes() const { return elapsed_; }
+    // The route number N of route_N.txt of each part, the process of the front end.
+    int32_t processOf(int32_t part) const { return processes_[static_cast<std::size_t>(part)]; }
+    // A tool group's times at the end of the warm-up (zero before it ends).
+    testbed::ToolTimes warmupTimes(int32_t group) const {
+        return warm_[static_cast<std::size_t>(group)];
+    }
+
+private:
+    void refused(const std::string& what) const;
+    void advanceTo(Ticks target);
+    void passWarmup();
+    static int32_t usePercent(const testbed::ToolTimes& now, const testbed::ToolTimes& since);
+
+    Options options_;
+    std::string output_dir_;
+    Messenger messenger_;
+    testbed::TestbedFab fab_;
+    std::vector<int32_t> processes_; // per part
+    std::vector<int32_t> products_;  // per part, as the front end numbers products
+    Ticks total_ = 0;
+    Ticks warmup_ = 0;
+    int64_t elapsed_ = 0;
+    int next_percent_ = 1;
+    bool warm_done_ = false;
+    bool end_reported_ = false;
+    bool lot_limit_reported_ = false;
+    int32_t lot_status_files_ = 0;
+    int64_t announced_ = 0;                  // finished lots told to the front end
+    std::vector<testbed::ToolTimes> warm_;   // per tool group
+    std::vector<testbed::ToolTimes> recent_; // per tool group
+    std::vector<std::vector<testbed::ToolTimes>> recent_tools_; // per tool group and tool
+};
+
+} // namespace corvex
