@@ -315,6 +315,10 @@ private:
         const std::string roundFile = roundFileOf(workFolder());
         const std::string script = workFolder() + "/corvex5-opt.sbatch";
         std::error_code ec;
+        // Only this round's logs, so that they can be told from the rounds' before.
+        for (const auto& entry : std::filesystem::directory_iterator(workFolder(), ec))
+            if (entry.path().filename().string().starts_with("task-"))
+                std::filesystem::remove(entry.path(), ec);
         std::filesystem::remove_all(workFolder() + "/results", ec);
         std::filesystem::create_directories(workFolder() + "/results", ec);
         ArrayJob paths;
