@@ -326,12 +326,14 @@ private:
         paths.batchFile = roundFile;
         paths.workingFolder = std::filesystem::current_path(ec).string();
         paths.slurmFolder = workFolder();
-        for (const std::string& problem :
-             {scriptProblem(paths), writeFileWhole(roundFile, lines),
-              writeFileWhole(script, roundScript(paths.program, roundFile, paths.workingFolder,
-                                                 workFolder()))})
-            if (!problem.empty())
-                throw simspec::OptimiserAbort{problem};
+        std::string problem = scriptProblem(paths);
+        if (problem.empty())
+            problem = writeFileWhole(roundFile, lines);
+        if (problem.empty())
+            problem = writeFileWhole(
+                script, roundScript(paths.program, roundFile, paths.workingFolder, workFolder()));
+        if (!problem.empty())
+            throw simspec::OptimiserEngineLost{problem};
 
         std::vector<EvaluationResult> results(requests.size());
         std::vector<std::size_t> pending(requests.size());
@@ -346,11 +348,12 @@ private:
             arguments.push_back(array);
             const Submitted submitted = submit(script, arguments);
             if (!submitted.error.empty())
-                throw simspec::OptimiserAbort{submitted.error};
+                throw simspec::OptimiserEngineLost{"The round could not be submitted: " +
+                                                   submitted.error};
             jobId = submitted.jobId;
-            if (std::string problem = waitForArrayJob(jobId, kPollSeconds, kRoundLimitSeconds);
-                !problem.empty())
-                throw simspec::OptimiserAbort{problem};
+            problem = waitForArrayJob(jobId, kPollSeconds, kRoundLimitSeconds);
+            if (!problem.empty())
+                throw simspec::OptimiserEngineLost{problem};
             std::vector<std::size_t> again;
             for (const std::size_t i : pending) {
                 const int task = static_cast<int>(i + 1);
@@ -537,8 +540,15 @@ int runOptimisation(const Options& options, const Task& task) {
     const Words sbatchArguments = splitArguments(options.sbatchArguments.value_or(""));
     if (!sbatchArguments.error.empty())
         return fail(sbatchArguments.error, kExitBadInput);
-    TerminalView view(o, options.quiet);
     const int jobs = std::max(1, options.parallelJobs);
+    if (options.slurm && jobs * options.replications > kMaxArrayTasks)
+        return fail("A round of " + std::to_string(jobs) + " configurations times " +
+                        std::to_string(options.replications) + " replications is more than the " +
+                        std::to_string(kMaxArrayTasks) +
+                        " array tasks a Slurm cluster takes by "
+                        "default",
+                    kExitBadInput);
+    TerminalView view(o, options.quiet);
     // Every configuration is simulated in a process of its own, also one at a time: one way of
     // evaluating, whose first round stands for the window's first Initialize.
     const std::string workFolder = base + "_opt.runs";
