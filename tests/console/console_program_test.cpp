@@ -501,6 +501,12 @@ TEST_F(ConsoleProgram, OptimiserInputsAndEngineFailuresAreNamed) {
     EXPECT_EQ(f.exitCode, 125);
     EXPECT_NE(f.err.find("-t"), std::string::npos) << f.err;
 
+    // A round an array job cannot hold.
+    f = run({"--optimise", "--slurm", "--jobs", "200", "--replications", "10", "--in",
+             CORVEX_DEMO_DIR, "--out", "OUT", "-t", "1000"});
+    EXPECT_EQ(f.exitCode, 125);
+    EXPECT_NE(f.err.find("more than the 1000 array tasks"), std::string::npos) << f.err;
+
     // The engine refuses the model: no search starts, as none starts in the window.
     brokenModel();
     f = run({"--optimise", "--in", "broken", "--out", "OUT", "-t", "1000", "-out", "bad"});
