@@ -29,13 +29,13 @@ TEST(ChildProcesses, OutcomesKeepTheirIndexWhenLaterOnesEndFirst) {
 TEST(ChildProcesses, AProcessThatEndsWithoutItsTextIsDescribed) {
     const auto outcomes = runInChildren(3, 2, [](std::size_t i) -> std::string {
         if (i == 0)
-            std::raise(SIGSEGV);
+            std::raise(SIGKILL);
         if (i == 1)
             ::_exit(3);
         return "fine";
     });
     EXPECT_FALSE(outcomes[0].text);
-    EXPECT_EQ(outcomes[0].failure, "its process ended by signal 11 (Segmentation fault)");
+    EXPECT_EQ(outcomes[0].failure, "its process ended by signal 9 (Killed)");
     EXPECT_FALSE(outcomes[1].text);
     EXPECT_NE(outcomes[1].failure.find("ended with status 3"), std::string::npos);
     EXPECT_EQ(outcomes[2].text, "fine");

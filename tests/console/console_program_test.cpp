@@ -622,13 +622,22 @@ TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
     while (!fs::exists(root_ / "OUT/lost_opt.data") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // The evaluations' processes are killed as they come, until one dies before its figures.
+    // After a kill the search is left time to end: a sanitizer's leak check at its exit runs
+    // in a process of its own, which must live.
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-        for (const pid_t child : childrenOf(pid))
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<pid_t> children = childrenOf(pid);
+        for (const pid_t child : children)
             ::kill(child, SIGKILL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto grace =
+            std::chrono::steady_clock::now() +
+            (children.empty() ? std::chrono::milliseconds(2) : std::chrono::seconds(5));
+        while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
+               std::chrono::steady_clock::now() < grace)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (!ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         FAIL() << "the search went on";
