@@ -1,8 +1,9 @@
 // The tool-count optimiser's loop without a window: the first configuration, then one pass per
 // further configuration (temperature, usage-rule scans, move, one whole simulation, acceptance,
-// a row of the data file). It drives an engine through `OptimiserEngine` and tells a front end
-// what happened through `OptimiserView`, which also supplies the parameters when the loop
-// reads them; Brindale's specialties window and the console's --optimise are both such fronts.
+// a row of the data file). It drives an engine through `OptimiserEngine` (one simulation after
+// another) or `RoundEngine` (a round of configurations at once) and tells a front end what
+// happened through `OptimiserView`, which also supplies the parameters when the loop reads
+// them; Brindale's specialties window and the console's --optimise are both such fronts.
 #pragma once
 
 #include "optimiser_files.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace simspec {
 
@@ -41,6 +43,29 @@ public:
     virtual void finalOutput() = 0;
     virtual void readLastUse(std::span<int32_t> usage) = 0;
     virtual void reset() = 0;
+};
+
+// One simulation of a configuration of a round.
+struct RunFigures {
+    int32_t wafers = 0;
+    double wipMean = 0;
+    double wipSpread = 0;
+    int32_t simulationInterval = 0;
+    std::vector<int32_t> lastUse; // one per toolset
+};
+
+// An engine that evaluates the configurations of a round at once, each a number of times with
+// the same seeds in every round. Throws as OptimiserEngine does.
+class RoundEngine {
+public:
+    virtual ~RoundEngine() = default;
+    virtual int32_t warmUpTime() const = 0;
+    // figures[c][r]: configuration c, iteration firstIteration + c, replication r + 1.
+    virtual std::vector<std::vector<RunFigures>>
+    evaluate(int32_t firstIteration, const std::vector<ToolsetTable>& configurations) = 0;
+    // Configuration c of the last round was better than the current one: the final output of
+    // its first replication becomes the run's.
+    virtual void keepFinalOutput(std::size_t configuration) = 0;
 };
 
 struct Economics {
@@ -92,14 +117,21 @@ std::string loadTables(ToolsetTables& tables, std::string_view machineSetText,
 
 class Optimiser {
 public:
-    Optimiser(OptimiserEngine& engine, OptimiserView& view, RandomSource& random)
-        : engine_(engine), view_(view), random_(random) {}
+    Optimiser(OptimiserView& view, RandomSource& random) : view_(view), random_(random) {}
 
     // Runs from the first configuration, on the engine the caller initialised, to the last or to
     // a stop request. The tables come from loadTables; the data file is created after the first
     // configuration. Throws OptimiserAbort and OptimiserEngineLost.
-    void run(const ToolsetTables& tables, int32_t annealingConstant,
+    void run(OptimiserEngine& engine, const ToolsetTables& tables, int32_t annealingConstant,
              const std::string& dataFilePath);
+    // The same search in rounds: after the first configuration, each round draws `roundSize`
+    // neighbours of the current configuration (the usage rules give the first of them, random
+    // steps the others), has them evaluated at once, and decides on them in the order drawn,
+    // each with its pass's temperature against the configuration current by then. With a
+    // round size of 1 and one replication this is run() step for step. The objective of a
+    // configuration is the mean over its replications. A stop request ends it after a round.
+    void run(RoundEngine& engine, int32_t roundSize, const ToolsetTables& tables,
+             int32_t annealingConstant, const std::string& dataFilePath);
     // Closes the data file; the end of every run, also an aborted one.
     void close() { dataFile_.close(); }
 
@@ -107,12 +139,26 @@ public:
     long double temperature() const { return temperature_; }
 
 private:
-    void pass(int32_t k);
-    int32_t evaluate(int32_t wafers);
-    void writeRow(int32_t iteration, int32_t objective, int32_t wafers, AcceptCode code,
+    // A configuration's figures, over its replications.
+    struct Measured {
+        int32_t objective = 0;
+        int32_t wafers = 0;
+        double wipMean = 0;
+        double wipSpread = 0;
+    };
+
+    void begin(const ToolsetTables& tables, int32_t annealingConstant);
+    void first(const Measured& measured, const std::string& dataFilePath);
+    void pass(OptimiserEngine& engine, int32_t k);
+    void round(RoundEngine& engine, int32_t k, int32_t size);
+    // Temperature, usage-rule scans (with `rules`) and move of pass k: the candidate.
+    void prepare(int32_t k, bool rules, double wipMean, double wipSpread);
+    // The acceptance of the candidate, its row and its report.
+    Acceptance conclude(int32_t iteration, const Measured& measured);
+    Measured measure(const std::vector<RunFigures>& runs, int32_t warmUpTime);
+    void writeRow(int32_t iteration, const Measured& measured, AcceptCode code,
                   const ToolsetTable& counts);
 
-    OptimiserEngine& engine_;
     OptimiserView& view_;
     RandomSource& random_;
     ToolsetTables tables_;
@@ -121,6 +167,10 @@ private:
     long double temperature_ = 0;
     long double probability_ = 0;
     int32_t currentObjective_ = 0;
+    // Of the last configuration of a round.
+    ToolsetTable lastUse_{};
+    double wipMean_ = 0;
+    double wipSpread_ = 0;
 };
 
 } // namespace simspec

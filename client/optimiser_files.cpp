@@ -349,6 +349,8 @@ std::string logText(const LogInput& input) {
         text += "Simulated annealing only.\r\n";
     if (input.constantTemperature)
         text += "Constant annealing tmeperature.\r\n";
+    if (!input.evaluation.empty())
+        line("Evaluation:", input.evaluation);
     return text;
 }
 

@@ -113,8 +113,10 @@ struct LogInput {
     std::string commandLine;
     bool simulatedAnnealingOnly = false;
     bool constantTemperature = false;
+    // How the console evaluated configurations, when not one after another, once each.
+    std::string evaluation;
 };
-// Fourteen lines, two more for the check boxes, each ended by CR LF.
+// Fourteen lines, two more for the check boxes and one for the evaluation, each ended by CR LF.
 std::string logText(const LogInput& input);
 
 } // namespace simspec

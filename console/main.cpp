@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
     }
     if (options.mode == Mode::Collect)
         return collect(options.collectFolder, options.partial);
+    if (options.mode == Mode::Evaluate)
+        return runEvaluationTask(options.optimise.roundFile, options.optimise.task);
 
     std::error_code ec;
     const std::string workingFolder = std::filesystem::current_path(ec).string();
@@ -223,7 +225,9 @@ int main(int argc, char** argv) {
         jobs.push_back({batch::engineCommandLine(line), {}, {}, 1, 0});
     }
 
-    Plan plan = planTasks(jobs, folders, options.replications, batchFolder, options.variations);
+    // --optimise repeats its evaluations itself.
+    Plan plan = planTasks(jobs, folders, options.mode == Mode::Optimise ? 1 : options.replications,
+                          batchFolder, options.variations);
     plan = selectTasks(std::move(plan), options.onlyJob, options.onlyReplication);
     if (!plan.error.empty())
         return badInput(plan.error);

@@ -1,7 +1,10 @@
 #include "optimise.h"
 
+#include "child_process.h"
+#include "cluster.h"
 #include "engine_api.h"
 #include "engine_job.h"
+#include "evaluation.h"
 #include "flag_readers.h"
 #include "optimiser.h"
 #include "progress.h"
@@ -11,13 +14,16 @@
 #include "wip_statistics.h"
 #include "wmsg.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -155,6 +161,223 @@ private:
     std::vector<std::string> statusTexts_;
 };
 
+// One simulation of a configuration in this process, its final output in its own folder.
+EvaluationResult evaluateHere(const EvaluationRequest& request) {
+    RunFiles run{request.commandLine, request.inputFolder, request.outputFolder,
+                 request.totalMinutes, request.warmUpMinutes};
+    EvaluationResult result;
+    std::error_code ec;
+    std::filesystem::create_directories(request.outputFolder, ec);
+    try {
+        LibraryEngine engine(run, programFolder() + kEngineFile);
+        engine.initialise(request.iteration);
+        engine.setMachineCounts(request.counts);
+        simspec::RunFigures figures;
+        figures.wafers = engine.simulate(request.iteration);
+        figures.wipMean = engine.wipMean();
+        figures.wipSpread = engine.wipSpread();
+        figures.simulationInterval = engine.simulationInterval();
+        figures.lastUse.resize(request.counts.size());
+        engine.readLastUse(figures.lastUse);
+        engine.finalOutput();
+        engine.reset();
+        result.figures = std::move(figures);
+    } catch (const simspec::OptimiserEngineLost& lost) {
+        result.error = lost.message;
+    }
+    return result;
+}
+
+// What rounds evaluated in child processes and in Slurm array jobs share: the runs of a round
+// (configuration c, replication r as run c x R + r, each in its own folder of the work
+// folder), the replications' seeds, and the final output of a better configuration.
+class Rounds : public simspec::RoundEngine {
+public:
+    Rounds(const RunFiles& run, int32_t replications, std::string workFolder, int32_t toolsets)
+        : run_(run), replications_(replications), workFolder_(std::move(workFolder)),
+          toolsets_(toolsets) {}
+
+    int32_t warmUpTime() const override { return run_.warmUpMinutes; }
+    std::vector<std::vector<simspec::RunFigures>>
+    evaluate(int32_t firstIteration,
+             const std::vector<simspec::ToolsetTable>& configurations) override {
+        requests_.clear();
+        for (std::size_t c = 0; c < configurations.size(); ++c)
+            for (int32_t r = 1; r <= replications_; ++r) {
+                EvaluationRequest request;
+                request.iteration = firstIteration + static_cast<int32_t>(c);
+                request.replication = r;
+                // Every round runs with the same seeds, so that configurations are compared on
+                // common random numbers; replication 1 keeps the command line's.
+                request.commandLine =
+                    r == 1 ? run_.commandLine
+                           : withSeed(run_.commandLine,
+                                      engineSeed(run_.commandLine) + static_cast<uint64_t>(r - 1));
+                request.inputFolder = run_.inputFolder;
+                request.outputFolder = runFolder(requests_.size());
+                request.totalMinutes = run_.totalMinutes;
+                request.warmUpMinutes = run_.warmUpMinutes;
+                request.counts.assign(configurations[c].begin(),
+                                      configurations[c].begin() + toolsets_);
+                requests_.push_back(std::move(request));
+            }
+        std::error_code ec;
+        for (std::size_t i = 0; i < requests_.size(); ++i)
+            std::filesystem::remove_all(runFolder(i), ec);
+        const std::vector<EvaluationResult> results = runAll(requests_);
+        std::vector<std::vector<simspec::RunFigures>> figures(configurations.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const EvaluationRequest& request = requests_[i];
+            if (!results[i].figures)
+                throw simspec::OptimiserEngineLost{
+                    "The evaluation of configuration " + std::to_string(request.iteration) +
+                    ", replication " + std::to_string(request.replication) + " (seed " +
+                    std::to_string(engineSeed(request.commandLine)) +
+                    ") failed: " + results[i].error};
+            figures[i / static_cast<std::size_t>(replications_)].push_back(*results[i].figures);
+        }
+        return figures;
+    }
+    void keepFinalOutput(std::size_t configuration) override {
+        const std::string from = runFolder(configuration * static_cast<std::size_t>(replications_));
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(from, ec))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(
+                    entry.path(), run_.outputFolder + "/" + entry.path().filename().string(),
+                    std::filesystem::copy_options::overwrite_existing, ec);
+    }
+
+protected:
+    virtual std::vector<EvaluationResult>
+    runAll(const std::vector<EvaluationRequest>& requests) = 0;
+    std::string runFolder(std::size_t run) const {
+        return workFolder_ + "/" + std::to_string(run + 1);
+    }
+    const std::string& workFolder() const { return workFolder_; }
+
+private:
+    const RunFiles& run_;
+    int32_t replications_;
+    std::string workFolder_;
+    int32_t toolsets_;
+    std::vector<EvaluationRequest> requests_;
+};
+
+// The runs of a round in child processes of this program, a number at once.
+class LocalRounds final : public Rounds {
+public:
+    LocalRounds(const RunFiles& run, int32_t replications, std::string workFolder, int32_t toolsets,
+                int jobs)
+        : Rounds(run, replications, std::move(workFolder), toolsets), jobs_(jobs) {}
+
+private:
+    std::vector<EvaluationResult> runAll(const std::vector<EvaluationRequest>& requests) override {
+        const auto outcomes = runInChildren(requests.size(), jobs_, [&](std::size_t i) {
+            return encodeResult(evaluateHere(requests[i]));
+        });
+        std::vector<EvaluationResult> results;
+        for (const ChildOutcome& outcome : outcomes) {
+            std::optional<EvaluationResult> result =
+                outcome.text ? decodeResult(*outcome.text) : std::nullopt;
+            if (!result)
+                result = EvaluationResult{std::nullopt, outcome.text ? "its process gave no figures"
+                                                                     : outcome.failure};
+            results.push_back(std::move(*result));
+        }
+        return results;
+    }
+
+    int jobs_;
+};
+
+std::string roundFileOf(const std::string& workFolder) {
+    return workFolder + "/round.txt";
+}
+std::string resultFileOf(const std::string& roundFile, int task) {
+    return std::filesystem::path(roundFile).parent_path().string() + "/results/" +
+           std::to_string(task) + ".txt";
+}
+
+// The runs of a round as one Slurm array job; a task that leaves no figures runs once more.
+class SlurmRounds final : public Rounds {
+public:
+    SlurmRounds(const RunFiles& run, int32_t replications, std::string workFolder, int32_t toolsets,
+                std::vector<std::string> sbatchArguments)
+        : Rounds(run, replications, std::move(workFolder), toolsets),
+          sbatchArguments_(std::move(sbatchArguments)) {}
+
+private:
+    std::vector<EvaluationResult> runAll(const std::vector<EvaluationRequest>& requests) override {
+        std::string lines;
+        for (const EvaluationRequest& request : requests)
+            lines += encodeRequest(request);
+        const std::string roundFile = roundFileOf(workFolder());
+        const std::string script = workFolder() + "/corvex5-opt.sbatch";
+        std::error_code ec;
+        // Only this round's logs, so that they can be told from the rounds' before.
+        for (const auto& entry : std::filesystem::directory_iterator(workFolder(), ec))
+            if (entry.path().filename().string().starts_with("task-"))
+                std::filesystem::remove(entry.path(), ec);
+        std::filesystem::remove_all(workFolder() + "/results", ec);
+        std::filesystem::create_directories(workFolder() + "/results", ec);
+        ArrayJob paths;
+        paths.program = programFolder() + "Corvex5";
+        paths.batchFile = roundFile;
+        paths.workingFolder = std::filesystem::current_path(ec).string();
+        paths.slurmFolder = workFolder();
+        std::string problem = scriptProblem(paths);
+        if (problem.empty())
+            problem = writeFileWhole(roundFile, lines);
+        if (problem.empty())
+            problem = writeFileWhole(
+                script, roundScript(paths.program, roundFile, paths.workingFolder, workFolder()));
+        if (!problem.empty())
+            throw simspec::OptimiserEngineLost{problem};
+
+        std::vector<EvaluationResult> results(requests.size());
+        std::vector<std::size_t> pending(requests.size());
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            pending[i] = i;
+        std::string jobId;
+        for (int attempt = 1; attempt <= 2 && !pending.empty(); ++attempt) {
+            std::string array = "--array=";
+            for (const std::size_t i : pending)
+                array += (array.ends_with('=') ? "" : ",") + std::to_string(i + 1);
+            std::vector<std::string> arguments = sbatchArguments_;
+            arguments.push_back(array);
+            const Submitted submitted = submit(script, arguments);
+            if (!submitted.error.empty())
+                throw simspec::OptimiserEngineLost{"The round could not be submitted: " +
+                                                   submitted.error};
+            jobId = submitted.jobId;
+            problem = waitForArrayJob(jobId, kPollSeconds, kRoundLimitSeconds);
+            if (!problem.empty())
+                throw simspec::OptimiserEngineLost{problem};
+            std::vector<std::size_t> again;
+            for (const std::size_t i : pending) {
+                const int task = static_cast<int>(i + 1);
+                const auto text = readWholeFile(resultFileOf(roundFile, task));
+                std::optional<EvaluationResult> result = text ? decodeResult(*text) : std::nullopt;
+                if (!result)
+                    result = EvaluationResult{
+                        std::nullopt, "array task " + std::to_string(task) + " of job " + jobId +
+                                          " left no figures (see " + workFolder() + "/task-" +
+                                          std::to_string(task) + "-" + jobId + ".log)"};
+                if (!result->figures)
+                    again.push_back(i);
+                results[i] = std::move(*result);
+            }
+            pending = std::move(again);
+        }
+        return results;
+    }
+
+    static constexpr int kPollSeconds = 5;
+    static constexpr int kRoundLimitSeconds = 7 * 24 * 3600;
+    std::vector<std::string> sbatchArguments_;
+};
+
 // The parameters of the options, a progress line, and the texts the window's fields would hold
 // for the log.
 class TerminalView final : public simspec::OptimiserView {
@@ -264,6 +487,19 @@ std::string logDateTime() {
     return std::string(date) + " " + simspec::longTimeText(secondsToday / kSecondsPerDay);
 }
 
+// How the configurations were evaluated, for the log.
+std::string evaluationText(const Options& options, int jobs, uint64_t seed) {
+    const int r = options.replications;
+    std::string text = std::to_string(jobs) + " configurations a round" +
+                       (options.slurm ? " as one Slurm array job" : " in parallel processes") +
+                       ", each ";
+    if (r == 1)
+        return text + "run once with seed " + std::to_string(seed);
+    return text + "run " + std::to_string(r) + " times with seeds " + std::to_string(seed) +
+           " to " + std::to_string(seed + static_cast<uint64_t>(r) - 1) +
+           ", the objective the mean";
+}
+
 int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "Corvex5: %s\n", shownText(message, 1000).c_str());
     return status;
@@ -301,31 +537,51 @@ int runOptimisation(const Options& options, const Task& task) {
         return fail(error, kExitBadInput);
 
     const std::string base = run.outputFolder + "/" + outputName.value;
+    const Words sbatchArguments = splitArguments(options.sbatchArguments.value_or(""));
+    if (!sbatchArguments.error.empty())
+        return fail(sbatchArguments.error, kExitBadInput);
+    const int jobs = std::max(1, options.parallelJobs);
+    if (options.slurm && jobs * options.replications > kMaxArrayTasks)
+        return fail("A round of " + std::to_string(jobs) + " configurations times " +
+                        std::to_string(options.replications) + " replications is more than the " +
+                        std::to_string(kMaxArrayTasks) +
+                        " array tasks a Slurm cluster takes by "
+                        "default",
+                    kExitBadInput);
     TerminalView view(o, options.quiet);
-    LibraryEngine engine(run, programFolder() + kEngineFile);
+    // Every configuration is simulated in a process of its own, also one at a time: one way of
+    // evaluating, whose first round stands for the window's first Initialize.
+    const std::string workFolder = base + "_opt.runs";
+    std::unique_ptr<simspec::RoundEngine> engine;
+    if (options.slurm)
+        engine = std::make_unique<SlurmRounds>(run, options.replications, workFolder, tables.count,
+                                               sbatchArguments.words);
+    else
+        engine = std::make_unique<LocalRounds>(run, options.replications, workFolder, tables.count,
+                                               jobs);
     simspec::MersenneRandom random;
-    simspec::Optimiser optimiser(engine, view, random);
+    simspec::Optimiser optimiser(view, random);
     g_stop = 0;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    // The first configuration runs on an engine initialised as the user's Initialize does; a
-    // model the engine refuses starts no search, as in the window.
-    try {
-        engine.initialise(1);
-    } catch (const simspec::OptimiserEngineLost& lost) {
-        return fail(lost.message);
-    }
     int status = 0;
     try {
-        optimiser.run(tables, o.temperature, base + "_opt.data");
+        optimiser.run(*engine, jobs, tables, o.temperature, base + "_opt.data");
     } catch (const simspec::OptimiserAbort& abort) {
         view.endLine();
         return fail(abort.message);
     } catch (const simspec::OptimiserEngineLost& lost) {
         view.endLine();
+        // A model the engine refuses starts no search, as in the window.
+        if (view.iterationsDone() == 0)
+            return fail(lost.message);
         fail(lost.message + " The optimisation ends; its files hold the configurations "
                             "evaluated before.");
         status = 1;
+    }
+    if (!options.slurm) {
+        std::error_code ec;
+        std::filesystem::remove_all(workFolder, ec);
     }
     optimiser.close();
     view.endLine();
@@ -347,6 +603,8 @@ int runOptimisation(const Options& options, const Task& task) {
     log.commandLine = run.commandLine;
     log.simulatedAnnealingOnly = o.annealingOnly;
     log.constantTemperature = o.constantTemperature;
+    if (jobs > 1 || options.replications > 1 || options.slurm)
+        log.evaluation = evaluationText(options, jobs, engineSeed(run.commandLine));
     const std::string logPath = base + "_opt.log";
     std::ofstream file(logPath, std::ios::binary | std::ios::trunc);
     file << simspec::logText(log);
@@ -363,6 +621,27 @@ int runOptimisation(const Options& options, const Task& task) {
                     view.iterationsDone(), view.best(), view.bestIteration(),
                     outputName.value.c_str(), outputName.value.c_str(), run.outputFolder.c_str());
     return status;
+}
+
+int runEvaluationTask(const std::string& roundFile, int task) {
+    const auto text = readWholeFile(roundFile);
+    std::optional<EvaluationRequest> request;
+    if (text) {
+        std::istringstream lines(*text);
+        std::string line;
+        for (int i = 1; std::getline(lines, line); ++i)
+            if (i == task)
+                request = decodeRequest(line);
+    }
+    if (!request)
+        return fail(roundFile + " holds no task " + std::to_string(task), kExitBadInput);
+    const EvaluationResult result = evaluateHere(*request);
+    if (std::string problem = writeFileWhole(resultFileOf(roundFile, task), encodeResult(result));
+        !problem.empty())
+        return fail(problem);
+    if (!result.figures)
+        return fail(result.error);
+    return 0;
 }
 
 } // namespace console

@@ -11,4 +11,8 @@ namespace console {
 // checked; returns the exit status.
 int runOptimisation(const Options& options, const Task& task);
 
+// One array task of a round of --optimise --slurm: line `task` of the round file evaluated, its
+// figures (or why there are none) in the round's results folder. 0 when it has figures.
+int runEvaluationTask(const std::string& roundFile, int task);
+
 } // namespace console

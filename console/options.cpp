@@ -21,13 +21,17 @@ std::string checkCombination(const Options& o) {
     if (!o.variations.empty() && (o.mode == Mode::Optimise || !o.collectFolder.empty()))
         return "--vary makes jobs of a command line or batch file; not with --optimise or "
                "--collect";
+    if (o.mode == Mode::Evaluate)
+        return o.optimise.task > 0 ? "" : "--evaluate needs --task";
+    if (o.optimise.task > 0)
+        return "--task belongs to --evaluate";
     if (o.mode == Mode::Optimise) {
-        if (batch || !o.collectFolder.empty() || o.slurm || o.parallelJobs != 0 ||
-            o.replications != 1 || o.onlyJob != 0 || o.onlyReplication != 0 ||
-            !o.taskSummaryFolder.empty() || !o.runId.empty() || o.wait || o.partial ||
-            o.sbatchArguments)
-            return "--optimise runs one search in this process; it takes the engine flags, --in, "
-                   "--out, --quiet and its own parameters";
+        if (batch || !o.collectFolder.empty() || o.onlyJob != 0 || o.onlyReplication != 0 ||
+            !o.taskSummaryFolder.empty() || !o.runId.empty() || o.wait || o.partial)
+            return "--optimise runs one search; it takes the engine flags, --in, --out, --quiet, "
+                   "--jobs, --replications, --slurm, --sbatch-args and its own parameters";
+        if (o.sbatchArguments && !o.slurm)
+            return "--sbatch-args needs --slurm";
         return {};
     }
     if (o.optimise.given)
@@ -151,6 +155,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 return fail("--seed needs a whole number from 0 to 4294967295");
             o.optimise.seed = seed;
             o.optimise.given = true;
+        } else if (name == "--evaluate") {
+            const std::optional<std::string> text = value();
+            if (!text || text->empty())
+                return fail("--evaluate needs a round file");
+            o.mode = Mode::Evaluate;
+            o.optimise.roundFile = *text;
+        } else if (name == "--task") {
+            const auto n = number(1, 1 << 30);
+            if (!n)
+                return fail(numberMessage(1, 1 << 30));
+            o.optimise.task = *n;
         } else if (name == "--quiet" && flagWithoutValue()) {
             o.quiet = true;
         } else if (name == "--slurm" && flagWithoutValue()) {
@@ -245,7 +260,7 @@ std::string usageText() {
   Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
                                         one Slurm array task per job and replication
   Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
-  Corvex5 --optimise [PARAMETERS] [ENGINE FLAGS]
+  Corvex5 --optimise [PARAMETERS] [--jobs N] [--replications R] [--slurm] [ENGINE FLAGS]
                                         the tool-count optimiser: one whole run per
                                         configuration of machine counts, as Brindale's
                                         Sim Special window runs it
@@ -286,6 +301,13 @@ Optimiser parameters (with --optimise; the defaults are those of the window):
   --max-percent N     high-usage threshold in percent (65)
   --seed S            seed of the optimiser's random steps and acceptances (0 to 4294967295;
                       default from the clock); the same seed gives the window's sequence
+  --jobs N            rounds of N neighbours of the current configuration, simulated at once
+                      and decided in the order drawn (default 1: the window's search)
+  --replications R    every configuration R times with the engine seeds -seed, -seed+1, ...;
+                      the objective is the mean (default 1)
+  --slurm             each round as one Slurm array job (with --sbatch-args); a lost or
+                      failed task runs once more
+  --evaluate FILE --task I   an array task of such a round
 The optimiser reads the machine-set file (-in_mset, default mach_dat.mset) and the limits
 file beside it (NAME.opti) from the model folder and writes NAME_opt.data and NAME_opt.log
 (NAME the -out value) into the output folder, as the window does.

@@ -11,7 +11,7 @@
 
 namespace console {
 
-enum class Mode { SingleJob, Batch, Collect, Help, Optimise };
+enum class Mode { SingleJob, Batch, Collect, Help, Optimise, Evaluate };
 
 // --optimise: the tool-count optimiser's parameters, with the specialties window's defaults.
 struct OptimiseOptions {
@@ -26,6 +26,8 @@ struct OptimiseOptions {
     int32_t maxPercent = 65;
     std::optional<uint32_t> seed; // else from the clock
     bool given = false;           // one of the parameters above was given
+    std::string roundFile;        // --evaluate: an array task of --optimise --slurm
+    int task = 0;                 // --task, of that round
 };
 
 struct Options {

@@ -6,8 +6,6 @@
 
 namespace console {
 
-namespace {
-
 std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -59,8 +57,6 @@ std::optional<std::string> unescaped(std::string_view text) {
     }
     return out;
 }
-
-} // namespace
 
 std::string encodeMessage(const Message& m) {
     switch (m.kind) {

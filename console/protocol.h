@@ -19,6 +19,10 @@ struct Message {
     RunRow row;          // Row
 };
 
+// A text on one line: tabs, line ends and backslashes escaped; nullopt for a bad escape.
+std::string escaped(std::string_view text);
+std::optional<std::string> unescaped(std::string_view text);
+
 // One line, ending in '\n'; tabs, line ends and backslashes inside texts are escaped.
 std::string encodeMessage(const Message& message);
 // A line without its '\n'; nullopt for a line that is no message.

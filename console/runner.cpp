@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include "child_process.h"
 #include "engine_job.h"
 #include "progress.h"
 #include "protocol.h"
@@ -173,17 +174,6 @@ struct Running {
     std::optional<RunRow> row;
     bool killed = false;
 };
-
-std::string describeEnd(int status) {
-    if (WIFSIGNALED(status))
-        return "its process ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-               strsignal(WTERMSIG(status)) + ")";
-    // A job asked to stop ends with 128 and the signal.
-    if (WEXITSTATUS(status) > 128)
-        return "stopped by signal " + std::to_string(WEXITSTATUS(status) - 128);
-    return "its process ended with status " + std::to_string(WEXITSTATUS(status)) +
-           " without a summary";
-}
 
 SummaryTable& tableOf(std::map<std::string, SummaryTable>& tables, const std::string& folder,
                       const std::string& runId) {

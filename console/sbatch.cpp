@@ -68,6 +68,34 @@ std::string scriptFileOf(const std::string& slurmFolder) {
     return slurmFolder + "/corvex5.sbatch";
 }
 
+namespace {
+
+// One process on one core per task, started in the working folder, its log beside the others.
+std::string taskDirectives(const std::string& workingFolder, const std::string& logFolder,
+                           const char* logName) {
+    std::string lines = "#SBATCH --ntasks=1\n";
+    lines += "#SBATCH --cpus-per-task=1\n";
+    lines += "#SBATCH --chdir=" + directiveValue(workingFolder, false) + "\n";
+    // The folder's own '%' doubled, the array index's kept.
+    std::string logs = directiveValue(logFolder, true);
+    logs.insert(logs.size() - 1, logName);
+    return lines + "#SBATCH --output=" + logs + "\n";
+}
+
+} // namespace
+
+std::string roundScript(const std::string& program, const std::string& roundFile,
+                        const std::string& workingFolder, const std::string& roundFolder) {
+    std::string script = "#!/bin/bash\n";
+    script += "# A round of Corvex5 --optimise: task i evaluates line i of the round file.\n";
+    script += "#SBATCH --job-name=corvex5-opt\n";
+    script += taskDirectives(workingFolder, roundFolder, "/task-%a-%A.log");
+    script += "set -eu\n";
+    script += "exec " + shellQuoted(program) + " --evaluate " + shellQuoted(roundFile) +
+              " --task \"$SLURM_ARRAY_TASK_ID\"\n";
+    return script;
+}
+
 std::string sbatchScript(const ArrayJob& job) {
     const int tasks = job.jobs * job.replications;
     const std::string r = std::to_string(job.replications);
@@ -79,13 +107,7 @@ std::string sbatchScript(const ArrayJob& job) {
               shellQuoted(job.outputFolder) + "\n";
     script += "#SBATCH --job-name=corvex5\n";
     script += "#SBATCH --array=1-" + std::to_string(tasks) + "\n";
-    script += "#SBATCH --ntasks=1\n";
-    script += "#SBATCH --cpus-per-task=1\n";
-    script += "#SBATCH --chdir=" + directiveValue(job.workingFolder, false) + "\n";
-    // The folder's own '%' doubled, the array index's kept.
-    std::string logs = directiveValue(job.slurmFolder, true);
-    logs.insert(logs.size() - 1, "/task-%a.log");
-    script += "#SBATCH --output=" + logs + "\n";
+    script += taskDirectives(job.workingFolder, job.slurmFolder, "/task-%a.log");
     script += "set -eu\n";
     script += "task=$((SLURM_ARRAY_TASK_ID - 1))\n";
     std::string environment;

@@ -36,6 +36,12 @@ std::string scriptProblem(const ArrayJob& job);
 // Call only when scriptProblem() is empty.
 std::string sbatchScript(const ArrayJob& job);
 
+// A round of --optimise --slurm: array task i evaluates line i of the round file, which lies in
+// `roundFolder` with the tasks' logs; the indices come with each submission (--array). Call
+// only when scriptProblem() of the same paths is empty.
+std::string roundScript(const std::string& program, const std::string& roundFile,
+                        const std::string& workingFolder, const std::string& roundFolder);
+
 // An #SBATCH value in double quotes; `pattern`: '%' doubled, for sbatch's file name patterns.
 std::string directiveValue(std::string_view text, bool pattern);
 

@@ -28,7 +28,7 @@ class TSimSpec::Run final : public simspec::OptimiserEngine, public simspec::Opt
 public:
     explicit Run(TSimSpec& window)
         : w_(window), ops_(*window.run_), engine_(window.run_->engine()),
-          optimiser_(*this, *this, *window.random_) {}
+          optimiser_(*this, *window.random_) {}
 
     void start();
     // The end of the run: the data file closed, the log written, the window closed.
@@ -237,7 +237,7 @@ void TSimSpec::Run::start() {
     w_.Label19->setText(QStringLiteral("Del ") + w_.MidPercEdit->text());
     w_.Chart->reset(number(w_.IterEdit));
 
-    optimiser_.run(tables_, annealingConstant,
+    optimiser_.run(*this, tables_, annealingConstant,
                    QFile::encodeName(w_.fileName(QStringLiteral("_opt.data"))).toStdString());
     finish();
 }

@@ -574,6 +574,12 @@ TEST_F(ConsoleProgram, OptimiserInputsAndEngineFailuresAreNamed) {
     EXPECT_EQ(f.exitCode, 125);
     EXPECT_NE(f.err.find("-t"), std::string::npos) << f.err;
 
+    // A round an array job cannot hold.
+    f = run({"--optimise", "--slurm", "--jobs", "200", "--replications", "10", "--in",
+             CORVEX_DEMO_DIR, "--out", "OUT", "-t", "1000"});
+    EXPECT_EQ(f.exitCode, 125);
+    EXPECT_NE(f.err.find("more than the 1000 array tasks"), std::string::npos) << f.err;
+
     // The engine refuses the model: no search starts, as none starts in the window.
     brokenModel();
     f = run({"--optimise", "--in", "broken", "--out", "OUT", "-t", "1000", "-out", "bad"});
@@ -607,6 +613,189 @@ TEST_F(ConsoleProgram, AnInterruptedSearchEndsAfterItsSimulationAndWritesTheLog)
     EXPECT_NE(fileText(root_ / "OUT/stop_opt.log")
                   .find("\r\nIterations done:     " + std::to_string(rows) + "\r\n"),
               std::string::npos);
+}
+
+// The first row of a search's data file: objective and wafers.
+std::array<long, 2> firstRow(const std::string& data) {
+    std::size_t at = 0;
+    for (int line = 0; line < 2; ++line)
+        at = data.find('\n', at) + 1;
+    long iteration = 0, objective = 0, wafers = 0;
+    std::sscanf(data.c_str() + at, "%ld %ld %ld", &iteration, &objective, &wafers);
+    return {objective, wafers};
+}
+
+TEST_F(ConsoleProgram, ParallelSearchesRepeatAndReplicationsGiveTheMean) {
+    const std::vector<std::string> search = {
+        "--optimise", "--quiet", "--seed",        "5",  "--iterations", "7",    "--jobs",
+        "2",          "--in",    CORVEX_DEMO_DIR, "-t", "20000",        "-out", "opt"};
+    std::vector<std::string> first = search, second = search;
+    for (auto* arguments : {&first, &second})
+        arguments->insert(arguments->end(), {"--out", arguments == &first ? "A" : "B"});
+    for (const auto& arguments : {first, second}) {
+        const Finished f = run(arguments);
+        ASSERT_EQ(f.exitCode, 0) << f.err;
+    }
+    const std::string data = fileText(root_ / "A/opt_opt.data");
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 9) << data;
+    EXPECT_EQ(fileText(root_ / "B/opt_opt.data"), data);
+    EXPECT_NE(fileText(root_ / "A/opt_opt.log")
+                  .find("\r\nEvaluation:          2 configurations a round in parallel processes, "
+                        "each run once with seed 20201\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "A/opt_opt.runs"));
+
+    // The first configuration once with each seed, then twice: the objective is the mean.
+    std::vector<std::array<long, 2>> rows;
+    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+             {"-seed", "20201"}, {"-seed", "20202"}, {"--replications", "2", "--jobs", "2"}}) {
+        std::vector<std::string> arguments = {"--optimise", "--quiet",       "--iterations", "1",
+                                              "--in",       CORVEX_DEMO_DIR, "--out",        "R",
+                                              "-t",         "20000",         "-out",         "opt"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const Finished f = run(arguments);
+        ASSERT_EQ(f.exitCode, 0) << f.err;
+        rows.push_back(firstRow(fileText(root_ / "R/opt_opt.data")));
+    }
+    EXPECT_NE(rows[0][1], rows[1][1]) << "two seeds, one figure: the replications say nothing";
+    EXPECT_EQ(rows[2][0], std::lrint((rows[0][0] + rows[1][0]) / 2.0));
+    EXPECT_EQ(rows[2][1], std::lrint((rows[0][1] + rows[1][1]) / 2.0));
+    EXPECT_NE(fileText(root_ / "R/opt_opt.log")
+                  .find("each run 2 times with seeds 20201 to 20202, the objective the mean"),
+              std::string::npos);
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string stat = fileText(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        int ppid = 0;
+        if (close != std::string::npos &&
+            std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1 && ppid == parent)
+            children.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return children;
+}
+
+TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
+    const fs::path err = root_ / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(e, STDERR_FILENO);
+        execProgram(root_,
+                    {"--optimise", "--quiet", "--iterations", "100000", "--jobs", "2", "--in",
+                     CORVEX_DEMO_DIR, "--out", "OUT", "-t", "200000", "-out", "lost"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    while (!fs::exists(root_ / "OUT/lost_opt.data") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The evaluations' processes are killed as they come, until one dies before its figures.
+    // After a kill the search is left time to end: a sanitizer's leak check at its exit runs
+    // in a process of its own, which must live.
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<pid_t> children = childrenOf(pid);
+        for (const pid_t child : children)
+            ::kill(child, SIGKILL);
+        const auto grace =
+            std::chrono::steady_clock::now() +
+            (children.empty() ? std::chrono::milliseconds(2) : std::chrono::seconds(5));
+        while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
+               std::chrono::steady_clock::now() < grace)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the search went on";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+
+    const std::string message = fileText(err);
+    EXPECT_NE(message.find("The evaluation of configuration "), std::string::npos) << message;
+    EXPECT_NE(message.find("failed: its process ended by signal 9"), std::string::npos) << message;
+    EXPECT_NE(message.find("The optimisation ends"), std::string::npos) << message;
+    const std::string data = fileText(root_ / "OUT/lost_opt.data");
+    ASSERT_TRUE(data.ends_with("\r\n"));
+    const auto rows = std::count(data.begin(), data.end(), '\n') - 2;
+    EXPECT_NE(fileText(root_ / "OUT/lost_opt.log")
+                  .find("\r\nIterations done:     " + std::to_string(rows) + "\r\n"),
+              std::string::npos);
+}
+
+// sbatch and squeue stand-ins: sbatch runs the array's tasks here, one after another, but task 2
+// of the second submission (or of every one after the first, with LOSE=always) is lost; the
+// queue is always empty.
+class FakeSlurm {
+public:
+    FakeSlurm(const fs::path& folder, bool alwaysLose) : path_(std::getenv("PATH")) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "sbatch") << R"sh(#!/bin/bash
+n=$(( $(cat "$0.count" 2>/dev/null || echo 0) + 1 )); echo $n >"$0.count"
+for a in "$@"; do case "$a" in --array=*) array=${a#--array=} ;; -*) ;; *) script=$a ;; esac; done
+IFS=, read -ra tasks <<<"$array"
+for t in "${tasks[@]}"; do
+    if [ "$t" = 2 ] && { [ $n = 2 ] || [ "$LOSE" = always ]; }; then continue; fi
+    SLURM_ARRAY_TASK_ID=$t bash "$script" >/dev/null 2>&1 || true
+done
+echo "$((100 + n))"
+)sh";
+        std::ofstream(folder / "squeue") << "#!/bin/sh\nexit 0\n";
+        for (const char* tool : {"sbatch", "squeue"})
+            fs::permissions(folder / tool, fs::perms::owner_all);
+        ::setenv("PATH", (folder.string() + ":" + path_).c_str(), 1);
+        ::setenv("LOSE", alwaysLose ? "always" : "once", 1);
+    }
+    ~FakeSlurm() {
+        ::setenv("PATH", path_.c_str(), 1);
+        ::unsetenv("LOSE");
+    }
+
+private:
+    std::string path_;
+};
+
+TEST_F(ConsoleProgram, ASearchInArrayJobsRunsALostTaskOnceMore) {
+    const std::vector<std::string> search = {
+        "--optimise", "--quiet", "--seed",        "2",  "--iterations", "3",    "--jobs",
+        "2",          "--in",    CORVEX_DEMO_DIR, "-t", "20000",        "-out", "opt"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> arguments = search;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return arguments;
+    };
+    Finished f = run(with({"--out", "LOCAL"}));
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    {
+        FakeSlurm slurm(root_ / "once", false);
+        f = run(with({"--out", "SLURM", "--slurm"}));
+    }
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(fileText(root_ / "once/sbatch.count"), "3\n");
+    EXPECT_EQ(fileText(root_ / "SLURM/opt_opt.data"), fileText(root_ / "LOCAL/opt_opt.data"));
+    EXPECT_NE(fileText(root_ / "SLURM/opt_opt.log").find("as one Slurm array job"),
+              std::string::npos);
+
+    // Lost again: the search ends and names the task and its log.
+    {
+        FakeSlurm slurm(root_ / "always", true);
+        f = run(with({"--out", "LOST", "--slurm"}));
+    }
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_NE(f.err.find("configuration 3, replication 1 (seed 20201) failed: array task 2 of "
+                         "job 103 left no figures (see "),
+              std::string::npos)
+        << f.err;
+    EXPECT_NE(f.err.find("LOST/opt_opt.runs/task-2-103.log)"), std::string::npos) << f.err;
+    const std::string data = fileText(root_ / "LOST/opt_opt.data");
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 3) << data;
 }
 
 } // namespace

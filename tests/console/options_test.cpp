@@ -69,6 +69,13 @@ TEST(ConsoleOptions, OptimiserParameters) {
                                       "90",
                                       "--seed",
                                       "4294967295",
+                                      "--jobs",
+                                      "3",
+                                      "--replications",
+                                      "2",
+                                      "--slurm",
+                                      "--sbatch-args",
+                                      "-p long",
                                       "--quiet"});
     ASSERT_EQ(parsed.error, "");
     const Options& o = parsed.options;
@@ -83,6 +90,16 @@ TEST(ConsoleOptions, OptimiserParameters) {
     EXPECT_EQ((std::array{o.optimise.minPercent, o.optimise.midPercent, o.optimise.maxPercent}),
               (std::array{10, 30, 90}));
     EXPECT_EQ(o.optimise.seed, 4294967295u);
+    EXPECT_EQ((std::array{o.parallelJobs, o.replications}), (std::array{3, 2}));
+    EXPECT_TRUE(o.slurm);
+    EXPECT_EQ(o.sbatchArguments, "-p long");
+
+    // An array task of a round.
+    const auto task = parseOptions({"--evaluate", "round.txt", "--task", "7"});
+    ASSERT_EQ(task.error, "");
+    EXPECT_EQ(task.options.mode, Mode::Evaluate);
+    EXPECT_EQ(task.options.optimise.roundFile, "round.txt");
+    EXPECT_EQ(task.options.optimise.task, 7);
     EXPECT_TRUE(o.quiet);
 }
 
@@ -128,8 +145,12 @@ TEST(ConsoleOptions, Refusals) {
         {{"--sbatch-args", "-p x"}, "--sbatch-args needs --slurm"},
         {{"--collect", "out", "--batch", "b"}, "--collect takes an output folder"},
         {{"--batch", "b", "--job", "1", "--task-summary", "t"}, "it needs --job and --replication"},
-        {{"--optimise", "--batch", "b"}, "--optimise runs one search in this process"},
-        {{"--optimise", "--jobs", "2"}, "--optimise runs one search in this process"},
+        {{"--optimise", "--batch", "b"}, "--optimise runs one search;"},
+        {{"--optimise", "--job", "2"}, "--optimise runs one search;"},
+        {{"--optimise", "--sbatch-args", "-p x"}, "--sbatch-args needs --slurm"},
+        {{"--evaluate", "round.txt"}, "--evaluate needs --task"},
+        {{"--evaluate", "round.txt", "--task", "0"}, "--task needs a whole number from 1"},
+        {{"--task", "2", "-t", "100"}, "--task belongs to --evaluate"},
         {{"--iterations", "5", "-t", "100"}, "belong to --optimise"},
         {{"--seed", "1"}, "belong to --optimise"},
         {{"--optimise", "--iterations", "0"}, "--iterations needs a whole number from 1 to"},

@@ -181,6 +181,24 @@ TEST_F(ConsoleSlurmFiles, TheTasksGetTheVariationsOfTheirSubmission) {
     EXPECT_FALSE(std::filesystem::exists(root_ / "X"));
 }
 
+TEST_F(ConsoleSlurmFiles, AnOptimisationRoundsTaskEvaluatesItsLine) {
+    const std::string program = write("bin/Corvex5", "#!/bin/sh\nprintf '%s|' \"$@\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string folder = (root_ / "out 100% $(touch X) 'q'/opt_opt.runs").string();
+    const std::string script =
+        console::roundScript(program, folder + "/round.txt", root_.string(), folder);
+    EXPECT_NE(script.find("#SBATCH --output=\"" + root_.string() +
+                          "/out 100%% $(touch X) 'q'/opt_opt.runs/task-%a-%A.log\"\n"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(script.find("--array"), std::string::npos) << "each submission names its tasks";
+    const std::string output = shellOutput("cd " + console::shellQuoted(root_.string()) +
+                                           " && SLURM_ARRAY_TASK_ID=3 bash " +
+                                           console::shellQuoted(write("round.sbatch", script)));
+    EXPECT_EQ(output, "--evaluate|" + folder + "/round.txt|--task|3|");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "X"));
+}
+
 TEST_F(ConsoleSlurmFiles, CollectionTakesOnlyEachTasksOwnRow) {
     const std::string slurm = (root_ / "slurm").string();
     console::ArrayJob job;

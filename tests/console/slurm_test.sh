@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A batch file through a real single-node Slurm cluster (--slurm, then --collect) against the
 # same batch file run on this machine: the merged summary must hold the same rows and
-# statistics. Usage: slurm_test.sh CORVEX5 DEMO_MODEL_FOLDER WORK_FOLDER
+# statistics; and a small optimisation in array jobs against the same search on this machine. Usage: slurm_test.sh CORVEX5 DEMO_MODEL_FOLDER WORK_FOLDER
 set -euo pipefail
 program=$1
 model=$2
@@ -136,3 +136,16 @@ for job in 1 2 3 4; do
     }
 done
 echo "PASS: a sweep on Slurm, twice, kept both submissions' reports"
+
+# A small optimisation whose rounds are array jobs gives the search of this machine.
+search=(--optimise --quiet --iterations 3 --seed 2 --jobs 2 --in "$model" -t 20000 -out opt)
+"$program" "${search[@]}" --out local-opt
+timeout 300 "$program" "${search[@]}" --out "$run_dir/opt" --slurm --sbatch-args "--time=10" \
+    >optimise.txt 2>&1 || { cat optimise.txt; echo "FAIL: --optimise --slurm"; exit 1; }
+cmp local-opt/opt_opt.data "$run_dir/opt/opt_opt.data" || {
+    echo "FAIL: the optimisation on Slurm differs from the local one"
+    exit 1
+}
+results=$(ls "$run_dir"/opt/opt_opt.runs/results/*.txt | wc -l)
+[ "$results" -eq 2 ] || { echo "FAIL: the last round left $results results, not 2"; exit 1; }
+echo "PASS: an optimisation in array jobs gave the local search"
