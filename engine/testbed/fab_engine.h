@@ -98,6 +98,7 @@ private:
     void addTool(int32_t group);
     void dispatchGroup(int32_t group);
     bool tryStart(int32_t tool);
+    ToolView viewOf(int32_t tool) const;
     void startJob(int32_t tool, const Job& job);
     void jobDone(int32_t job, int32_t token);
     void toolFree(int32_t tool, int32_t token);
@@ -124,6 +125,7 @@ private:
     std::vector<JobRecord> jobs_;
     std::vector<int32_t> free_jobs_;
     Job scratch_;                    // the job a rule chose
+    std::vector<ToolView> refused_;  // tools that found no job in the queue as it is
     std::vector<int32_t> finishing_; // the lots of the job just done
 };
 

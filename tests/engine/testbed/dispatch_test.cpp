@@ -123,6 +123,30 @@ TEST(Dispatch, MinimumRunKeepsTheSetupAndDedicationKeepsTheTool) {
     EXPECT_EQ(f.choose(rule, seven), std::vector<int32_t>{3});
 }
 
+// Lots that arrived together go by their number, whatever order they were queued in; a lot
+// dedicated elsewhere is passed over. A queue without setups or dedications is alike for all.
+TEST(Dispatch, LotsThatArriveTogetherGoByNumber) {
+    Fixture f;
+    RankedRule rule({Rank::HotLots, Rank::Fifo}, false);
+    f.queue.add(f.lot(5, 10), 2);
+    f.queue.add(f.lot(3, 10), 2);
+    f.queue.add(f.lot(4, 10), 2);
+    EXPECT_TRUE(rule.sameForEveryTool(f.queue));
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{3});
+    QueuedLot dedicated = f.lot(1, 10);
+    dedicated.dedicated_tool = 7;
+    f.queue.add(dedicated, 2);
+    EXPECT_FALSE(rule.sameForEveryTool(f.queue));
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{3});
+    ToolView seven;
+    seven.tool = 7;
+    EXPECT_EQ(f.choose(rule, seven), std::vector<int32_t>{1});
+    f.queue.add(f.lot(2, 10, 0, "A"), 2);
+    f.queue.remove(1);
+    EXPECT_FALSE(rule.sameForEveryTool(f.queue)) << "a lot that needs a setup";
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{2});
+}
+
 TEST(Dispatch, BatchesOfOneStepFromTheirMinimumUpToTheirMaximum) {
     const struct {
         const char* name;
