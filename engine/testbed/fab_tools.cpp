@@ -120,6 +120,9 @@ ToolView Engine::viewOf(int32_t id) const {
 bool Engine::tryStart(int32_t id) {
     GroupState& g = groups[static_cast<std::size_t>(tools[static_cast<std::size_t>(id)].group)];
     const DispatchContext context{&routes_, &setups_, now};
+    work_to_pulse_ -= 1 + g.queue.size() / 16;
+    if (dispatch_observer)
+        dispatch_observer(tools[static_cast<std::size_t>(id)].group, id);
     if (!g.rule->choose(g.queue, viewOf(id), context, scratch_))
         return false;
     startJob(id, scratch_);
