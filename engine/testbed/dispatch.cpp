@@ -31,6 +31,10 @@ RankedRule::RankedRule(std::vector<Rank> ranking, bool least_setup_first) {
     }
     parts_.push_back(Part::Arrival);
     parts_.push_back(Part::Lot);
+    while (setup_parts_ < parts_.size() &&
+           (parts_[setup_parts_] == Part::MinimumRun || parts_[setup_parts_] == Part::SetupTime ||
+            parts_[setup_parts_] == Part::Slot || parts_[setup_parts_] == Part::SameSetup))
+        ++setup_parts_;
 }
 
 double RankedRule::part(Part p, const QueuedLot& lot, int slot, const ToolView& tool,
@@ -69,8 +73,8 @@ RankedRule::Key RankedRule::keyOf(const QueuedLot& lot, int slot, const ToolView
 // Whether the lot's key is less than `best`, its parts worked out only up to the first that
 // differs.
 bool RankedRule::before(const QueuedLot& lot, int slot, const ToolView& tool,
-                        const DispatchContext& context, const Key& best) const {
-    for (std::size_t k = 0; k < parts_.size(); ++k) {
+                        const DispatchContext& context, const Key& best, std::size_t from) const {
+    for (std::size_t k = from; k < parts_.size(); ++k) {
         const double v = part(parts_[k], lot, slot, tool, context);
         if (v != best[k])
             return v < best[k];
@@ -110,9 +114,35 @@ const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& to
             consider(*first, s);
             continue;
         }
-        for (; it != slot.end(); ++it)
-            if (mayTake(*it))
+        // The parts up to the lot's own figures are the same for every lot of the slot that
+        // needs no setup: compared with the best's once, not for each lot.
+        Key plain{};
+        for (std::size_t k = 0; k < setup_parts_; ++k)
+            plain[k] = parts_[k] == Part::Slot ? s : 0;
+        const auto plainVersusBest = [&] {
+            for (std::size_t k = 0; k < setup_parts_; ++k)
+                if (plain[k] != best_key[k])
+                    return plain[k] < best_key[k] ? -1 : 1;
+            return 0;
+        };
+        int plain_versus_best = best ? plainVersusBest() : -1;
+        for (; it != slot.end(); ++it) {
+            if (!mayTake(*it))
+                continue;
+            if (it->setup != kNoSetup || best == nullptr) {
+                const QueuedLot* const was = best;
                 consider(*it, s);
+                if (best != was)
+                    plain_versus_best = plainVersusBest();
+                continue;
+            }
+            if (plain_versus_best > 0 ||
+                (plain_versus_best == 0 && !before(*it, s, tool, context, best_key, setup_parts_)))
+                continue;
+            best = &*it;
+            best_key = keyOf(*it, s, tool, context);
+            plain_versus_best = 0;
+        }
     }
     return best;
 }

@@ -87,8 +87,9 @@ private:
                 const DispatchContext& context) const;
     Key keyOf(const QueuedLot& lot, int slot, const ToolView& tool,
               const DispatchContext& context) const;
+    // Parts before `from` are known to be equal.
     bool before(const QueuedLot& lot, int slot, const ToolView& tool,
-                const DispatchContext& context, const Key& best) const;
+                const DispatchContext& context, const Key& best, std::size_t from = 0) const;
     const QueuedLot* bestLot(const GroupQueue& queue, const ToolView& tool,
                              const DispatchContext& context) const;
     bool formBatch(const DispatchContext& context, Job& job);
@@ -97,6 +98,9 @@ private:
     // No part depends on the time: in a queue where no lot needs a setup, the best lot of a
     // slot is among the first to arrive there.
     bool timeless_ = true;
+    // The leading parts that depend on the slot and the setup alone: for a lot that needs no
+    // setup, the slot, and nothing else.
+    std::size_t setup_parts_ = 0;
     std::vector<Candidate> candidates_; // reused: no allocation once warm
     std::vector<std::pair<int32_t, int32_t>> tried_;
 };

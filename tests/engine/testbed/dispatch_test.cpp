@@ -92,6 +92,29 @@ TEST(Dispatch, SameSetupBeforeFifoAndCriticalRatioInsteadOfIt) {
     }
 }
 
+// Lots that need no setup share their first parts: a lot that needs one may come between them.
+TEST(Dispatch, CriticalRatioAmongLotsWithAndWithoutSetups) {
+    Fixture f;
+    QueuedLot in_setup = f.lot(1, 10, 0, "A");
+    in_setup.due = f.context.now + minutesToTicks(1);
+    f.queue.add(in_setup, 2);
+    QueuedLot slack = f.lot(2, 20);
+    slack.due = f.context.now + minutesToTicks(5000);
+    f.queue.add(slack, 2);
+    QueuedLot critical = f.lot(3, 30);
+    critical.due = f.context.now + minutesToTicks(10);
+    f.queue.add(critical, 2);
+    RankedRule rule({Rank::HotLots, Rank::SameSetup, Rank::CriticalRatio}, false);
+    ToolView in_a;
+    in_a.setup = f.setups->id("A");
+    EXPECT_EQ(f.choose(rule, in_a), std::vector<int32_t>{1}) << "the most critical";
+    ToolView in_b;
+    in_b.setup = f.setups->id("B");
+    EXPECT_EQ(f.choose(rule, in_b), std::vector<int32_t>{3}) << "the most critical of no setup";
+    f.queue.add(f.lot(4, 5), 1);
+    EXPECT_EQ(f.choose(rule, in_a), std::vector<int32_t>{4}) << "a hot lot before all";
+}
+
 TEST(Dispatch, LeastSetupFirstComesBeforeHotLots) {
     Fixture f;
     f.queue.add(f.lot(1, 10, 0, "A"), 0); // super hot, 30 min setup
