@@ -1,7 +1,7 @@
-// Running both SMT2020 data sets: lot-steps and events per second of wall time, the peak
-// resident size, and the allocations per million events after the first simulated month,
-// when the fab is in its steady state. 60 simulated days by default; set CORVEX_TESTBED_DAYS
-// (e.g. 730, two years) for longer runs.
+// Running both SMT2020 data sets under both tie-breakers (FIFO and critical ratio): lot-steps
+// and events per second of wall time, the peak resident size, and the allocations per million
+// events after the first simulated month, when the fab is in its steady state. 60 simulated days by
+// default; set CORVEX_TESTBED_DAYS (e.g. 730, two years) for longer runs.
 #include "models/smt2020/fab/testbed_fab.h"
 #include "testbed_readers.h"
 
@@ -44,7 +44,7 @@ int64_t simulatedDays() {
     return d > 31 ? d : 60;
 }
 
-void runDataSet(benchmark::State& state, const char* name) {
+void runDataSet(benchmark::State& state, const char* name, testbed::Settings::Ranking ranking) {
     const std::string folder = std::string(SMT2020_DATA_DIR) + "/" + name;
     if (!std::filesystem::is_directory(folder)) {
         state.SkipWithError(("skipped: no data set in " + folder).c_str());
@@ -57,7 +57,9 @@ void runDataSet(benchmark::State& state, const char* name) {
     uint64_t events = 0, steady_events = 0;
     int64_t steady_allocations = 0;
     for (auto _ : state) {
-        testbed::TestbedFab fab(model, {});
+        testbed::Settings settings;
+        settings.ranking = ranking;
+        testbed::TestbedFab fab(model, settings);
         fab.runUntil(month);
         const uint64_t events_before = fab.events();
         const int64_t allocations_before = allocations;
@@ -81,15 +83,32 @@ void runDataSet(benchmark::State& state, const char* name) {
             : 0.0;
 }
 
-void BM_RunHighVolumeLowMix(benchmark::State& state) {
-    runDataSet(state, "SMT2020_HVLM");
+using Ranking = testbed::Settings::Ranking;
+
+void BM_RunHighVolumeLowMixFifo(benchmark::State& state) {
+    runDataSet(state, "SMT2020_HVLM", Ranking::Fifo);
 }
-void BM_RunLowVolumeHighMix(benchmark::State& state) {
-    runDataSet(state, "SMT2020_LVHM");
+void BM_RunHighVolumeLowMixCriticalRatio(benchmark::State& state) {
+    runDataSet(state, "SMT2020_HVLM", Ranking::CriticalRatio);
+}
+void BM_RunLowVolumeHighMixFifo(benchmark::State& state) {
+    runDataSet(state, "SMT2020_LVHM", Ranking::Fifo);
+}
+void BM_RunLowVolumeHighMixCriticalRatio(benchmark::State& state) {
+    runDataSet(state, "SMT2020_LVHM", Ranking::CriticalRatio);
 }
 
-BENCHMARK(BM_RunHighVolumeLowMix)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_RunLowVolumeHighMix)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// One run each: the peak resident size is the process's, so a case's figure holds those before.
+BENCHMARK(BM_RunHighVolumeLowMixFifo)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RunHighVolumeLowMixCriticalRatio)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_RunLowVolumeHighMixFifo)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RunLowVolumeHighMixCriticalRatio)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

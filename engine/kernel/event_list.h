@@ -86,29 +86,36 @@ public:
         return e.order;
     }
 
+    // The hole left at the top sinks along the least children to a leaf, where the last event
+    // then rises: it mostly belongs near the bottom, so this saves a comparison on each level.
     Event pop() {
         const Event top = heap_.front();
         const Event last = heap_.back();
         heap_.pop_back();
         const std::size_t n = heap_.size();
-        if (n > 0) {
-            std::size_t hole = 0;
-            for (;;) {
-                const std::size_t first = 4 * hole + 1;
-                if (first >= n)
-                    break;
-                std::size_t best = first;
-                const std::size_t end = first + 4 < n ? first + 4 : n;
-                for (std::size_t c = first + 1; c < end; ++c)
-                    if (heap_[c].before(heap_[best]))
-                        best = c;
-                if (!heap_[best].before(last))
-                    break;
-                heap_[hole] = heap_[best];
-                hole = best;
-            }
-            heap_[hole] = last;
+        if (n == 0)
+            return top;
+        std::size_t hole = 0;
+        for (;;) {
+            const std::size_t first = 4 * hole + 1;
+            if (first >= n)
+                break;
+            std::size_t best = first;
+            const std::size_t end = first + 4 < n ? first + 4 : n;
+            for (std::size_t c = first + 1; c < end; ++c)
+                if (heap_[c].before(heap_[best]))
+                    best = c;
+            heap_[hole] = heap_[best];
+            hole = best;
         }
+        while (hole > 0) {
+            const std::size_t parent = (hole - 1) / 4;
+            if (!last.before(heap_[parent]))
+                break;
+            heap_[hole] = heap_[parent];
+            hole = parent;
+        }
+        heap_[hole] = last;
         return top;
     }
 

@@ -143,6 +143,8 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
         processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
         products_.push_back(nameNumber(part.product));
     }
+    // Between the slices of advanceTo too: a slice of a group with many tools can be long.
+    fab_.setPulse([this] { messenger_.yieldIfDue(); });
     const auto groups = static_cast<std::size_t>(fab_.groupCount());
     warm_.resize(groups);
     recent_.resize(groups);

@@ -7,6 +7,7 @@
 #include "kernel/messages.h"
 #include "models/smt2020/fab/testbed_fab.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +31,16 @@ public:
                                               const std::string& output_dir, Messenger messenger);
     TestbedRun(const Options& options, const smt2020::Testbed& model, std::string output_dir,
                Messenger messenger);
+    TestbedRun(const TestbedRun&) = delete; // its fab calls back into it
+    TestbedRun& operator=(const TestbedRun&) = delete;
 
     const Messenger& messenger() const override { return messenger_; }
     Ticks now() const override { return fab_.now(); }
     int32_t simulate(int32_t minutes) override;
+    // Told of each tool that asks its group's queue for a job; for tests.
+    void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer) {
+        fab_.setDispatchObserver(std::move(observer));
+    }
     int32_t enterLot(const NewLot& lot) override;
 
     int32_t toolsetCount() const override { return fab_.groupCount(); }

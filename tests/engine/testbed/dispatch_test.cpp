@@ -92,6 +92,29 @@ TEST(Dispatch, SameSetupBeforeFifoAndCriticalRatioInsteadOfIt) {
     }
 }
 
+// Lots that need no setup share their first parts: a lot that needs one may come between them.
+TEST(Dispatch, CriticalRatioAmongLotsWithAndWithoutSetups) {
+    Fixture f;
+    QueuedLot in_setup = f.lot(1, 10, 0, "A");
+    in_setup.due = f.context.now + minutesToTicks(1);
+    f.queue.add(in_setup, 2);
+    QueuedLot slack = f.lot(2, 20);
+    slack.due = f.context.now + minutesToTicks(5000);
+    f.queue.add(slack, 2);
+    QueuedLot critical = f.lot(3, 30);
+    critical.due = f.context.now + minutesToTicks(10);
+    f.queue.add(critical, 2);
+    RankedRule rule({Rank::HotLots, Rank::SameSetup, Rank::CriticalRatio}, false);
+    ToolView in_a;
+    in_a.setup = f.setups->id("A");
+    EXPECT_EQ(f.choose(rule, in_a), std::vector<int32_t>{1}) << "the most critical";
+    ToolView in_b;
+    in_b.setup = f.setups->id("B");
+    EXPECT_EQ(f.choose(rule, in_b), std::vector<int32_t>{3}) << "the most critical of no setup";
+    f.queue.add(f.lot(4, 5), 1);
+    EXPECT_EQ(f.choose(rule, in_a), std::vector<int32_t>{4}) << "a hot lot before all";
+}
+
 TEST(Dispatch, LeastSetupFirstComesBeforeHotLots) {
     Fixture f;
     f.queue.add(f.lot(1, 10, 0, "A"), 0); // super hot, 30 min setup
@@ -121,6 +144,30 @@ TEST(Dispatch, MinimumRunKeepsTheSetupAndDedicationKeepsTheTool) {
     ToolView seven;
     seven.tool = 7;
     EXPECT_EQ(f.choose(rule, seven), std::vector<int32_t>{3});
+}
+
+// Lots that arrived together go by their number, whatever order they were queued in; a lot
+// dedicated elsewhere is passed over. A queue without setups or dedications is alike for all.
+TEST(Dispatch, LotsThatArriveTogetherGoByNumber) {
+    Fixture f;
+    RankedRule rule({Rank::HotLots, Rank::Fifo}, false);
+    f.queue.add(f.lot(5, 10), 2);
+    f.queue.add(f.lot(3, 10), 2);
+    f.queue.add(f.lot(4, 10), 2);
+    EXPECT_TRUE(rule.sameForEveryTool(f.queue));
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{3});
+    QueuedLot dedicated = f.lot(1, 10);
+    dedicated.dedicated_tool = 7;
+    f.queue.add(dedicated, 2);
+    EXPECT_FALSE(rule.sameForEveryTool(f.queue));
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{3});
+    ToolView seven;
+    seven.tool = 7;
+    EXPECT_EQ(f.choose(rule, seven), std::vector<int32_t>{1});
+    f.queue.add(f.lot(2, 10, 0, "A"), 2);
+    f.queue.remove(1);
+    EXPECT_FALSE(rule.sameForEveryTool(f.queue)) << "a lot that needs a setup";
+    EXPECT_EQ(f.choose(rule, {}), std::vector<int32_t>{2});
 }
 
 TEST(Dispatch, BatchesOfOneStepFromTheirMinimumUpToTheirMaximum) {

@@ -61,6 +61,30 @@ TEST(GroupQueue, ForgetsDedicationsToAToolThatLeft) {
     q.releaseDedication(5);
     EXPECT_EQ(q.slot(2)[0].dedicated_tool, -1);
     EXPECT_EQ(q.slot(2)[1].dedicated_tool, 6);
+    EXPECT_EQ(q.dedicated(), 1);
+}
+
+// A lot known by its slot and arrival is found among the lots that arrived with it; the counts
+// of lots needing a setup or a tool follow every change.
+TEST(GroupQueue, RemovesALotByItsSlotAndArrival) {
+    GroupQueue q;
+    QueuedLot a = entry(1, 10), b = entry(2, 10), c = entry(3, 10), d = entry(4, 20);
+    b.setup = 0;
+    c.dedicated_tool = 7;
+    for (const QueuedLot& e : {a, b, c, d})
+        q.add(e, 2);
+    EXPECT_EQ(q.withSetup(), 1);
+    EXPECT_EQ(q.dedicated(), 1);
+    EXPECT_FALSE(q.remove(3, 1, 10)) << "another slot";
+    EXPECT_FALSE(q.remove(3, 2, 20)) << "another arrival";
+    EXPECT_TRUE(q.remove(3, 2, 10));
+    EXPECT_TRUE(q.remove(2, 2, 10));
+    EXPECT_EQ(lotsIn(q, 2), (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(q.withSetup(), 0);
+    EXPECT_EQ(q.dedicated(), 0);
+    EXPECT_TRUE(q.move(4, 0));
+    EXPECT_TRUE(q.remove(4, 0, 20));
+    EXPECT_EQ(q.size(), 1);
 }
 
 } // namespace

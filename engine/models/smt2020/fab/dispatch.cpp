@@ -6,66 +6,168 @@ namespace corvex::testbed {
 
 using Rank = smt2020::ToolGroup::Rank;
 
-RankedRule::RankedRule(std::vector<Rank> ranking, bool least_setup_first)
-    : ranking_(std::move(ranking)), least_setup_first_(least_setup_first) {
-    ranking_.resize(std::min<std::size_t>(ranking_.size(), 4));
+RankedRule::RankedRule(std::vector<Rank> ranking, bool least_setup_first) {
+    ranking.resize(std::min<std::size_t>(ranking.size(), 4));
+    // A tool in its minimum run keeps to its setup while lots for it wait.
+    parts_.push_back(Part::MinimumRun);
+    if (least_setup_first)
+        parts_.push_back(Part::SetupTime);
+    for (const Rank r : ranking) {
+        switch (r) {
+        case Rank::HotLots:
+            parts_.push_back(Part::Slot);
+            break;
+        case Rank::SameSetup:
+            parts_.push_back(Part::SameSetup);
+            break;
+        case Rank::CriticalRatio:
+            parts_.push_back(Part::CriticalRatio);
+            timeless_ = false;
+            break;
+        case Rank::Fifo:
+            parts_.push_back(Part::Arrival);
+            break;
+        }
+    }
+    parts_.push_back(Part::Arrival);
+    parts_.push_back(Part::Lot);
+    while (setup_parts_ < parts_.size() &&
+           (parts_[setup_parts_] == Part::MinimumRun || parts_[setup_parts_] == Part::SetupTime ||
+            parts_[setup_parts_] == Part::Slot || parts_[setup_parts_] == Part::SameSetup))
+        ++setup_parts_;
+}
+
+double RankedRule::part(Part p, const QueuedLot& lot, int slot, const ToolView& tool,
+                        const DispatchContext& context) const {
+    switch (p) {
+    case Part::MinimumRun:
+        return tool.min_run_left > 0 && lot.setup != kNoSetup && lot.setup != tool.min_run_setup;
+    case Part::SetupTime: {
+        const StepPlan& step = (*context.routes)[static_cast<std::size_t>(lot.route)]
+                                   .steps[static_cast<std::size_t>(lot.step)];
+        return static_cast<double>(context.setups->changeTime(
+            tool.setup, lot.setup, step.has_step_setup, step.step_setup));
+    }
+    case Part::Slot:
+        return slot;
+    case Part::SameSetup:
+        return lot.setup != kNoSetup && lot.setup != tool.setup;
+    case Part::CriticalRatio:
+        return static_cast<double>(lot.due - context.now) / std::max(lot.remaining, 1.0);
+    case Part::Arrival:
+        return static_cast<double>(lot.arrived);
+    case Part::Lot:
+        return lot.lot;
+    }
+    return 0;
 }
 
 RankedRule::Key RankedRule::keyOf(const QueuedLot& lot, int slot, const ToolView& tool,
                                   const DispatchContext& context) const {
     Key key{};
-    std::size_t k = 0;
-    // A tool in its minimum run keeps to its setup while lots for it wait.
-    key[k++] = tool.min_run_left > 0 && lot.setup != kNoSetup && lot.setup != tool.min_run_setup;
-    if (least_setup_first_) {
-        const StepPlan& step = (*context.routes)[static_cast<std::size_t>(lot.route)]
-                                   .steps[static_cast<std::size_t>(lot.step)];
-        key[k++] = static_cast<double>(context.setups->changeTime(
-            tool.setup, lot.setup, step.has_step_setup, step.step_setup));
+    for (std::size_t k = 0; k < parts_.size(); ++k)
+        key[k] = part(parts_[k], lot, slot, tool, context);
+    return key;
+}
+
+// Whether the lot's key is less than `best`, its parts worked out only up to the first that
+// differs.
+bool RankedRule::before(const QueuedLot& lot, int slot, const ToolView& tool,
+                        const DispatchContext& context, const Key& best, std::size_t from) const {
+    for (std::size_t k = from; k < parts_.size(); ++k) {
+        const double v = part(parts_[k], lot, slot, tool, context);
+        if (v != best[k])
+            return v < best[k];
     }
-    for (const Rank r : ranking_) {
-        switch (r) {
-        case Rank::HotLots:
-            key[k++] = slot;
-            break;
-        case Rank::SameSetup:
-            key[k++] = lot.setup != kNoSetup && lot.setup != tool.setup;
-            break;
-        case Rank::CriticalRatio:
-            key[k++] = static_cast<double>(lot.due - context.now) / std::max(lot.remaining, 1.0);
-            break;
-        case Rank::Fifo:
-            key[k++] = static_cast<double>(lot.arrived);
-            break;
+    return false;
+}
+
+// The lot of the least key that the tool may take, or none.
+const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& tool,
+                                     const DispatchContext& context) const {
+    const auto mayTake = [&tool](const QueuedLot& lot) {
+        return lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool;
+    };
+    const QueuedLot* best = nullptr;
+    Key best_key{};
+    const auto consider = [&](const QueuedLot& lot, int slot) {
+        if (best == nullptr || before(lot, slot, tool, context, best_key)) {
+            best = &lot;
+            best_key = keyOf(lot, slot, tool, context);
+        }
+    };
+    // Without setups or the time, lots of one slot differ in their arrival and number alone:
+    // the best of a slot is the least number among its first arrivals.
+    const bool by_arrival = timeless_ && queue.withSetup() == 0;
+    for (int s = 0; s < kSlots; ++s) {
+        const GroupQueue::Slot& slot = queue.slot(s);
+        auto it = slot.begin();
+        if (by_arrival) {
+            while (it != slot.end() && !mayTake(*it))
+                ++it;
+            if (it == slot.end())
+                continue;
+            const QueuedLot* first = &*it;
+            for (; it != slot.end() && it->arrived == first->arrived; ++it)
+                if (mayTake(*it) && it->lot < first->lot)
+                    first = &*it;
+            consider(*first, s);
+            continue;
+        }
+        // The parts up to the lot's own figures are the same for every lot of the slot that
+        // needs no setup: compared with the best's once, not for each lot.
+        Key plain{};
+        for (std::size_t k = 0; k < setup_parts_; ++k)
+            plain[k] = parts_[k] == Part::Slot ? s : 0;
+        const auto plainVersusBest = [&] {
+            for (std::size_t k = 0; k < setup_parts_; ++k)
+                if (plain[k] != best_key[k])
+                    return plain[k] < best_key[k] ? -1 : 1;
+            return 0;
+        };
+        int plain_versus_best = best ? plainVersusBest() : -1;
+        for (; it != slot.end(); ++it) {
+            if (!mayTake(*it))
+                continue;
+            if (it->setup != kNoSetup || best == nullptr) {
+                const QueuedLot* const was = best;
+                consider(*it, s);
+                if (best != was)
+                    plain_versus_best = plainVersusBest();
+                continue;
+            }
+            if (plain_versus_best > 0 ||
+                (plain_versus_best == 0 && !before(*it, s, tool, context, best_key, setup_parts_)))
+                continue;
+            best = &*it;
+            best_key = keyOf(*it, s, tool, context);
+            plain_versus_best = 0;
         }
     }
-    key[k++] = static_cast<double>(lot.arrived);
-    key[k] = lot.lot;
-    return key;
+    return best;
 }
 
 bool RankedRule::choose(const GroupQueue& queue, const ToolView& tool,
                         const DispatchContext& context, Job& job) {
-    candidates_.clear();
-    for (int s = 0; s < kSlots; ++s)
-        for (const QueuedLot& lot : queue.slot(s))
-            if (lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool)
-                candidates_.push_back({keyOf(lot, s, tool, context), &lot});
-    if (candidates_.empty())
+    const QueuedLot* best = bestLot(queue, tool, context);
+    if (best == nullptr)
         return false;
-    const auto better = [](const Candidate& a, const Candidate& b) { return a.key < b.key; };
-    const auto best = std::min_element(candidates_.begin(), candidates_.end(), better);
-    const QueuedLot& first = *best->lot;
-    const StepPlan& step = (*context.routes)[static_cast<std::size_t>(first.route)]
-                               .steps[static_cast<std::size_t>(first.step)];
+    const StepPlan& step = (*context.routes)[static_cast<std::size_t>(best->route)]
+                               .steps[static_cast<std::size_t>(best->step)];
     if (step.batching()) {
-        std::sort(candidates_.begin(), candidates_.end(), better);
+        candidates_.clear();
+        for (int s = 0; s < kSlots; ++s)
+            for (const QueuedLot& lot : queue.slot(s))
+                if (lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool)
+                    candidates_.push_back({keyOf(lot, s, tool, context), &lot});
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
         return formBatch(context, job);
     }
-    job.lots.assign(1, first.lot);
-    job.route = first.route;
-    job.step = first.step;
-    job.wafers = first.wafers;
+    job.lots.assign(1, best->lot);
+    job.route = best->route;
+    job.step = best->step;
+    job.wafers = best->wafers;
     return true;
 }
 

@@ -21,6 +21,12 @@ struct ToolView {
     int32_t setup = kNoSetup;
     int32_t min_run_setup = kNoSetup; // the setup it keeps for min_run_left more lots
     int32_t min_run_left = 0;
+
+    // Whether a rule ranks the lots of a queue without dedications alike for both tools.
+    bool seesAlike(const ToolView& o) const {
+        return setup == o.setup && (min_run_left > 0) == (o.min_run_left > 0) &&
+               (min_run_left <= 0 || min_run_setup == o.min_run_setup);
+    }
 };
 
 struct DispatchContext {
@@ -41,6 +47,8 @@ public:
     // Fills `job` and returns true, or returns false: the tool waits.
     virtual bool choose(const GroupQueue& queue, const ToolView& tool,
                         const DispatchContext& context, Job& job) = 0;
+    // Whether every tool of the group would choose alike from the queue as it is.
+    virtual bool sameForEveryTool(const GroupQueue&) const { return false; }
 };
 
 // Orders the queue by keys in turn, then forms the job from the best lot: a batch of its route
@@ -54,18 +62,45 @@ public:
     bool choose(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
                 Job& job) override;
 
+    // No lot in the queue needs a setup or is dedicated: a lot's key ignores the tool.
+    bool sameForEveryTool(const GroupQueue& queue) const override {
+        return queue.withSetup() == 0 && queue.dedicated() == 0;
+    }
+
 private:
     using Key = std::array<double, 8>;
     struct Candidate {
         Key key;
         const QueuedLot* lot;
     };
+    // What a key holds, in order.
+    enum class Part : uint8_t {
+        MinimumRun,
+        SetupTime,
+        Slot,
+        SameSetup,
+        CriticalRatio,
+        Arrival,
+        Lot
+    };
+    double part(Part p, const QueuedLot& lot, int slot, const ToolView& tool,
+                const DispatchContext& context) const;
     Key keyOf(const QueuedLot& lot, int slot, const ToolView& tool,
               const DispatchContext& context) const;
+    // Parts before `from` are known to be equal.
+    bool before(const QueuedLot& lot, int slot, const ToolView& tool,
+                const DispatchContext& context, const Key& best, std::size_t from = 0) const;
+    const QueuedLot* bestLot(const GroupQueue& queue, const ToolView& tool,
+                             const DispatchContext& context) const;
     bool formBatch(const DispatchContext& context, Job& job);
 
-    std::vector<smt2020::ToolGroup::Rank> ranking_;
-    bool least_setup_first_ = false;
+    std::vector<Part> parts_;
+    // No part depends on the time: in a queue where no lot needs a setup, the best lot of a
+    // slot is among the first to arrive there.
+    bool timeless_ = true;
+    // The leading parts that depend on the slot and the setup alone: for a lot that needs no
+    // setup, the slot, and nothing else.
+    std::size_t setup_parts_ = 0;
     std::vector<Candidate> candidates_; // reused: no allocation once warm
     std::vector<std::pair<int32_t, int32_t>> tried_;
 };

@@ -16,6 +16,7 @@
 #include "results/run_observer.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ public:
     int64_t starting_wip = 0;
     int64_t lot_steps = 0;
     bool lot_limit_reached = false;
+    std::function<void()> pulse;
+    std::function<void(int32_t group, int32_t tool)> dispatch_observer;
 
 private:
     // Lots (testbed_fab.cpp).
@@ -98,6 +101,7 @@ private:
     void addTool(int32_t group);
     void dispatchGroup(int32_t group);
     bool tryStart(int32_t tool);
+    ToolView viewOf(int32_t tool) const;
     void startJob(int32_t tool, const Job& job);
     void jobDone(int32_t job, int32_t token);
     void toolFree(int32_t tool, int32_t token);
@@ -123,7 +127,12 @@ private:
     BasicEventList<Happening> events_;
     std::vector<JobRecord> jobs_;
     std::vector<int32_t> free_jobs_;
+    // Work left until the next pulse: an event counts one, a tool asking a queue more as the
+    // queue is longer, so that no queue and no number of tools holds the pulse off for long.
+    int64_t work_to_pulse_ = kWorkPerPulse;
+    static constexpr int64_t kWorkPerPulse = 256;
     Job scratch_;                    // the job a rule chose
+    std::vector<ToolView> refused_;  // tools that found no job in the queue as it is
     std::vector<int32_t> finishing_; // the lots of the job just done
 };
 

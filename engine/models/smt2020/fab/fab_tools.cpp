@@ -2,6 +2,8 @@
 #include "corvex5.h"
 #include "models/smt2020/fab/fab_engine.h"
 
+#include <algorithm>
+
 namespace corvex::testbed {
 
 namespace {
@@ -79,25 +81,49 @@ void Engine::dispatchGroup(int32_t group) {
                 }
             }
         }
-        bool started = tryStart(g.free[first]);
-        for (std::size_t i = 0; !started && i < g.free.size(); ++i)
-            if (i != first)
-                started = tryStart(g.free[i]);
+        if (tryStart(g.free[first]))
+            continue;
+        // The queue stays as it was until a tool starts: a tool that sees it as one that found
+        // nothing would find nothing too.
+        if (g.rule->sameForEveryTool(g.queue))
+            return;
+        refused_.clear();
+        if (g.queue.dedicated() == 0)
+            refused_.push_back(viewOf(g.free[first]));
+        bool started = false;
+        for (std::size_t i = 0; !started && i < g.free.size(); ++i) {
+            if (i == first)
+                continue;
+            const ToolView view = viewOf(g.free[i]);
+            if (std::any_of(refused_.begin(), refused_.end(),
+                            [&view](const ToolView& r) { return r.seesAlike(view); }))
+                continue;
+            started = tryStart(g.free[i]);
+            if (!started && g.queue.dedicated() == 0)
+                refused_.push_back(view);
+        }
         if (!started)
             return;
     }
 }
 
-bool Engine::tryStart(int32_t id) {
+ToolView Engine::viewOf(int32_t id) const {
     const Tool& t = tools[static_cast<std::size_t>(id)];
-    GroupState& g = groups[static_cast<std::size_t>(t.group)];
     ToolView view;
     view.tool = id;
     view.setup = t.setup;
     view.min_run_setup = t.min_run_setup;
     view.min_run_left = t.min_run_left;
+    return view;
+}
+
+bool Engine::tryStart(int32_t id) {
+    GroupState& g = groups[static_cast<std::size_t>(tools[static_cast<std::size_t>(id)].group)];
     const DispatchContext context{&routes_, &setups_, now};
-    if (!g.rule->choose(g.queue, view, context, scratch_))
+    work_to_pulse_ -= 1 + g.queue.size() / 16;
+    if (dispatch_observer)
+        dispatch_observer(tools[static_cast<std::size_t>(id)].group, id);
+    if (!g.rule->choose(g.queue, viewOf(id), context, scratch_))
         return false;
     startJob(id, scratch_);
     return true;
@@ -109,9 +135,9 @@ void Engine::startJob(int32_t id, const Job& job) {
     const StepPlan& step =
         routes_[static_cast<std::size_t>(job.route)].steps[static_cast<std::size_t>(job.step)];
     for (const int32_t number : job.lots) {
-        g.queue.remove(number);
-        results.queueLength(static_cast<std::size_t>(t.group), g.queue.size(), now);
         Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+        g.queue.remove(number, slotOf(lot.priority), lot.queued_since);
+        results.queueLength(static_cast<std::size_t>(t.group), g.queue.size(), now);
         lot.state = LotState::Processing;
         // A time limit ends when its step starts.
         if (lot.limit_step >= 0 && lot.step >= lot.limit_step) {

@@ -75,6 +75,11 @@ void Engine::runUntil(Ticks until) {
         now = e.time;
         handle(e);
         ++events_handled;
+        if (--work_to_pulse_ <= 0) {
+            work_to_pulse_ = kWorkPerPulse;
+            if (pulse)
+                pulse();
+        }
     }
     if (until > now)
         now = until;
@@ -291,6 +296,12 @@ int32_t TestbedFab::toolCount(int32_t group) const {
 }
 bool TestbedFab::setToolCount(int32_t group, int32_t tools) {
     return engine_->setToolCount(group, tools);
+}
+void TestbedFab::setPulse(std::function<void()> pulse) {
+    engine_->pulse = std::move(pulse);
+}
+void TestbedFab::setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer) {
+    engine_->dispatch_observer = std::move(observer);
 }
 void TestbedFab::runUntil(Ticks until) {
     engine_->runUntil(until);

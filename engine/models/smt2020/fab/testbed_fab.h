@@ -9,6 +9,7 @@
 #include "results/run_observer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,11 @@ public:
 
     // Handles every event at times before `until`; then now() == until.
     void runUntil(Ticks until);
+    // Called between events, after at most 256 events or as many tools asking a queue for work:
+    // where a caller looks at the wall clock, however many tools a group has.
+    void setPulse(std::function<void()> pulse);
+    // Told of each tool that asks its group's queue for a job; for tests.
+    void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer);
     Ticks now() const;
 
     int32_t wip() const;                       // lots in the fab

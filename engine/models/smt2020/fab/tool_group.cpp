@@ -15,6 +15,15 @@ void GroupQueue::add(const QueuedLot& entry, int slot) {
                      [](const QueuedLot& a, const QueuedLot& b) { return a.arrived < b.arrived; }),
                  entry);
     ++size_;
+    with_setup_ += entry.setup >= 0 ? 1 : 0;
+    dedicated_ += entry.dedicated_tool >= 0 ? 1 : 0;
+}
+
+void GroupQueue::erase(Slot& s, Slot::iterator it) {
+    with_setup_ -= it->setup >= 0 ? 1 : 0;
+    dedicated_ -= it->dedicated_tool >= 0 ? 1 : 0;
+    s.erase(it);
+    --size_;
 }
 
 bool GroupQueue::remove(int32_t lot) {
@@ -22,11 +31,22 @@ bool GroupQueue::remove(int32_t lot) {
         const auto it =
             std::find_if(s.begin(), s.end(), [lot](const QueuedLot& q) { return q.lot == lot; });
         if (it != s.end()) {
-            s.erase(it);
-            --size_;
+            erase(s, it);
             return true;
         }
     }
+    return false;
+}
+
+bool GroupQueue::remove(int32_t lot, int slot, Ticks arrived) {
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    auto it = std::lower_bound(s.begin(), s.end(), arrived,
+                               [](const QueuedLot& q, Ticks t) { return q.arrived < t; });
+    for (; it != s.end() && it->arrived == arrived; ++it)
+        if (it->lot == lot) {
+            erase(s, it);
+            return true;
+        }
     return false;
 }
 
@@ -36,8 +56,7 @@ bool GroupQueue::move(int32_t lot, int slot) {
             std::find_if(s.begin(), s.end(), [lot](const QueuedLot& q) { return q.lot == lot; });
         if (it != s.end()) {
             const QueuedLot entry = *it;
-            s.erase(it);
-            --size_;
+            erase(s, it);
             add(entry, slot);
             return true;
         }
@@ -48,8 +67,10 @@ bool GroupQueue::move(int32_t lot, int slot) {
 void GroupQueue::releaseDedication(int32_t tool) {
     for (Slot& s : slots_)
         for (QueuedLot& q : s)
-            if (q.dedicated_tool == tool)
+            if (q.dedicated_tool == tool) {
                 q.dedicated_tool = -1;
+                --dedicated_;
+            }
 }
 
 } // namespace corvex::testbed

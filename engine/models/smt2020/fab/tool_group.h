@@ -37,6 +37,8 @@ public:
     void add(const QueuedLot& entry, int slot);
     // Removes the lot's entry; false when it is not queued here.
     bool remove(int32_t lot);
+    // The same for an entry known to be in `slot` since `arrived`: found by its arrival.
+    bool remove(int32_t lot, int slot, Ticks arrived);
     // Moves a lot to another slot, at its place by arrival; false when it is not queued here.
     bool move(int32_t lot, int slot);
     // Forgets a dedication to `tool`, which has left the group.
@@ -45,10 +47,18 @@ public:
     const Slot& slot(int s) const { return slots_[static_cast<std::size_t>(s)]; }
     int32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // Entries that need a setup, and that are dedicated to a tool: while there are none, every
+    // tool of the group sees the queue alike.
+    int32_t withSetup() const { return with_setup_; }
+    int32_t dedicated() const { return dedicated_; }
 
 private:
+    void erase(Slot& s, Slot::iterator it);
+
     std::array<Slot, kSlots> slots_;
     int32_t size_ = 0;
+    int32_t with_setup_ = 0;
+    int32_t dedicated_ = 0;
 };
 
 } // namespace corvex::testbed
