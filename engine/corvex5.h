@@ -52,7 +52,8 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
 // end of the total time); -1 with a status text when there is no model, when called from
 // inside another call, when the command text does not end within 101 bytes or cannot
 // be read. A readable lot the model cannot hold is refused with a status text and the call
-// still advances.
+// still advances. On a data set, the events due at the minute reached come after the commands
+// given before the next call; the demo fab handles them within this call.
 int32_t _Corvex_Sim(const int32_t* minutes, const char* command);
 // The number of toolsets T of the model; 0 with no model.
 int32_t _Corvex_GetToolsetCount(void);

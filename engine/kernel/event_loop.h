@@ -1,11 +1,11 @@
 // The event loop: advances simulated time event by event up to a target minute, passes the
-// time marks between events (the end of the warm-up, each whole percent of the run) and looks
-// at the wall clock now and then so that the caller's window gets its yields. It knows time
-// and events only; what an event or a mark means is up to the handlers it calls.
+// time marks between events (the end of the warm-up, each whole percent of the run) and has
+// the wall clock looked at now and then so that the caller's window gets its yields. It knows
+// time and events only; each model names its own kinds of event, and what an event or a mark
+// means is up to the handlers it calls.
 #pragma once
 
 #include "kernel/event_list.h"
-#include "kernel/messages.h"
 #include "kernel/sim_time.h"
 
 #include <algorithm>
@@ -13,28 +13,40 @@
 
 namespace corvex {
 
-class EventLoop {
-public:
-    // Events between two looks at the wall clock while no outside call intervenes: one event
-    // then takes well under a microsecond, and a clock read costs tens of nanoseconds.
-    static constexpr uint32_t kEventsPerClockCheck = 256;
+// Whether a run to a target minute also handles the events of that minute's first tick or
+// leaves them to the next run, where commands between intervals come before them.
+enum class TargetEvents : uint8_t { Handled, Left };
 
-    EventLoop(int64_t total_minutes, int64_t warmup_minutes, Messenger& messenger)
-        : messenger_(messenger), total_minutes_(total_minutes),
-          total_(minutesToTicks(total_minutes)), warmup_(minutesToTicks(warmup_minutes)),
-          warm_done_(warmup_ == 0) {
+// The tick of each whole percent of a run, rounded up: the percent mark passes there.
+constexpr Ticks percentTime(Ticks total, int percent) {
+    return (total * percent + 99) / 100;
+}
+
+template <typename Kind> class BasicEventLoop {
+public:
+    using Event = BasicEvent<Kind>;
+
+    // Work between two looks at the wall clock while no outside call intervenes: one event
+    // counts one and takes well under a microsecond, and a clock read costs tens of
+    // nanoseconds. A handler that does more in one event says so (addWork).
+    static constexpr int64_t kWorkPerClockCheck = 256;
+
+    BasicEventLoop(int64_t total_minutes, Ticks warmup, TargetEvents target_events)
+        : total_minutes_(total_minutes), total_(minutesToTicks(total_minutes)), warmup_(warmup),
+          warm_done_(warmup_ == 0), target_events_(target_events) {
         updateNextMark();
     }
-    EventLoop(const EventLoop&) = delete;
-    EventLoop& operator=(const EventLoop&) = delete;
+    BasicEventLoop(const BasicEventLoop&) = delete;
+    BasicEventLoop& operator=(const BasicEventLoop&) = delete;
 
-    EventList& events() { return events_; }
+    BasicEventList<Kind>& events() { return events_; }
     Ticks now() const { return now_; }
     Ticks total() const { return total_; }
     Ticks warmupEnd() const { return warmup_; }
+    bool warmupPassed() const { return warm_done_; }
     int64_t elapsedMinutes() const { return elapsed_; }
     bool finished() const { return elapsed_ >= total_minutes_; }
-    // Inside run(): a handler is being called.
+    // Inside a run: a handler is being called.
     bool running() const { return running_; }
     uint64_t eventsHandled() const { return events_handled_; }
 
@@ -42,20 +54,31 @@ public:
     // its exact tick.
     void stop() { stop_requested_ = true; }
     // A handler spent time outside (a plug-in call): look at the clock after this event.
-    void checkClockSoon() { events_to_clock_check_ = 1; }
+    void checkClockSoon() { work_to_clock_check_ = 1; }
+    // A handler did the work of `work` events more in this one.
+    void addWork(int64_t work) { work_to_clock_check_ -= work; }
 
     // Advances by up to `minutes`, not past the total time or a stop, and returns the whole
-    // minutes advanced. Handlers: handle(const Event&), warmupEnded(), percentPassed(int);
-    // marks pass before the events of their tick.
+    // minutes advanced. Handlers: handle(const Event&), warmupEnded(), percentPassed(int),
+    // checkClock(); marks pass before the events of their tick.
     template <class Handlers> int32_t run(Handlers& handlers, int32_t minutes) {
         if (finished())
             return 0;
         const int64_t target_minutes =
             std::min<int64_t>(elapsed_ + std::max(minutes, 0), total_minutes_);
-        const Ticks target = minutesToTicks(target_minutes);
+        advanceTo(handlers, minutesToTicks(target_minutes));
+        const int64_t reached = ticksToMinutes(now_);
+        const auto advanced = static_cast<int32_t>(reached - elapsed_);
+        elapsed_ = reached;
+        return advanced;
+    }
+
+    // Advances to the tick `target` (not back), passing the marks on the way; the events at
+    // `target` itself are handled or left as the loop was made to.
+    template <class Handlers> void advanceTo(Handlers& handlers, Ticks target) {
+        const Ticks last_event = target_events_ == TargetEvents::Handled ? target : target - 1;
         stop_requested_ = false;
         running_ = true;
-        messenger_.restartYieldClock();
         for (;;) {
             const Ticks next = events_.nextTime();
             if (next_mark_ <= std::min(next, target)) {
@@ -63,7 +86,7 @@ public:
                 passMarks(handlers);
                 continue;
             }
-            if (next > target)
+            if (next > last_event)
                 break;
             const Event e = events_.pop();
             now_ = e.time;
@@ -71,25 +94,20 @@ public:
             ++events_handled_;
             if (stop_requested_)
                 break;
-            if (--events_to_clock_check_ == 0) {
-                events_to_clock_check_ = kEventsPerClockCheck;
-                messenger_.yieldIfDue();
+            if (--work_to_clock_check_ <= 0) {
+                work_to_clock_check_ = kWorkPerClockCheck;
+                handlers.checkClock();
             }
         }
         running_ = false;
         if (!stop_requested_)
             now_ = std::max(now_, target);
-        const int64_t reached = ticksToMinutes(now_);
-        const auto advanced = static_cast<int32_t>(reached - elapsed_);
-        elapsed_ = reached;
-        return advanced;
     }
 
 private:
-    Ticks percentTime(int percent) const { return (total_ * percent + 99) / 100; } // ceiling
-
     void updateNextMark() {
-        const Ticks next_percent_time = next_percent_ > 100 ? kNever : percentTime(next_percent_);
+        const Ticks next_percent_time =
+            next_percent_ > 100 ? kNever : percentTime(total_, next_percent_);
         next_mark_ = std::min(next_percent_time, warm_done_ ? kNever : warmup_);
     }
 
@@ -98,25 +116,27 @@ private:
             warm_done_ = true;
             handlers.warmupEnded();
         }
-        while (next_percent_ <= 100 && percentTime(next_percent_) <= now_)
+        while (next_percent_ <= 100 && percentTime(total_, next_percent_) <= now_)
             handlers.percentPassed(next_percent_++);
         updateNextMark();
     }
 
-    Messenger& messenger_;
-    EventList events_;
+    BasicEventList<Kind> events_;
     int64_t total_minutes_ = 0;
     Ticks total_ = 0;
     Ticks warmup_ = 0;
     Ticks now_ = 0;
     int64_t elapsed_ = 0;
     bool warm_done_ = false;
+    TargetEvents target_events_ = TargetEvents::Handled;
     int next_percent_ = 1;
     Ticks next_mark_ = 0;
     bool running_ = false;
     bool stop_requested_ = false;
     uint64_t events_handled_ = 0;
-    uint32_t events_to_clock_check_ = 1; // the loop reads the wall clock when it reaches 0
+    int64_t work_to_clock_check_ = 1; // the loop has the clock read when it reaches 0
 };
+
+using EventLoop = BasicEventLoop<EventKind>;
 
 } // namespace corvex

@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 namespace corvex {
 
@@ -34,6 +35,13 @@ void Messenger::lotReady(int32_t lot, int32_t product, Ticks finish, Ticks start
                   "Lot %d product %d ready at %" PRId64 " min, cycle time %" PRId64 " min", lot,
                   product, ticksToMinutes(finish), ticksToMinutes(finish - start));
     SendMessageA(window_, CORVEX_MSG_LOTS_READY, 0, reinterpret_cast<intptr_t>(text));
+}
+
+void Messenger::endOfRun(int64_t minute, int64_t lots_ready, int64_t wip) const {
+    if (window_ == 0)
+        return;
+    status("End of the simulation time at minute " + std::to_string(minute) + ": " +
+           std::to_string(lots_ready) + " lots ready, WIP " + std::to_string(wip));
 }
 
 void Messenger::yieldNow() {

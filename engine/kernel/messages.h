@@ -32,6 +32,8 @@ public:
     void progress(int percent, int wip) const;
     // "Lot 17 product 1 ready at 48213 min, cycle time 20114 min", in whole minutes.
     void lotReady(int32_t lot, int32_t product, Ticks finish, Ticks start) const;
+    // "End of the simulation time at minute 1440: 17 lots ready, WIP 230"
+    void endOfRun(int64_t minute, int64_t lots_ready, int64_t wip) const;
     void yieldNow();
     // Sends the yield message once kYieldEvery has passed since the last one (or since the
     // call began). The margin below 50 ms covers the work done between two looks at the clock

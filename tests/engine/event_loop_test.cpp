@@ -36,6 +36,7 @@ struct Recorder {
             loop.stop();
     }
     void warmupEnded() { note("W"); }
+    void checkClock() {}
     void percentPassed(int percent) {
         ordered_percents = ordered_percents && percent == last_percent + 1;
         last_percent = percent;
@@ -50,6 +51,7 @@ struct LoopSetup {
     int64_t warmup_minutes;
     int stop_at_event;
     Ticks follow_up;
+    TargetEvents target_events = TargetEvents::Handled;
 };
 
 struct LoopCase {
@@ -63,7 +65,8 @@ struct LoopCase {
 };
 
 TEST(EventLoop, PassesMarksAndEventsInTimeOrderAndStopsWhereAsked) {
-    // Each case: setup {total and warm-up minutes, event to stop at, follow-up}, event ticks,
+    // Each case: setup {total and warm-up minutes, event to stop at, follow-up, the events at a
+    // run's target}, event ticks,
     // minutes asked of each run, minutes each returned, the log, the percent marks passed.
     const std::vector<LoopCase> cases = {
         {"marks pass before the events of their tick; the run ends at its target",
@@ -108,11 +111,18 @@ TEST(EventLoop, PassesMarksAndEventsInTimeOrderAndStopsWhereAsked) {
          {3, 0},
          "P1@30 E@1000 P50@1500 W@2000 E@2999 P100@3000 E@3000",
          100},
+        {"events at a run's target are left to the next run, its marks are not",
+         {100, 0, -1, -1, TargetEvents::Left},
+         {30000, 50000, 100000},
+         {30, 20, 1000},
+         {30, 20, 50},
+         "P1@1000 E@30000 P50@50000 E@50000 P100@100000",
+         100},
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Messenger messenger;
-        EventLoop loop(c.setup.total_minutes, c.setup.warmup_minutes, messenger);
+        EventLoop loop(c.setup.total_minutes, minutesToTicks(c.setup.warmup_minutes),
+                       c.setup.target_events);
         for (Ticks t : c.events)
             loop.events().push(t, EventKind::Release, 0, 0);
         Recorder recorder(loop);

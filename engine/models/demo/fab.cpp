@@ -39,7 +39,8 @@ std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& inpu
 Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
          Messenger messenger)
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
-      messenger_(messenger), loop_(options_.total_minutes, options_.warmup_minutes, messenger_),
+      messenger_(messenger),
+      loop_(options_.total_minutes, minutesToTicks(options_.warmup_minutes), TargetEvents::Handled),
       stats_(model.toolsets.size(), loop_.warmupEnd(), loop_.total()),
       releases_(std::move(model.releases)), breakdowns_(model.toolsets) {
     loop_.events().reserve(1024);
@@ -126,12 +127,11 @@ int32_t Fab::simulate(int32_t minutes) {
     if (now() == 0)
         warnOfWarmup(results::warmupWarning(warmupEnd(), loop_.total(), stats_.broughtInAtStart()));
     stats_.intervalStarted(now());
+    messenger_.restartYieldClock();
     const int32_t advanced = loop_.run(*this, minutes);
     if (loop_.finished() && !end_reported_) {
         end_reported_ = true;
-        messenger_.status(
-            "End of the simulation time at minute " + std::to_string(loop_.elapsedMinutes()) +
-            ": " + std::to_string(outputCount()) + " lots ready, WIP " + std::to_string(wip()));
+        messenger_.endOfRun(loop_.elapsedMinutes(), outputCount(), wip());
     }
     return advanced;
 }
@@ -167,6 +167,10 @@ void Fab::warmupEnded() {
 
 void Fab::percentPassed(int percent) {
     messenger_.progress(percent, wip());
+}
+
+void Fab::checkClock() {
+    messenger_.yieldIfDue();
 }
 
 // ---------------------------------------------------------------------------------------------

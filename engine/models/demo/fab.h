@@ -111,10 +111,11 @@ public:
 
 private:
     // The loop's handlers.
-    friend class EventLoop;
+    friend class BasicEventLoop<EventKind>;
     void handle(const Event& e);
     void warmupEnded();
     void percentPassed(int percent);
+    void checkClock();
     void onProcessDone(int32_t t, int32_t m, EventNumber event);
     void onMachineUp(int32_t t, int32_t m, EventNumber event);
     void onMachineFail(int32_t t, int32_t m, EventNumber event);

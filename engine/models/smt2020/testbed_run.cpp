@@ -18,14 +18,11 @@ namespace corvex {
 
 namespace {
 
-// The fab advances in slices of simulated time, looking at the wall clock between them: an
-// hour of the testbed is about a thousand lot-steps, well within one yield period.
-constexpr Ticks kSlice = minutesToTicks(60);
-
 testbed::Settings settingsFor(const Options& options) {
     testbed::Settings settings;
     settings.seed = options.seed;
     settings.warmup = minutesToTicks(options.warmup_minutes);
+    settings.total_minutes = options.total_minutes;
     settings.sampling_interval = results::samplingInterval(minutesToTicks(options.total_minutes));
     if (options.testbed_ranking == "fifo")
         settings.ranking = testbed::Settings::Ranking::Fifo;
@@ -143,8 +140,6 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
         processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
         products_.push_back(nameNumber(part.product));
     }
-    // Between the slices of advanceTo too: a slice of a group with many tools can be long.
-    fab_.setPulse([this] { messenger_.yieldIfDue(); });
     const auto groups = static_cast<std::size_t>(fab_.groupCount());
     warm_.resize(groups);
     recent_.resize(groups);
@@ -156,7 +151,7 @@ void TestbedRun::refused(const std::string& what) const {
 }
 
 int32_t TestbedRun::simulate(int32_t minutes) {
-    if (elapsed_ >= options_.total_minutes)
+    if (fab_.elapsedMinutes() >= options_.total_minutes)
         return 0;
     if (fab_.now() == 0)
         warnOfWarmup(results::warmupWarning(warmup_, total_, fab_.startingWip()));
@@ -167,51 +162,36 @@ int32_t TestbedRun::simulate(int32_t minutes) {
         for (int32_t t = 0; t < fab_.toolCount(g); ++t)
             recent_tools_[i][static_cast<std::size_t>(t)] = fab_.toolTimes(g, t);
     }
-    const int64_t target_minutes =
-        std::min<int64_t>(elapsed_ + std::max(minutes, 0), options_.total_minutes);
     messenger_.restartYieldClock();
-    advanceTo(minutesToTicks(target_minutes));
-    const auto advanced = static_cast<int32_t>(target_minutes - elapsed_);
-    elapsed_ = target_minutes;
-    if (elapsed_ >= options_.total_minutes && !end_reported_) {
+    const int32_t advanced = fab_.run(minutes, *this);
+    if (fab_.elapsedMinutes() >= options_.total_minutes && !end_reported_) {
         end_reported_ = true;
-        messenger_.status("End of the simulation time at minute " + std::to_string(elapsed_) +
-                          ": " + std::to_string(fab_.finished()) + " lots ready, WIP " +
-                          std::to_string(fab_.wip()));
+        messenger_.endOfRun(fab_.elapsedMinutes(), fab_.finished(), fab_.wip());
     }
     return advanced;
 }
 
-// Runs to target in slices that end at the warm-up, at each whole percent of the run and at
-// least every simulated hour.
-void TestbedRun::advanceTo(Ticks target) {
-    while (fab_.now() < target) {
-        const Ticks percent_time =
-            next_percent_ > 100 ? kNever : (total_ * next_percent_ + 99) / 100;
-        Ticks until = std::min({target, fab_.now() + kSlice, percent_time});
-        if (!warm_done_)
-            until = std::min(until, warmup_);
-        fab_.runUntil(until);
-        if (fab_.lotLimitReached() && !lot_limit_reported_) {
-            lot_limit_reported_ = true;
-            messenger_.status(lotLimitText());
-        }
-        while (announced_ < fab_.finished())
-            reportOutput(clampToInt32(announced_++));
-        if (!warm_done_ && fab_.now() >= warmup_)
-            passWarmup();
-        while (next_percent_ <= 100 && fab_.now() >= (total_ * next_percent_ + 99) / 100) {
-            messenger_.progress(next_percent_, fab_.wip());
-            ++next_percent_;
-        }
-        messenger_.yieldIfDue();
-    }
-}
-
-void TestbedRun::passWarmup() {
+void TestbedRun::warmupEnded() {
     warm_done_ = true;
     for (int32_t g = 0; g < fab_.groupCount(); ++g)
         warm_[static_cast<std::size_t>(g)] = fab_.groupTimes(g);
+}
+
+void TestbedRun::percentPassed(int percent) {
+    messenger_.progress(percent, fab_.wip());
+}
+
+void TestbedRun::lotsChanged() {
+    if (fab_.lotLimitReached() && !lot_limit_reported_) {
+        lot_limit_reported_ = true;
+        messenger_.status(lotLimitText());
+    }
+    while (announced_ < fab_.finished())
+        reportOutput(clampToInt32(announced_++));
+}
+
+void TestbedRun::checkClock() {
+    messenger_.yieldIfDue();
 }
 
 int32_t TestbedRun::enterLot(const NewLot& lot) {

@@ -20,7 +20,7 @@ constexpr int32_t kHotSetupFifo = 10;          // hot lots, then same setup, the
 constexpr int32_t kHotSetupCriticalRatio = 11; // hot lots, then same setup, then critical ratio
 constexpr int32_t kLeastSetup = 12;            // least setup time first, then hot lots, FIFO
 
-class TestbedRun final : public Simulation {
+class TestbedRun final : public Simulation, private testbed::RunHooks {
 public:
     // Reads the data set folder options.testbed inside input_dir and, when -in_mset names a
     // machine-set file that exists there, takes its tool counts and dispatch types by
@@ -72,7 +72,7 @@ public:
     const testbed::TestbedFab& fab() const { return fab_; }
     const Options& options() const { return options_; }
     const std::string& dataSet() const { return options_.testbed; }
-    int64_t elapsedMinutes() const { return elapsed_; }
+    int64_t elapsedMinutes() const { return fab_.elapsedMinutes(); }
     // The route number N of route_N.txt of each part, the process of the front end.
     int32_t processOf(int32_t part) const { return processes_[static_cast<std::size_t>(part)]; }
     // A tool group's times at the end of the warm-up (zero before it ends).
@@ -82,8 +82,11 @@ public:
 
 private:
     void refused(const std::string& what) const;
-    void advanceTo(Ticks target);
-    void passWarmup();
+    // The loop's hooks.
+    void warmupEnded() override;
+    void percentPassed(int percent) override;
+    void lotsChanged() override;
+    void checkClock() override;
     static int32_t usePercent(const testbed::ToolTimes& now, const testbed::ToolTimes& since);
 
     Options options_;
@@ -94,8 +97,6 @@ private:
     std::vector<int32_t> products_;  // per part, as the front end numbers products
     Ticks total_ = 0;
     Ticks warmup_ = 0;
-    int64_t elapsed_ = 0;
-    int next_percent_ = 1;
     bool warm_done_ = false;
     bool end_reported_ = false;
     bool lot_limit_reported_ = false;

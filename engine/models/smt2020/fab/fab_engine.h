@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/event_list.h"
+#include "kernel/event_loop.h"
 #include "models/smt2020/fab/calendars.h"
 #include "models/smt2020/fab/dispatch.h"
 #include "models/smt2020/fab/lots.h"
@@ -60,6 +61,9 @@ public:
     Engine(const smt2020::Testbed& model, const Settings& settings);
 
     void runUntil(Ticks until);
+    int32_t run(int32_t minutes, RunHooks& hooks);
+    void handle(const BasicEvent<Happening>& e);
+    Ticks now() const { return loop.now(); }
     bool setToolCount(int32_t group, int32_t tools);
     int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step, Ticks start);
     bool changePriority(int32_t number, int32_t priority);
@@ -67,8 +71,7 @@ public:
     ToolTimes groupTimes(int32_t group) const;
 
     Settings settings;
-    Ticks now = 0;
-    uint64_t events_handled = 0;
+    BasicEventLoop<Happening> loop; // time, the events, the marks of a run
     int64_t released = 0, scrapped = 0, finished_wafers = 0;
     std::vector<int32_t> finish_order; // lot numbers as they finished; its size counts them
     int32_t in_fab = 0;
@@ -88,7 +91,6 @@ public:
 
 private:
     // Lots (testbed_fab.cpp).
-    void handle(const BasicEvent<Happening>& e);
     int32_t newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
                    std::string name, bool starting = false);
     void release(int32_t order);
@@ -124,13 +126,8 @@ private:
     std::vector<std::vector<CalendarPlan>> calendars_;
     SetupTable setups_;
     TransportTable transport_;
-    BasicEventList<Happening> events_;
     std::vector<JobRecord> jobs_;
     std::vector<int32_t> free_jobs_;
-    // Work left until the next pulse: an event counts one, a tool asking a queue more as the
-    // queue is longer, so that no queue and no number of tools holds the pulse off for long.
-    int64_t work_to_pulse_ = kWorkPerPulse;
-    static constexpr int64_t kWorkPerPulse = 256;
     Job scratch_;                    // the job a rule chose
     std::vector<ToolView> refused_;  // tools that found no job in the queue as it is
     std::vector<int32_t> finishing_; // the lots of the job just done

@@ -16,8 +16,8 @@ void Engine::addTool(int32_t group) {
     Tool tool;
     tool.group = group;
     tool.index = static_cast<int32_t>(g.tools.size());
-    tool.since = now;
-    tool.active_since = now;
+    tool.since = now();
+    tool.active_since = now();
     const auto id = static_cast<int32_t>(tools.size());
     tool.rng = RandomStream(settings.seed, kToolStream, static_cast<uint64_t>(id));
     const auto& plans = calendars_[static_cast<std::size_t>(group)];
@@ -25,14 +25,14 @@ void Engine::addTool(int32_t group) {
     const int32_t n = std::max<int32_t>(g.active_tools, tool.index + 1);
     for (std::size_t c = 0; c < plans.size(); ++c)
         tool.clocks.push_back(
-            startClock(plans[c], static_cast<int32_t>(c), tool.index, n, now, tool.rng));
+            startClock(plans[c], static_cast<int32_t>(c), tool.index, n, now(), tool.rng));
     tools.push_back(std::move(tool));
     g.tools.push_back(id);
     const Tool& added = tools.back();
     for (std::size_t c = 0; c < added.clocks.size(); ++c)
         if (added.clocks[c].next_due != kNever)
-            events_.push(added.clocks[c].next_due, Happening::ToolDown, id,
-                         static_cast<int32_t>(c));
+            loop.events().push(added.clocks[c].next_due, Happening::ToolDown, id,
+                               static_cast<int32_t>(c));
     markFree(id);
 }
 
@@ -119,8 +119,8 @@ ToolView Engine::viewOf(int32_t id) const {
 
 bool Engine::tryStart(int32_t id) {
     GroupState& g = groups[static_cast<std::size_t>(tools[static_cast<std::size_t>(id)].group)];
-    const DispatchContext context{&routes_, &setups_, now};
-    work_to_pulse_ -= 1 + g.queue.size() / 16;
+    const DispatchContext context{&routes_, &setups_, now()};
+    loop.addWork(1 + g.queue.size() / 16);
     if (dispatch_observer)
         dispatch_observer(tools[static_cast<std::size_t>(id)].group, id);
     if (!g.rule->choose(g.queue, viewOf(id), context, scratch_))
@@ -137,12 +137,12 @@ void Engine::startJob(int32_t id, const Job& job) {
     for (const int32_t number : job.lots) {
         Lot& lot = lots[static_cast<std::size_t>(number - 1)];
         g.queue.remove(number, slotOf(lot.priority), lot.queued_since);
-        results.queueLength(static_cast<std::size_t>(t.group), g.queue.size(), now);
+        results.queueLength(static_cast<std::size_t>(t.group), g.queue.size(), now());
         lot.state = LotState::Processing;
         // A time limit ends when its step starts.
         if (lot.limit_step >= 0 && lot.step >= lot.limit_step) {
             if (lot.step == lot.limit_step)
-                results.timeLimitChecked(now, now > lot.limit_deadline);
+                results.timeLimitChecked(now(), now() > lot.limit_deadline);
             lot.limit_step = -1;
         }
         if (lot.dedicated_step == lot.step)
@@ -164,7 +164,7 @@ void Engine::startJob(int32_t id, const Job& job) {
     const JobTimes times =
         jobTimes(step, step.process.sample(t.rng), job.wafers, g.load, g.unload, g.cascading);
     if (step.limit_step >= 0) {
-        const Ticks clock = settings.time_limit_from_step_end ? now + setup + times.lot : now;
+        const Ticks clock = settings.time_limit_from_step_end ? now() + setup + times.lot : now();
         for (const int32_t number : job.lots) {
             Lot& lot = lots[static_cast<std::size_t>(number - 1)];
             lot.limit_step = step.limit_step;
@@ -172,8 +172,8 @@ void Engine::startJob(int32_t id, const Job& job) {
         }
     }
     unmarkFree(id);
-    t.enter(Tool::State::Working, now);
-    t.setup_until = now + setup;
+    t.enter(Tool::State::Working, now());
+    t.setup_until = now() + setup;
     ++t.jobs;
     for (CalendarClock& clock : t.clocks) {
         const CalendarPlan& plan = planOf(t, clock);
@@ -202,11 +202,11 @@ void Engine::startJob(int32_t id, const Job& job) {
     r.job.wafers = job.wafers;
     r.frees_tool = times.tool == times.lot;
     r.running = true;
-    r.due = now + setup + times.lot;
-    events_.push(r.due, Happening::JobDone, record, r.token);
+    r.due = now() + setup + times.lot;
+    loop.events().push(r.due, Happening::JobDone, record, r.token);
     if (times.tool != times.lot) {
-        t.free_at = now + setup + times.tool;
-        events_.push(t.free_at, Happening::ToolFree, id, t.free_token);
+        t.free_at = now() + setup + times.tool;
+        loop.events().push(t.free_at, Happening::ToolFree, id, t.free_token);
     }
 }
 
@@ -238,7 +238,7 @@ void Engine::toolFree(int32_t id, int32_t token) {
 // The tool is free: it serves a calendar that fell due, else takes its next job.
 void Engine::toolIdle(int32_t id) {
     Tool& t = tools[static_cast<std::size_t>(id)];
-    t.enter(Tool::State::Idle, now);
+    t.enter(Tool::State::Idle, now());
     if (!t.active)
         return;
     if (const int32_t clock = t.pendingClock(); clock >= 0) {
@@ -259,7 +259,7 @@ void Engine::calendarDue(int32_t id, int32_t c, Ticks due) {
     clock.pending = true;
     if (plan.kind == CalendarPlan::Kind::MaintenanceByTime) {
         clock.next_due = due + plan.interval;
-        events_.push(clock.next_due, Happening::ToolDown, id, c);
+        loop.events().push(clock.next_due, Happening::ToolDown, id, c);
     } else {
         clock.next_due = kNever; // the next failure counts from the end of the repair
     }
@@ -278,23 +278,23 @@ void Engine::interrupt(int32_t id, int32_t c) {
     const CalendarPlan& plan = planOf(t, clock);
     clock.pending = false;
     const Ticks repair = plan.duration.sample(t.rng);
-    t.setup_left = std::max<Ticks>(0, t.setup_until - now);
+    t.setup_left = std::max<Ticks>(0, t.setup_until - now());
     t.interrupted = true;
-    t.enter(Tool::State::Down, now);
+    t.enter(Tool::State::Down, now());
     // Before the jobs' new ends, so that at the same tick the tool is back first.
-    events_.push(now + repair, Happening::ToolUp, id, c);
+    loop.events().push(now() + repair, Happening::ToolUp, id, c);
     for (std::size_t record = 0; record < jobs_.size(); ++record) {
         JobRecord& r = jobs_[record];
         if (!r.running || r.tool != id)
             continue;
         r.due += repair;
         ++r.token;
-        events_.push(r.due, Happening::JobDone, static_cast<int32_t>(record), r.token);
+        loop.events().push(r.due, Happening::JobDone, static_cast<int32_t>(record), r.token);
     }
     if (t.free_at != kNever) {
         t.free_at += repair;
         ++t.free_token;
-        events_.push(t.free_at, Happening::ToolFree, id, t.free_token);
+        loop.events().push(t.free_at, Happening::ToolFree, id, t.free_token);
     }
 }
 
@@ -304,8 +304,8 @@ void Engine::startDown(int32_t id, int32_t c) {
     const CalendarPlan& plan = planOf(t, clock);
     clock.pending = false;
     unmarkFree(id);
-    t.enter(plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down, now);
-    events_.push(now + plan.duration.sample(t.rng), Happening::ToolUp, id, c);
+    t.enter(plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down, now());
+    loop.events().push(now() + plan.duration.sample(t.rng), Happening::ToolUp, id, c);
 }
 
 void Engine::toolUp(int32_t id, int32_t c) {
@@ -313,13 +313,13 @@ void Engine::toolUp(int32_t id, int32_t c) {
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
     const CalendarPlan& plan = planOf(t, clock);
     if (plan.kind == CalendarPlan::Kind::Breakdown) {
-        clock.next_due = now + plan.time_to_failure.sample(t.rng);
-        events_.push(clock.next_due, Happening::ToolDown, id, c);
+        clock.next_due = now() + plan.time_to_failure.sample(t.rng);
+        loop.events().push(clock.next_due, Happening::ToolDown, id, c);
     }
     if (t.interrupted) {
         t.interrupted = false;
-        t.enter(Tool::State::Working, now);
-        t.setup_until = now + t.setup_left;
+        t.enter(Tool::State::Working, now());
+        t.setup_until = now() + t.setup_left;
         return;
     }
     toolIdle(id);
@@ -340,11 +340,11 @@ bool Engine::setToolCount(int32_t group, int32_t count) {
             continue;
         if (wanted) {
             t.active = true;
-            t.active_since = now;
+            t.active_since = now();
             if (t.state == Tool::State::Idle)
                 toolIdle(id);
         } else {
-            t.done.capacity += now - t.active_since;
+            t.done.capacity += now() - t.active_since;
             t.active = false;
             unmarkFree(id);
             g.queue.releaseDedication(id);
@@ -357,7 +357,7 @@ bool Engine::setToolCount(int32_t group, int32_t count) {
 ToolTimes Engine::groupTimes(int32_t group) const {
     ToolTimes sum;
     for (const int32_t id : groups.at(static_cast<std::size_t>(group)).tools) {
-        const ToolTimes t = tools[static_cast<std::size_t>(id)].timesAt(now);
+        const ToolTimes t = tools[static_cast<std::size_t>(id)].timesAt(now());
         sum.busy += t.busy;
         sum.setup += t.setup;
         sum.down += t.down;

@@ -31,7 +31,8 @@ std::vector<double> rawMinutes(const smt2020::Testbed& model) {
 } // namespace
 
 Engine::Engine(const smt2020::Testbed& model, const Settings& s)
-    : settings(s), product_names(productNames(model)), raw_minutes(rawMinutes(model)),
+    : settings(s), loop(s.total_minutes, s.warmup, TargetEvents::Left),
+      product_names(productNames(model)), raw_minutes(rawMinutes(model)),
       results(s.warmup, s.sampling_interval, model.tool_groups.size()), parts_(model.parts),
       releases_(planReleases(model)), calendars_(planCalendars(model, s.uniform_whole_width)),
       setups_(model), transport_(model, s.uniform_whole_width, s.transport) {
@@ -63,26 +64,53 @@ Engine::Engine(const smt2020::Testbed& model, const Settings& s)
         queue(n);
     }
     for (std::size_t g = 0; g < groups.size(); ++g)
-        events_.push(0, Happening::Dispatch, static_cast<int32_t>(g), 0);
+        loop.events().push(0, Happening::Dispatch, static_cast<int32_t>(g), 0);
     for (std::size_t o = 0; o < releases_.size(); ++o)
         if (releases_[o].more())
-            events_.push(releases_[o].nextTime(), Happening::Release, static_cast<int32_t>(o), 0);
+            loop.events().push(releases_[o].nextTime(), Happening::Release, static_cast<int32_t>(o),
+                               0);
 }
 
-void Engine::runUntil(Ticks until) {
-    while (!events_.empty() && events_.nextTime() < until) {
-        const BasicEvent<Happening> e = events_.pop();
-        now = e.time;
-        handle(e);
-        ++events_handled;
-        if (--work_to_pulse_ <= 0) {
-            work_to_pulse_ = kWorkPerPulse;
-            if (pulse)
-                pulse();
-        }
+namespace {
+
+// The kernel's loop sees the fab through these: a plain advance knows no marks, a run tells its
+// owner of the marks, of lots that left and of the clock.
+struct PlainHandlers {
+    Engine& engine;
+    void handle(const BasicEvent<Happening>& e) { engine.handle(e); }
+    void warmupEnded() {}
+    void percentPassed(int) {}
+    void checkClock() {
+        if (engine.pulse)
+            engine.pulse();
     }
-    if (until > now)
-        now = until;
+};
+
+struct RunHandlers {
+    Engine& engine;
+    RunHooks& hooks;
+    void handle(const BasicEvent<Happening>& e) {
+        const std::size_t finished = engine.finish_order.size();
+        const bool limit = engine.lot_limit_reached;
+        engine.handle(e);
+        if (engine.finish_order.size() != finished || engine.lot_limit_reached != limit)
+            hooks.lotsChanged();
+    }
+    void warmupEnded() { hooks.warmupEnded(); }
+    void percentPassed(int percent) { hooks.percentPassed(percent); }
+    void checkClock() { hooks.checkClock(); }
+};
+
+} // namespace
+
+void Engine::runUntil(Ticks until) {
+    PlainHandlers handlers{*this};
+    loop.advanceTo(handlers, until);
+}
+
+int32_t Engine::run(int32_t minutes, RunHooks& hooks) {
+    RunHandlers handlers{*this, hooks};
+    return loop.run(handlers, minutes);
 }
 
 void Engine::handle(const BasicEvent<Happening>& e) {
@@ -128,9 +156,9 @@ int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks sta
     ++in_fab;
     if (starting) {
         ++starting_wip;
-        results.startingLot(now);
+        results.startingLot(now());
     } else {
-        results.lotEntered(now, wafers);
+        results.lotEntered(now(), wafers);
     }
     return number;
 }
@@ -142,8 +170,8 @@ void Engine::release(int32_t order) {
             lot_limit_reached = true; // the order releases no more
             return;
         }
-        const int32_t n = newLot(plan.part, plan.priority, plan.wafers, now, now + plan.allowance,
-                                 plan.lotName(i));
+        const int32_t n = newLot(plan.part, plan.priority, plan.wafers, now(),
+                                 now() + plan.allowance, plan.lotName(i));
         Lot& lot = lots[static_cast<std::size_t>(n - 1)];
         const RoutePlan& route = routes_[static_cast<std::size_t>(lot.route)];
         lot.step = firstPerformedStep(route, 0, lot.rng);
@@ -154,7 +182,7 @@ void Engine::release(int32_t order) {
     }
     ++plan.done;
     if (plan.more())
-        events_.push(plan.nextTime(), Happening::Release, order, 0);
+        loop.events().push(plan.nextTime(), Happening::Release, order, 0);
 }
 
 // Puts a lot into the queue of its step's group.
@@ -164,7 +192,7 @@ void Engine::queue(int32_t number) {
     const StepPlan& step = route.steps[static_cast<std::size_t>(lot.step)];
     lot.group = step.group;
     lot.state = LotState::Waiting;
-    lot.queued_since = now;
+    lot.queued_since = now();
     QueuedLot entry;
     entry.lot = number;
     entry.route = lot.route;
@@ -174,12 +202,12 @@ void Engine::queue(int32_t number) {
     if (lot.dedicated_step == lot.step && lot.dedicated_tool >= 0 &&
         tools[static_cast<std::size_t>(lot.dedicated_tool)].active)
         entry.dedicated_tool = lot.dedicated_tool;
-    entry.arrived = now;
+    entry.arrived = now();
     entry.due = lot.due;
     entry.remaining = route.remaining[static_cast<std::size_t>(lot.step)];
     GroupQueue& q = groups[static_cast<std::size_t>(step.group)].queue;
     q.add(entry, slotOf(lot.priority));
-    results.queueLength(static_cast<std::size_t>(step.group), q.size(), now);
+    results.queueLength(static_cast<std::size_t>(step.group), q.size(), now());
 }
 
 void Engine::arrive(int32_t number) {
@@ -193,7 +221,7 @@ void Engine::stepDone(int32_t number) {
     ++lot_steps;
     const RoutePlan& route = routes_[static_cast<std::size_t>(lot.route)];
     const int32_t from_group = route.steps[static_cast<std::size_t>(lot.step)].group;
-    results.lotProcessed(static_cast<std::size_t>(from_group), now);
+    results.lotProcessed(static_cast<std::size_t>(from_group), now());
     lot.step = nextStep(route, lot);
     if (lot.step >= static_cast<int32_t>(route.steps.size())) {
         finish(number);
@@ -207,24 +235,24 @@ void Engine::stepDone(int32_t number) {
         return;
     }
     lot.state = LotState::Moving;
-    events_.push(now + move, Happening::LotArrives, number, 0);
+    loop.events().push(now() + move, Happening::LotArrives, number, 0);
 }
 
 void Engine::finish(int32_t number) {
     Lot& lot = lots[static_cast<std::size_t>(number - 1)];
     lot.state = LotState::Done;
     lot.group = -1;
-    lot.finish = now;
+    lot.finish = now();
     finish_order.push_back(number);
     finished_wafers += lot.wafers;
     --in_fab;
-    results.lotLeft(now, lot.wafers, true);
+    results.lotLeft(now(), lot.wafers, true);
 }
 
 int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
                          Ticks start) {
     if (part < 0 || static_cast<std::size_t>(part) >= parts_.size() || wafers < 1 ||
-        wafers > 1000 || (priority != 10 && priority != 20 && priority != 30) || start > now ||
+        wafers > 1000 || (priority != 10 && priority != 20 && priority != 30) || start > now() ||
         lots.size() >= static_cast<std::size_t>(settings.max_lots))
         return 0;
     const RoutePlan& route =
@@ -234,7 +262,7 @@ int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t
     const Ticks allowance =
         allowanceFor(releases_, part, priority,
                      route.remaining[static_cast<std::size_t>(step)] / kTicksPerMinute);
-    const int32_t n = newLot(part, priority, wafers, start, now + allowance,
+    const int32_t n = newLot(part, priority, wafers, start, now() + allowance,
                              "Lot_" + std::to_string(lots.size() + 1));
     lots[static_cast<std::size_t>(n - 1)].step = step;
     arrive(n);
@@ -306,8 +334,14 @@ void TestbedFab::setDispatchObserver(std::function<void(int32_t group, int32_t t
 void TestbedFab::runUntil(Ticks until) {
     engine_->runUntil(until);
 }
+int32_t TestbedFab::run(int32_t minutes, RunHooks& hooks) {
+    return engine_->run(minutes, hooks);
+}
+int64_t TestbedFab::elapsedMinutes() const {
+    return engine_->loop.elapsedMinutes();
+}
 Ticks TestbedFab::now() const {
-    return engine_->now;
+    return engine_->now();
 }
 int32_t TestbedFab::wip() const {
     return engine_->in_fab;
@@ -321,7 +355,7 @@ ToolTimes TestbedFab::groupTimes(int32_t group) const {
 ToolTimes TestbedFab::toolTimes(int32_t group, int32_t tool) const {
     const GroupState& g = engine_->groups.at(static_cast<std::size_t>(group));
     return engine_->tools[static_cast<std::size_t>(g.tools.at(static_cast<std::size_t>(tool)))]
-        .timesAt(engine_->now);
+        .timesAt(engine_->now());
 }
 int64_t TestbedFab::released() const {
     return engine_->released;
@@ -340,7 +374,7 @@ int64_t TestbedFab::finishedWafers() const {
     return engine_->finished_wafers;
 }
 uint64_t TestbedFab::events() const {
-    return engine_->events_handled;
+    return engine_->loop.eventsHandled();
 }
 int64_t TestbedFab::lotSteps() const {
     return engine_->lot_steps;

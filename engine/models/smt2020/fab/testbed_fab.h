@@ -36,6 +36,7 @@ struct Settings {
     // repeating every minute cannot eat the memory.
     int32_t max_lots = 1000000;
     Ticks warmup = 0;                               // the results' window starts here
+    int64_t total_minutes = 0;                      // a run's length: its percent marks
     Ticks sampling_interval = minutesToTicks(1440); // of the WIP series
 };
 
@@ -65,6 +66,20 @@ struct LotInfo {
 
 class Engine;
 
+// What a run through the kernel's loop tells its owner between events.
+class RunHooks {
+public:
+    virtual void warmupEnded() = 0;
+    virtual void percentPassed(int percent) = 0;
+    // Lots left the fab, or releases stopped at Settings::max_lots, in the event just handled.
+    virtual void lotsChanged() = 0;
+    // After at most 256 events or as many tools asking a queue for work.
+    virtual void checkClock() = 0;
+
+protected:
+    ~RunHooks() = default;
+};
+
 class TestbedFab {
 public:
     // Copies what it needs of `model`.
@@ -79,10 +94,15 @@ public:
     // 0..999 at any time: extra tools start idle, removed tools leave once free. False if refused.
     bool setToolCount(int32_t group, int32_t tools);
 
-    // Handles every event at times before `until`; then now() == until.
+    // Handles every event at times before `until`; then now() == until. Passes no marks.
     void runUntil(Ticks until);
-    // Called between events, after at most 256 events or as many tools asking a queue for work:
-    // where a caller looks at the wall clock, however many tools a group has.
+    // Advances by up to `minutes`, not past Settings::total_minutes, and returns the minutes
+    // advanced; the events at the minute reached wait for the next call, after the commands
+    // between intervals.
+    int32_t run(int32_t minutes, RunHooks& hooks);
+    int64_t elapsedMinutes() const; // by run()
+    // Called by runUntil between events, after at most 256 events or as many tools asking a
+    // queue for work: where a caller looks at the wall clock, however many tools a group has.
     void setPulse(std::function<void()> pulse);
     // Told of each tool that asks its group's queue for a job; for tests.
     void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer);
