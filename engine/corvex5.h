@@ -108,7 +108,8 @@ int32_t _Corvex_PrintProductStat(const int32_t* product);
 // One stop point, replacing the previous one: mode 1 lot a reaches step b; 2 any lot of
 // process a reaches step b; 3 the buffer of toolset a reaches b lots; 0 clears. The
 // _Corvex_Sim that meets it returns then, and the point is cleared. Always 0; another mode is
-// refused with a status text.
+// refused with a status text. On a data set a toolset is a tool group and a process the N of
+// its route_N.txt.
 int32_t _Corvex_SetStop(const int32_t* mode, const int32_t* lot_process_or_toolset,
                         const int32_t* step_or_size);
 // Reads the run sheet P.rs of the input folder again, for lots to come and lots in the fab.

@@ -227,6 +227,43 @@ TEST(TestbedLibrary, ChangesThatATestbedTakesAndThoseItRefuses) {
     EXPECT_TRUE(e.messages.statusContains("Lot refused: mini has no route_7.txt"));
 }
 
+TEST(TestbedLibrary, StopPointsEndACallAsOnTheDemoFab) {
+    struct Case {
+        int32_t mode, a, b;
+        const char* met; // empty: the run is not stopped
+    };
+    for (const Case c :
+         {Case{1, 2, 3, "lot 2 reached step 3"}, Case{2, 1, 4, " of process 1 reached step 4"},
+          Case{3, 1, 1, "the buffer of toolset 1 reached 1 lots"}, Case{1, 2, 99, ""},
+          Case{0, 0, 0, ""}}) {
+        SCOPED_TRACE(c.met);
+        MiniInput files;
+        Engine e;
+        ASSERT_EQ(e.init("-smt mini -t 3000", files.in.path(), files.out.path()), 0);
+        ASSERT_EQ(e.sim(10), 10);
+        EXPECT_EQ(e._Corvex_SetStop(&c.mode, &c.a, &c.b), 0);
+        const int32_t first = e.sim(3000);
+        if (std::string(c.met).empty()) {
+            EXPECT_EQ(first, 2990);
+            EXPECT_FALSE(e.messages.statusContains("Stop point met"));
+            continue;
+        }
+        ASSERT_LT(first, 2990);
+        EXPECT_TRUE(e.messages.statusContains("Stop point met at minute " +
+                                              std::to_string(10 + first) + ": "));
+        EXPECT_TRUE(e.messages.statusContains(c.met));
+        // The point is cleared: the next call goes on to the end.
+        EXPECT_EQ(e.sim(3000), 2990 - first);
+    }
+    MiniInput files;
+    Engine e;
+    ASSERT_EQ(e.init("-smt mini -t 3000", files.in.path(), files.out.path()), 0);
+    const int32_t unknown = 4, zero = 0;
+    EXPECT_EQ(e._Corvex_SetStop(&unknown, &zero, &zero), 0);
+    EXPECT_TRUE(e.messages.statusContains("Stop mode 4 unknown; use 1, 2, 3 or 0"));
+    EXPECT_EQ(e.sim(3000), 3000);
+}
+
 TEST(TestbedLibrary, MachineSetFileOverridesCountsByName) {
     struct Case {
         const char* name;

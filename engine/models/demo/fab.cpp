@@ -268,7 +268,7 @@ void Fab::retrieveLot(int32_t number) {
 
 void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
     if (!StopPoint::knownMode(mode)) {
-        messenger_.status("Stop mode " + std::to_string(mode) + " unknown; use 1, 2, 3 or 0");
+        messenger_.status(unknownStopModeText(mode));
         return;
     }
     stop_ = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};

@@ -194,6 +194,17 @@ void TestbedRun::checkClock() {
     messenger_.yieldIfDue();
 }
 
+bool TestbedRun::lotQueued(int32_t number, int32_t step, int32_t group, int32_t waiting) {
+    const std::string met =
+        stop_.metBy(number, processOf(fab_.lot(number).part), step, group, waiting);
+    if (met.empty())
+        return false;
+    stop_ = {};
+    fab_.watchQueues(false);
+    messenger_.status(stopMetText(fab_.now(), met));
+    return true;
+}
+
 int32_t TestbedRun::enterLot(const NewLot& lot) {
     const auto found = std::find(processes_.begin(), processes_.end(), lot.process);
     const auto part = static_cast<std::size_t>(found - processes_.begin());
@@ -314,9 +325,13 @@ void TestbedRun::retrieveLot(int32_t number) {
     refused("Retrieving lot " + std::to_string(number));
 }
 
-void TestbedRun::setStop(int32_t mode, int32_t, int32_t) {
-    if (mode != 0)
-        refused("A stop point");
+void TestbedRun::setStop(int32_t mode, int32_t a, int32_t b) {
+    if (!StopPoint::knownMode(mode)) {
+        messenger_.status(unknownStopModeText(mode));
+        return;
+    }
+    stop_ = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};
+    fab_.watchQueues(mode != 0);
 }
 
 void TestbedRun::setMaintenance(int32_t toolset, int32_t machine, int32_t) {

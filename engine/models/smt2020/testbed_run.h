@@ -5,6 +5,7 @@
 #include "api/command_line.h"
 #include "api/simulation.h"
 #include "kernel/messages.h"
+#include "models/demo/fab/stop_point.h"
 #include "models/smt2020/fab/testbed_fab.h"
 
 #include <functional>
@@ -87,6 +88,7 @@ private:
     void percentPassed(int percent) override;
     void lotsChanged() override;
     void checkClock() override;
+    bool lotQueued(int32_t number, int32_t step, int32_t group, int32_t waiting) override;
     static int32_t usePercent(const testbed::ToolTimes& now, const testbed::ToolTimes& since);
 
     Options options_;
@@ -100,6 +102,7 @@ private:
     bool warm_done_ = false;
     bool end_reported_ = false;
     bool lot_limit_reported_ = false;
+    StopPoint stop_;
     int32_t lot_status_files_ = 0;
     int64_t announced_ = 0;                  // finished lots told to the front end
     std::vector<testbed::ToolTimes> warm_;   // per tool group

@@ -127,8 +127,7 @@ void Fab::arrive(int32_t index) {
         if (!met.empty()) {
             stop_ = {};
             loop_.stop();
-            messenger_.status("Stop point met at minute " + std::to_string(ticksToMinutes(now())) +
-                              ": " + met);
+            messenger_.status(stopMetText(now(), met));
         }
     }
     if (toolsets_[static_cast<std::size_t>(t)].idle > 0)

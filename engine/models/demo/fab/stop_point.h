@@ -1,5 +1,5 @@
 // A stop point set between intervals: the run stops when a given lot, or any lot of a given
-// process, reaches a step, or when a toolset's buffer reaches a size.
+// process, reaches a step, or when a toolset's buffer reaches a size. Both models keep one.
 #pragma once
 
 #include "models/demo/fab/lot.h"
@@ -18,6 +18,12 @@ struct StopPoint {
     // What a lot that has just joined the queues of toolset `toolset`, which now holds
     // `waiting` lots, meets of this stop point, as the status text says it; empty when nothing.
     std::string metBy(const Lot& lot, int32_t toolset, int32_t waiting) const;
+    std::string metBy(int32_t lot, int32_t process, int32_t step, int32_t toolset,
+                      int32_t waiting) const;
 };
+
+// The status texts of a stop point met (`met` as metBy gives it) and of a mode refused.
+std::string stopMetText(Ticks now, const std::string& met);
+std::string unknownStopModeText(int32_t mode);
 
 } // namespace corvex

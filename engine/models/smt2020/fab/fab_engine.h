@@ -88,6 +88,8 @@ public:
     bool lot_limit_reached = false;
     std::function<void()> pulse;
     std::function<void(int32_t group, int32_t tool)> dispatch_observer;
+    bool watch_queues = false;
+    RunHooks* run_hooks = nullptr; // inside run()
 
 private:
     // Lots (testbed_fab.cpp).

@@ -110,7 +110,10 @@ void Engine::runUntil(Ticks until) {
 
 int32_t Engine::run(int32_t minutes, RunHooks& hooks) {
     RunHandlers handlers{*this, hooks};
-    return loop.run(handlers, minutes);
+    run_hooks = &hooks;
+    const int32_t advanced = loop.run(handlers, minutes);
+    run_hooks = nullptr;
+    return advanced;
 }
 
 void Engine::handle(const BasicEvent<Happening>& e) {
@@ -208,6 +211,9 @@ void Engine::queue(int32_t number) {
     GroupQueue& q = groups[static_cast<std::size_t>(step.group)].queue;
     q.add(entry, slotOf(lot.priority));
     results.queueLength(static_cast<std::size_t>(step.group), q.size(), now());
+    if (watch_queues && run_hooks != nullptr && loop.running() &&
+        run_hooks->lotQueued(number, lot.step, step.group, q.size()))
+        loop.stop();
 }
 
 void Engine::arrive(int32_t number) {
@@ -339,6 +345,9 @@ int32_t TestbedFab::run(int32_t minutes, RunHooks& hooks) {
 }
 int64_t TestbedFab::elapsedMinutes() const {
     return engine_->loop.elapsedMinutes();
+}
+void TestbedFab::watchQueues(bool watch) {
+    engine_->watch_queues = watch;
 }
 Ticks TestbedFab::now() const {
     return engine_->now();

@@ -75,6 +75,9 @@ public:
     virtual void lotsChanged() = 0;
     // After at most 256 events or as many tools asking a queue for work.
     virtual void checkClock() = 0;
+    // While queues are watched: lot `number` joined the queue of `group` for `step`, which now
+    // holds `waiting` lots. True ends the run after this event.
+    virtual bool lotQueued(int32_t number, int32_t step, int32_t group, int32_t waiting) = 0;
 
 protected:
     ~RunHooks() = default;
@@ -101,6 +104,8 @@ public:
     // between intervals.
     int32_t run(int32_t minutes, RunHooks& hooks);
     int64_t elapsedMinutes() const; // by run()
+    // Tells the hooks of a run of each lot that joins a queue (for a stop point).
+    void watchQueues(bool watch);
     // Called by runUntil between events, after at most 256 events or as many tools asking a
     // queue for work: where a caller looks at the wall clock, however many tools a group has.
     void setPulse(std::function<void()> pulse);
