@@ -1,4 +1,4 @@
-// The pending events: a min-heap keyed by (time, insertion number), so events at the
+// The pending events: min-heaps keyed by (time, insertion number), so events at the
 // same tick run in the order they were scheduled and every run repeats exactly.
 //
 // The insertion number is also the event's identity. It is never reused, so an owner that
@@ -8,6 +8,7 @@
 
 #include "kernel/sim_time.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -46,19 +47,28 @@ template <typename Kind> struct BasicEvent {
 
 using Event = BasicEvent<EventKind>;
 
-static_assert(sizeof(Event) == 32, "the heap's pop reads four events, two cache lines, at a time");
+static_assert(sizeof(Event) == 32, "a pop reads four events, two cache lines, at a time");
 
-// A 4-ary heap: half the levels of a binary one, and the four children share a cache line
-// or two, which is what a pop spends its time on.
+// Two 4-ary heaps. A 4-ary heap has half the levels of a binary one, and four children share
+// a cache line or two, which is what a pop spends its time on. Events due soon (a job's end, a
+// lot's move) come and go by the million; events due far ahead (a tool's next breakdown) are
+// few to pop but many to hold. Kept apart, the busy heap stays small and cache-warm, and the
+// earlier of the two tops comes next, so the order of events is the same as in one heap.
 template <typename Kind> class BasicEventList {
 public:
     using Event = BasicEvent<Kind>;
 
-    void reserve(std::size_t n) { heap_.reserve(n); }
-    bool empty() const { return heap_.empty(); }
-    std::size_t size() const { return heap_.size(); }
-    Ticks nextTime() const { return heap_.empty() ? kNever : heap_.front().time; }
-    void clear() { heap_.clear(); }
+    // Events due more than a shift after the last one handled wait in the far heap.
+    static constexpr Ticks kFarAhead = minutesToTicks(8 * 60);
+
+    void reserve(std::size_t n) { near_.reserve(n); }
+    bool empty() const { return near_.empty() && far_.empty(); }
+    std::size_t size() const { return near_.size() + far_.size(); }
+    Ticks nextTime() const { return std::min(near_.nextTime(), far_.nextTime()); }
+    void clear() {
+        near_.clear();
+        far_.clear();
+    }
 
     // Schedules an event and returns its number. A subject outside 0..kMaxEventSubject is
     // refused rather than cut to another toolset, machine or rule.
@@ -73,54 +83,83 @@ public:
         e.kind = kind;
         e.a = a;
         e.b = b;
-        std::size_t hole = heap_.size();
-        heap_.push_back(e);
-        while (hole > 0) {
-            const std::size_t parent = (hole - 1) / 4;
-            if (!e.before(heap_[parent]))
-                break;
-            heap_[hole] = heap_[parent];
-            hole = parent;
-        }
-        heap_[hole] = e;
+        (time - last_popped_ > kFarAhead ? far_ : near_).push(e);
         return e.order;
     }
 
-    // The hole left at the top sinks along the least children to a leaf, where the last event
-    // then rises: it mostly belongs near the bottom, so this saves a comparison on each level.
     Event pop() {
-        const Event top = heap_.front();
-        const Event last = heap_.back();
-        heap_.pop_back();
-        const std::size_t n = heap_.size();
-        if (n == 0)
-            return top;
-        std::size_t hole = 0;
-        for (;;) {
-            const std::size_t first = 4 * hole + 1;
-            if (first >= n)
-                break;
-            std::size_t best = first;
-            const std::size_t end = first + 4 < n ? first + 4 : n;
-            for (std::size_t c = first + 1; c < end; ++c)
-                if (heap_[c].before(heap_[best]))
-                    best = c;
-            heap_[hole] = heap_[best];
-            hole = best;
-        }
-        while (hole > 0) {
-            const std::size_t parent = (hole - 1) / 4;
-            if (!last.before(heap_[parent]))
-                break;
-            heap_[hole] = heap_[parent];
-            hole = parent;
-        }
-        heap_[hole] = last;
-        return top;
+        const bool far_first = !far_.empty() && (near_.empty() || far_.top().before(near_.top()));
+        const Event e = far_first ? far_.pop() : near_.pop();
+        last_popped_ = e.time;
+        return e;
     }
 
 private:
-    std::vector<Event> heap_;
+    class Heap {
+    public:
+        void reserve(std::size_t n) { heap_.reserve(n); }
+        bool empty() const { return heap_.empty(); }
+        std::size_t size() const { return heap_.size(); }
+        const Event& top() const { return heap_.front(); }
+        Ticks nextTime() const { return heap_.empty() ? kNever : heap_.front().time; }
+        void clear() { heap_.clear(); }
+
+        void push(const Event& e) {
+            heap_.push_back(e);
+            rise(heap_.size() - 1, e);
+        }
+
+        // The hole left at the top sinks along the least children to a leaf, where the last
+        // event then rises: it mostly belongs near the bottom, so this saves a comparison on
+        // each level. Four children are compared in pairs, without a loop.
+        Event pop() {
+            const Event top = heap_.front();
+            const Event last = heap_.back();
+            heap_.pop_back();
+            const std::size_t n = heap_.size();
+            if (n == 0)
+                return top;
+            std::size_t hole = 0;
+            for (;;) {
+                const std::size_t first = 4 * hole + 1;
+                if (first >= n)
+                    break;
+                std::size_t best = first;
+                if (first + 4 <= n) {
+                    const Event* c = heap_.data() + first;
+                    const std::size_t left = c[1].before(c[0]) ? 1 : 0;
+                    const std::size_t right = c[3].before(c[2]) ? 3 : 2;
+                    best += c[right].before(c[left]) ? right : left;
+                } else {
+                    for (std::size_t c = first + 1; c < n; ++c)
+                        if (heap_[c].before(heap_[best]))
+                            best = c;
+                }
+                heap_[hole] = heap_[best];
+                hole = best;
+            }
+            rise(hole, last);
+            return top;
+        }
+
+    private:
+        // Puts `e` into the hole, or above it while it comes before the parent.
+        void rise(std::size_t hole, const Event& e) {
+            while (hole > 0) {
+                const std::size_t parent = (hole - 1) / 4;
+                if (!e.before(heap_[parent]))
+                    break;
+                heap_[hole] = heap_[parent];
+                hole = parent;
+            }
+            heap_[hole] = e;
+        }
+
+        std::vector<Event> heap_;
+    };
+
+    Heap near_, far_;
+    Ticks last_popped_ = 0;
     EventNumber next_order_ = 1;
 };
 

@@ -13,13 +13,17 @@ namespace {
 
 using namespace corvex;
 
+// Events due soon and far ahead are kept apart: ties across the two, and events due just
+// either side of the split, still come in (time, scheduling) order.
 TEST(EventList, PopsInTimeThenSchedulingOrderLikeASortedList) {
     RandomStream rng(7);
     EventList heap;
     std::vector<Event> reference; // kept sorted by (time, order)
-    for (int round = 0; round < 20000; ++round) {
+    Ticks now = 0;
+    for (int round = 0; round < 40000; ++round) {
         if (reference.empty() || rng.uniform() < 0.55) {
-            const Ticks time = static_cast<Ticks>(rng.next() % 50); // many ties
+            const Ticks ahead = rng.uniform() < 0.3 ? EventList::kFarAhead - 25 : 0;
+            const Ticks time = now + ahead + static_cast<Ticks>(rng.next() % 50); // many ties
             const auto tag = static_cast<uint16_t>(round);
             const EventNumber number = heap.push(time, EventKind::Release, tag, 0);
             const Event e{time, number, EventKind::Release, tag, 0};
@@ -33,6 +37,7 @@ TEST(EventList, PopsInTimeThenSchedulingOrderLikeASortedList) {
             EXPECT_EQ(got.time, reference.front().time);
             EXPECT_EQ(got.a, reference.front().a);
             EXPECT_EQ(got.order, reference.front().order);
+            now = got.time;
             reference.erase(reference.begin());
         }
         ASSERT_EQ(heap.size(), reference.size());

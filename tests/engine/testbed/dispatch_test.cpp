@@ -4,8 +4,11 @@
 
 #include "small_testbed.h"
 
+#include "kernel/random.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -203,6 +206,97 @@ TEST(Dispatch, BatchesOfOneStepFromTheirMinimumUpToTheirMaximum) {
             f.queue.add(make(f), 2);
         RankedRule rule({Rank::HotLots, Rank::Fifo}, false);
         EXPECT_EQ(f.choose(rule, {}), c.expected) << c.name;
+    }
+}
+
+// Random queues, with ties of arrival, setups, dedications and removals, against the plain
+// definition: the least key over every lot the tool may take. The rule takes shortcuts by
+// arrival and by setup that this must not tell apart.
+TEST(Dispatch, ChoosesTheLeastKeyOfEveryLotInRandomQueues) {
+    const struct {
+        std::vector<Rank> ranking;
+        bool least_setup_first;
+    } rules[] = {
+        {{Rank::HotLots, Rank::Fifo}, false},
+        {{Rank::HotLots, Rank::SameSetup, Rank::Fifo}, false},
+        {{Rank::SameSetup, Rank::HotLots, Rank::Fifo}, false},
+        {{Rank::HotLots, Rank::SameSetup, Rank::CriticalRatio}, false},
+        {{Rank::HotLots, Rank::Fifo}, true},
+        {{Rank::HotLots, Rank::CriticalRatio}, true},
+    };
+    RandomStream rng(11);
+    const auto pick = [&rng](int n) {
+        return static_cast<int>(rng.next() % static_cast<uint64_t>(n));
+    };
+    const char* const setup_names[] = {"", "A", "B"};
+    for (const auto& r : rules) {
+        for (int round = 0; round < 300; ++round) {
+            Fixture f;
+            RankedRule rule(r.ranking, r.least_setup_first);
+            std::vector<std::pair<QueuedLot, int>> queued;
+            // Numbers out of the order of queueing, so that ties of arrival go by number.
+            std::vector<int32_t> numbers(static_cast<std::size_t>(1 + pick(30)));
+            for (std::size_t i = 0; i < numbers.size(); ++i)
+                numbers[i] = static_cast<int32_t>(i) + 1;
+            for (std::size_t i = numbers.size() - 1; i > 0; --i)
+                std::swap(numbers[i],
+                          numbers[static_cast<std::size_t>(pick(static_cast<int>(i) + 1))]);
+            for (const int32_t n : numbers) {
+                QueuedLot q = f.lot(n, pick(8), 0, setup_names[pick(3)]);
+                q.due = f.context.now + minutesToTicks(pick(2000));
+                q.remaining = 1 + pick(5000);
+                if (pick(10) == 0)
+                    q.dedicated_tool = 7 + pick(2);
+                const int slot = pick(10) == 0 ? 0 : pick(4) == 0 ? 1 : 2;
+                f.queue.add(q, slot);
+                queued.emplace_back(q, slot);
+            }
+            for (int k = pick(4); k > 0 && !queued.empty(); --k) {
+                const auto it = queued.begin() + pick(static_cast<int>(queued.size()));
+                ASSERT_TRUE(f.queue.remove(it->first.lot, it->second, it->first.arrived));
+                queued.erase(it);
+            }
+            ToolView tool;
+            tool.tool = 7 + pick(3);
+            tool.setup = f.setups->id(setup_names[pick(3)]);
+            tool.min_run_left = pick(2) * 2;
+            tool.min_run_setup = f.setups->id(setup_names[1 + pick(2)]);
+
+            const auto keyOf = [&](const QueuedLot& q, int slot) {
+                const StepPlan& step = f.routes[0].steps[0];
+                std::vector<double> key{tool.min_run_left > 0 && q.setup != kNoSetup &&
+                                                q.setup != tool.min_run_setup
+                                            ? 1.0
+                                            : 0.0};
+                if (r.least_setup_first)
+                    key.push_back(static_cast<double>(f.setups->changeTime(
+                        tool.setup, q.setup, step.has_step_setup, step.step_setup)));
+                for (const Rank rank : r.ranking)
+                    key.push_back(rank == Rank::HotLots ? slot
+                                  : rank == Rank::SameSetup
+                                      ? q.setup != kNoSetup && q.setup != tool.setup
+                                  : rank == Rank::Fifo
+                                      ? static_cast<double>(q.arrived)
+                                      : static_cast<double>(q.due - f.context.now) / q.remaining);
+                key.push_back(static_cast<double>(q.arrived));
+                key.push_back(q.lot);
+                return key;
+            };
+            std::vector<double> least;
+            int32_t expected = 0;
+            for (const auto& [q, slot] : queued) {
+                if (q.dedicated_tool >= 0 && q.dedicated_tool != tool.tool)
+                    continue;
+                const std::vector<double> key = keyOf(q, slot);
+                if (expected == 0 || key < least) {
+                    least = key;
+                    expected = q.lot;
+                }
+            }
+            const std::vector<int32_t> chosen = f.choose(rule, tool);
+            ASSERT_EQ(chosen.empty() ? 0 : chosen.front(), expected)
+                << "rule " << (&r - rules) << ", round " << round;
+        }
     }
 }
 

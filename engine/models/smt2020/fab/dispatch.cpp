@@ -10,8 +10,10 @@ RankedRule::RankedRule(std::vector<Rank> ranking, bool least_setup_first) {
     ranking.resize(std::min<std::size_t>(ranking.size(), 4));
     // A tool in its minimum run keeps to its setup while lots for it wait.
     parts_.push_back(Part::MinimumRun);
-    if (least_setup_first)
+    if (least_setup_first) {
         parts_.push_back(Part::SetupTime);
+        setup_time_part_ = true;
+    }
     for (const Rank r : ranking) {
         switch (r) {
         case Rank::HotLots:
@@ -37,45 +39,45 @@ RankedRule::RankedRule(std::vector<Rank> ranking, bool least_setup_first) {
         ++setup_parts_;
 }
 
-double RankedRule::part(Part p, const QueuedLot& lot, int slot, const ToolView& tool,
-                        const DispatchContext& context) const {
-    switch (p) {
-    case Part::MinimumRun:
-        return tool.min_run_left > 0 && lot.setup != kNoSetup && lot.setup != tool.min_run_setup;
-    case Part::SetupTime: {
+// Every figure a key may hold, worked out together: picking them by part with a switch cost
+// more in mispredicted jumps than working out the few it does not need.
+RankedRule::Figures RankedRule::figuresOf(const QueuedLot& lot, int slot, const ToolView& tool,
+                                          const DispatchContext& context) const {
+    Figures f{};
+    const bool needs_setup = lot.setup != kNoSetup;
+    f[index(Part::MinimumRun)] =
+        tool.min_run_left > 0 && needs_setup && lot.setup != tool.min_run_setup;
+    if (setup_time_part_) {
         const StepPlan& step = (*context.routes)[static_cast<std::size_t>(lot.route)]
                                    .steps[static_cast<std::size_t>(lot.step)];
-        return static_cast<double>(context.setups->changeTime(
+        f[index(Part::SetupTime)] = static_cast<double>(context.setups->changeTime(
             tool.setup, lot.setup, step.has_step_setup, step.step_setup));
     }
-    case Part::Slot:
-        return slot;
-    case Part::SameSetup:
-        return lot.setup != kNoSetup && lot.setup != tool.setup;
-    case Part::CriticalRatio:
-        return static_cast<double>(lot.due - context.now) / std::max(lot.remaining, 1.0);
-    case Part::Arrival:
-        return static_cast<double>(lot.arrived);
-    case Part::Lot:
-        return lot.lot;
-    }
-    return 0;
+    f[index(Part::Slot)] = slot;
+    f[index(Part::SameSetup)] = needs_setup && lot.setup != tool.setup;
+    if (!timeless_)
+        f[index(Part::CriticalRatio)] =
+            static_cast<double>(lot.due - context.now) / std::max(lot.remaining, 1.0);
+    f[index(Part::Arrival)] = static_cast<double>(lot.arrived);
+    f[index(Part::Lot)] = lot.lot;
+    return f;
 }
 
 RankedRule::Key RankedRule::keyOf(const QueuedLot& lot, int slot, const ToolView& tool,
                                   const DispatchContext& context) const {
+    const Figures f = figuresOf(lot, slot, tool, context);
     Key key{};
     for (std::size_t k = 0; k < parts_.size(); ++k)
-        key[k] = part(parts_[k], lot, slot, tool, context);
+        key[k] = f[index(parts_[k])];
     return key;
 }
 
-// Whether the lot's key is less than `best`, its parts worked out only up to the first that
-// differs.
+// Whether the lot's key is less than `best`.
 bool RankedRule::before(const QueuedLot& lot, int slot, const ToolView& tool,
                         const DispatchContext& context, const Key& best, std::size_t from) const {
+    const Figures f = figuresOf(lot, slot, tool, context);
     for (std::size_t k = from; k < parts_.size(); ++k) {
-        const double v = part(parts_[k], lot, slot, tool, context);
+        const double v = f[index(parts_[k])];
         if (v != best[k])
             return v < best[k];
     }
@@ -84,7 +86,7 @@ bool RankedRule::before(const QueuedLot& lot, int slot, const ToolView& tool,
 
 // The lot of the least key that the tool may take, or none.
 const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& tool,
-                                     const DispatchContext& context) const {
+                                     const DispatchContext& context) {
     const auto mayTake = [&tool](const QueuedLot& lot) {
         return lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool;
     };
@@ -99,6 +101,13 @@ const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& to
     // Without setups or the time, lots of one slot differ in their arrival and number alone:
     // the best of a slot is the least number among its first arrivals.
     const bool by_arrival = timeless_ && queue.withSetup() == 0;
+    // Lots of one setup share the parts before their own figures, which only the time could
+    // change: after the first to arrive of a setup in a slot, later ones cannot come first.
+    const bool by_setup = timeless_ && !setup_time_part_;
+    if (by_setup && seen_in_scan_.size() <= static_cast<std::size_t>(context.setups->count())) {
+        seen_in_scan_.resize(static_cast<std::size_t>(context.setups->count()) + 1, 0);
+        first_arrival_.resize(seen_in_scan_.size());
+    }
     for (int s = 0; s < kSlots; ++s) {
         const GroupQueue::Slot& slot = queue.slot(s);
         auto it = slot.begin();
@@ -126,9 +135,17 @@ const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& to
             return 0;
         };
         int plain_versus_best = best ? plainVersusBest() : -1;
+        ++slot_scan_;
         for (; it != slot.end(); ++it) {
             if (!mayTake(*it))
                 continue;
+            if (by_setup) {
+                const auto k = static_cast<std::size_t>(it->setup + 1);
+                if (seen_in_scan_[k] == slot_scan_ && first_arrival_[k] < it->arrived)
+                    continue;
+                seen_in_scan_[k] = slot_scan_;
+                first_arrival_[k] = it->arrived;
+            }
             if (it->setup != kNoSetup || best == nullptr) {
                 const QueuedLot* const was = best;
                 consider(*it, s);

@@ -83,15 +83,18 @@ private:
         Arrival,
         Lot
     };
-    double part(Part p, const QueuedLot& lot, int slot, const ToolView& tool,
-                const DispatchContext& context) const;
+    static constexpr std::size_t kParts = 7;
+    using Figures = std::array<double, kParts>; // by part
+    static constexpr std::size_t index(Part p) { return static_cast<std::size_t>(p); }
+    Figures figuresOf(const QueuedLot& lot, int slot, const ToolView& tool,
+                      const DispatchContext& context) const;
     Key keyOf(const QueuedLot& lot, int slot, const ToolView& tool,
               const DispatchContext& context) const;
     // Parts before `from` are known to be equal.
     bool before(const QueuedLot& lot, int slot, const ToolView& tool,
                 const DispatchContext& context, const Key& best, std::size_t from = 0) const;
     const QueuedLot* bestLot(const GroupQueue& queue, const ToolView& tool,
-                             const DispatchContext& context) const;
+                             const DispatchContext& context);
     bool formBatch(const DispatchContext& context, Job& job);
 
     std::vector<Part> parts_;
@@ -101,6 +104,12 @@ private:
     // The leading parts that depend on the slot and the setup alone: for a lot that needs no
     // setup, the slot, and nothing else.
     std::size_t setup_parts_ = 0;
+    // The setup time is a part: it depends on the step as well as the setup.
+    bool setup_time_part_ = false;
+    // Per setup + 1: the slot scan that last met it, and the first arrival it met there.
+    std::vector<uint64_t> seen_in_scan_;
+    std::vector<Ticks> first_arrival_;
+    uint64_t slot_scan_ = 0;
     std::vector<Candidate> candidates_; // reused: no allocation once warm
     std::vector<std::pair<int32_t, int32_t>> tried_;
 };

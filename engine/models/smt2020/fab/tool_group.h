@@ -30,9 +30,32 @@ struct QueuedLot {
     double remaining = 0; // mean process ticks left on its route
 };
 
+// One slot's lots in order of arrival. Dispatch takes mostly from the front, so the lots start
+// at an offset: a removal moves the fewer lots, those before it or those after it.
+class QueueSlot {
+public:
+    QueuedLot* begin() { return entries_.data() + head_; }
+    QueuedLot* end() { return entries_.data() + entries_.size(); }
+    const QueuedLot* begin() const { return entries_.data() + head_; }
+    const QueuedLot* end() const { return entries_.data() + entries_.size(); }
+    bool empty() const { return head_ == entries_.size(); }
+    std::size_t size() const { return entries_.size() - head_; }
+    const QueuedLot& operator[](std::size_t i) const { return entries_[head_ + i]; }
+    const QueuedLot& front() const { return entries_[head_]; }
+    const QueuedLot& back() const { return entries_.back(); }
+
+    void push_back(const QueuedLot& entry);
+    void insert(const QueuedLot* at, const QueuedLot& entry);
+    void erase(const QueuedLot* at);
+
+private:
+    std::vector<QueuedLot> entries_; // the slot's lots from head_ on
+    std::size_t head_ = 0;
+};
+
 class GroupQueue {
 public:
-    using Slot = std::vector<QueuedLot>;
+    using Slot = QueueSlot;
 
     void add(const QueuedLot& entry, int slot);
     // Removes the lot's entry; false when it is not queued here.
@@ -53,7 +76,7 @@ public:
     int32_t dedicated() const { return dedicated_; }
 
 private:
-    void erase(Slot& s, Slot::iterator it);
+    void erase(Slot& s, const QueuedLot* it);
 
     std::array<Slot, kSlots> slots_;
     int32_t size_ = 0;
