@@ -230,8 +230,14 @@ TEST(Dispatch, ChoosesTheLeastKeyOfEveryLotInRandomQueues) {
     };
     const char* const setup_names[] = {"", "A", "B"};
     for (const auto& r : rules) {
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 1000; ++round) {
             Fixture f;
+            // Three steps one lot at a time; the second has a setup time of its own.
+            for (int step : {1, 2})
+                f.model.routes[0].steps[step].per = smt2020::Step::Per::Lot;
+            f.model.routes[0].steps[1].has_setup_time = true;
+            f.model.routes[0].steps[1].setup_time = minutesToTicks(1);
+            f.routes[0] = planRoute(f.model.routes[0], *f.setups, true);
             RankedRule rule(r.ranking, r.least_setup_first);
             std::vector<std::pair<QueuedLot, int>> queued;
             // Numbers out of the order of queueing, so that ties of arrival go by number.
@@ -242,7 +248,7 @@ TEST(Dispatch, ChoosesTheLeastKeyOfEveryLotInRandomQueues) {
                 std::swap(numbers[i],
                           numbers[static_cast<std::size_t>(pick(static_cast<int>(i) + 1))]);
             for (const int32_t n : numbers) {
-                QueuedLot q = f.lot(n, pick(8), 0, setup_names[pick(3)]);
+                QueuedLot q = f.lot(n, pick(8), pick(3), setup_names[pick(3)]);
                 q.due = f.context.now + minutesToTicks(pick(2000));
                 q.remaining = 1 + pick(5000);
                 if (pick(10) == 0)
@@ -263,7 +269,7 @@ TEST(Dispatch, ChoosesTheLeastKeyOfEveryLotInRandomQueues) {
             tool.min_run_setup = f.setups->id(setup_names[1 + pick(2)]);
 
             const auto keyOf = [&](const QueuedLot& q, int slot) {
-                const StepPlan& step = f.routes[0].steps[0];
+                const StepPlan& step = f.routes[0].steps[static_cast<std::size_t>(q.step)];
                 std::vector<double> key{tool.min_run_left > 0 && q.setup != kNoSetup &&
                                                 q.setup != tool.min_run_setup
                                             ? 1.0

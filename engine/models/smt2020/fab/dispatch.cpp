@@ -102,12 +102,10 @@ const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& to
     // the best of a slot is the least number among its first arrivals.
     const bool by_arrival = timeless_ && queue.withSetup() == 0;
     // Lots of one setup share the parts before their own figures, which only the time could
-    // change: after the first to arrive of a setup in a slot, later ones cannot come first.
-    const bool by_setup = timeless_ && !setup_time_part_;
-    if (by_setup && seen_in_scan_.size() <= static_cast<std::size_t>(context.setups->count())) {
-        seen_in_scan_.resize(static_cast<std::size_t>(context.setups->count()) + 1, 0);
-        first_arrival_.resize(seen_in_scan_.size());
-    }
+    // change, and with the setup time a part, so do lots of one setup and step: after the first
+    // to arrive of them in a slot, later ones cannot come first.
+    if (timeless_ && first_of_setup_.size() <= static_cast<std::size_t>(context.setups->count()))
+        first_of_setup_.resize(static_cast<std::size_t>(context.setups->count()) + 1);
     for (int s = 0; s < kSlots; ++s) {
         const GroupQueue::Slot& slot = queue.slot(s);
         auto it = slot.begin();
@@ -139,12 +137,14 @@ const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& to
         for (; it != slot.end(); ++it) {
             if (!mayTake(*it))
                 continue;
-            if (by_setup) {
-                const auto k = static_cast<std::size_t>(it->setup + 1);
-                if (seen_in_scan_[k] == slot_scan_ && first_arrival_[k] < it->arrived)
+            if (timeless_) {
+                FirstOfSetup& first = first_of_setup_[static_cast<std::size_t>(it->setup + 1)];
+                if (first.scan != slot_scan_)
+                    first = {slot_scan_, it->arrived, it->route, it->step};
+                else if (first.arrived < it->arrived &&
+                         (!setup_time_part_ ||
+                          (first.route == it->route && first.step == it->step)))
                     continue;
-                seen_in_scan_[k] = slot_scan_;
-                first_arrival_[k] = it->arrived;
             }
             if (it->setup != kNoSetup || best == nullptr) {
                 const QueuedLot* const was = best;

@@ -106,9 +106,13 @@ private:
     std::size_t setup_parts_ = 0;
     // The setup time is a part: it depends on the step as well as the setup.
     bool setup_time_part_ = false;
-    // Per setup + 1: the slot scan that last met it, and the first arrival it met there.
-    std::vector<uint64_t> seen_in_scan_;
-    std::vector<Ticks> first_arrival_;
+    // Per setup + 1: the first lot of it that the slot scan numbered `scan` met.
+    struct FirstOfSetup {
+        uint64_t scan = 0;
+        Ticks arrived = 0;
+        int32_t route = 0, step = 0;
+    };
+    std::vector<FirstOfSetup> first_of_setup_;
     uint64_t slot_scan_ = 0;
     std::vector<Candidate> candidates_; // reused: no allocation once warm
     std::vector<std::pair<int32_t, int32_t>> tried_;
