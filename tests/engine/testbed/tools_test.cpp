@@ -26,8 +26,14 @@ TEST(ToolTimes, EachStateCountsUntilNow) {
     EXPECT_EQ(t.capacity, minutesToTicks(100));
     tool.clocks.resize(3);
     EXPECT_EQ(tool.pendingClock(), -1);
-    tool.clocks[1].pending = tool.clocks[2].pending = true;
+    tool.setPending(tool.clocks[2], true);
+    tool.setPending(tool.clocks[1], true);
+    tool.setPending(tool.clocks[1], true);
     EXPECT_EQ(tool.pendingClock(), 1);
+    tool.setPending(tool.clocks[1], false);
+    EXPECT_EQ(tool.pendingClock(), 2) << "set twice, served once";
+    tool.setPending(tool.clocks[2], false);
+    EXPECT_EQ(tool.pendingClock(), -1);
 }
 
 } // namespace

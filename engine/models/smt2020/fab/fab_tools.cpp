@@ -23,9 +23,11 @@ void Engine::addTool(int32_t group) {
     const auto& plans = calendars_[static_cast<std::size_t>(group)];
     // Staggered over the tools the group has from the start; later ones as its last.
     const int32_t n = std::max<int32_t>(g.active_tools, tool.index + 1);
-    for (std::size_t c = 0; c < plans.size(); ++c)
+    for (std::size_t c = 0; c < plans.size(); ++c) {
         tool.clocks.push_back(
             startClock(plans[c], static_cast<int32_t>(c), tool.index, n, now(), tool.rng));
+        tool.counts_wafers |= plans[c].kind == CalendarPlan::Kind::MaintenanceByWafers;
+    }
     tools.push_back(std::move(tool));
     g.tools.push_back(id);
     const Tool& added = tools.back();
@@ -175,13 +177,15 @@ void Engine::startJob(int32_t id, const Job& job) {
     t.enter(Tool::State::Working, now());
     t.setup_until = now() + setup;
     ++t.jobs;
-    for (CalendarClock& clock : t.clocks) {
-        const CalendarPlan& plan = planOf(t, clock);
-        if (plan.kind == CalendarPlan::Kind::MaintenanceByWafers) {
-            clock.wafers_left -= job.wafers;
-            if (clock.wafers_left <= 0) {
-                clock.pending = true;
-                clock.wafers_left += plan.interval_wafers;
+    if (t.counts_wafers) {
+        for (CalendarClock& clock : t.clocks) {
+            const CalendarPlan& plan = planOf(t, clock);
+            if (plan.kind == CalendarPlan::Kind::MaintenanceByWafers) {
+                clock.wafers_left -= job.wafers;
+                if (clock.wafers_left <= 0) {
+                    t.setPending(clock, true);
+                    clock.wafers_left += plan.interval_wafers;
+                }
             }
         }
     }
@@ -256,7 +260,7 @@ void Engine::calendarDue(int32_t id, int32_t c, Ticks due) {
     if (clock.next_due != due)
         return; // a clock restarted since
     const CalendarPlan& plan = planOf(t, clock);
-    clock.pending = true;
+    t.setPending(clock, true);
     if (plan.kind == CalendarPlan::Kind::MaintenanceByTime) {
         clock.next_due = due + plan.interval;
         loop.events().push(clock.next_due, Happening::ToolDown, id, c);
@@ -276,7 +280,7 @@ void Engine::interrupt(int32_t id, int32_t c) {
     Tool& t = tools[static_cast<std::size_t>(id)];
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
     const CalendarPlan& plan = planOf(t, clock);
-    clock.pending = false;
+    t.setPending(clock, false);
     const Ticks repair = plan.duration.sample(t.rng);
     t.setup_left = std::max<Ticks>(0, t.setup_until - now());
     t.interrupted = true;
@@ -302,7 +306,7 @@ void Engine::startDown(int32_t id, int32_t c) {
     Tool& t = tools[static_cast<std::size_t>(id)];
     CalendarClock& clock = t.clocks[static_cast<std::size_t>(c)];
     const CalendarPlan& plan = planOf(t, clock);
-    clock.pending = false;
+    t.setPending(clock, false);
     unmarkFree(id);
     t.enter(plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down, now());
     loop.events().push(now() + plan.duration.sample(t.rng), Happening::ToolUp, id, c);

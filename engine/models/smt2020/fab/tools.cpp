@@ -40,7 +40,7 @@ ToolTimes Tool::timesAt(Ticks now) const {
     return t;
 }
 
-int32_t Tool::pendingClock() const {
+int32_t Tool::firstPending() const {
     for (std::size_t i = 0; i < clocks.size(); ++i)
         if (clocks[i].pending)
             return static_cast<int32_t>(i);

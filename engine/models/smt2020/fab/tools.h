@@ -35,13 +35,23 @@ struct Tool {
     ToolTimes done; // closed states only
     RandomStream rng;
     std::vector<CalendarClock> clocks;
+    bool counts_wafers = false; // a clock counts the wafers it processes
 
     // Enters a state, adding the one it leaves to `done`.
     void enter(State next, Ticks now);
     // `done` with the current state counted up to `now`.
     ToolTimes timesAt(Ticks now) const;
     // The first calendar due and not yet served, -1 when none.
-    int32_t pendingClock() const;
+    int32_t pendingClock() const { return pending_clocks_ == 0 ? -1 : firstPending(); }
+    // A calendar falls due, or is served.
+    void setPending(CalendarClock& clock, bool pending) {
+        pending_clocks_ += static_cast<int32_t>(pending) - static_cast<int32_t>(clock.pending);
+        clock.pending = pending;
+    }
+
+private:
+    int32_t firstPending() const;
+    int32_t pending_clocks_ = 0; // kept apart, so that a free tool need not read its clocks
 };
 
 } // namespace corvex::testbed
