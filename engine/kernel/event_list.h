@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,14 +96,31 @@ public:
     }
 
 private:
+    template <typename T> struct CacheLineAllocator {
+        using value_type = T;
+        static constexpr std::align_val_t kAlign{64};
+        CacheLineAllocator() = default;
+        template <typename U> CacheLineAllocator(const CacheLineAllocator<U>&) {}
+        T* allocate(std::size_t n) {
+            return static_cast<T*>(::operator new(n * sizeof(T), kAlign));
+        }
+        void deallocate(T* p, std::size_t) { ::operator delete(p, kAlign); }
+        friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) {
+            return true;
+        }
+    };
+
+    // A 4-ary heap whose root sits at kRoot, so that the children of the node at p, from
+    // 4p - 8 on, start on a cache line.
     class Heap {
     public:
-        void reserve(std::size_t n) { heap_.reserve(n); }
-        bool empty() const { return heap_.empty(); }
-        std::size_t size() const { return heap_.size(); }
-        const Event& top() const { return heap_.front(); }
-        Ticks nextTime() const { return heap_.empty() ? kNever : heap_.front().time; }
-        void clear() { heap_.clear(); }
+        Heap() : heap_(kRoot) {}
+        void reserve(std::size_t n) { heap_.reserve(n + kRoot); }
+        bool empty() const { return heap_.size() == kRoot; }
+        std::size_t size() const { return heap_.size() - kRoot; }
+        const Event& top() const { return heap_[kRoot]; }
+        Ticks nextTime() const { return empty() ? kNever : heap_[kRoot].time; }
+        void clear() { heap_.resize(kRoot); }
 
         void push(const Event& e) {
             heap_.push_back(e);
@@ -113,15 +131,15 @@ private:
         // event then rises: it mostly belongs near the bottom, so this saves a comparison on
         // each level. Four children are compared in pairs, without a loop.
         Event pop() {
-            const Event top = heap_.front();
+            const Event top = heap_[kRoot];
             const Event last = heap_.back();
             heap_.pop_back();
             const std::size_t n = heap_.size();
-            if (n == 0)
+            if (n == kRoot)
                 return top;
-            std::size_t hole = 0;
+            std::size_t hole = kRoot;
             for (;;) {
-                const std::size_t first = 4 * hole + 1;
+                const std::size_t first = 4 * hole - 8;
                 if (first >= n)
                     break;
                 std::size_t best = first;
@@ -143,10 +161,12 @@ private:
         }
 
     private:
+        static constexpr std::size_t kRoot = 3;
+
         // Puts `e` into the hole, or above it while it comes before the parent.
         void rise(std::size_t hole, const Event& e) {
-            while (hole > 0) {
-                const std::size_t parent = (hole - 1) / 4;
+            while (hole > kRoot) {
+                const std::size_t parent = (hole - 4) / 4 + kRoot;
                 if (!e.before(heap_[parent]))
                     break;
                 heap_[hole] = heap_[parent];
@@ -155,7 +175,7 @@ private:
             heap_[hole] = e;
         }
 
-        std::vector<Event> heap_;
+        std::vector<Event, CacheLineAllocator<Event>> heap_;
     };
 
     Heap near_, far_;

@@ -34,6 +34,15 @@ private:
     uint64_t state_ = 0;
 };
 
+// std::llround, without the call into the maths library, for the durations drawn below: every
+// one is a tick count well inside the range where the fraction x - trunc(x) is exact.
+inline Ticks roundToTicks(double x) {
+    if (!(x >= 0 && x < 0x1.0p62))
+        return std::llround(x);
+    const auto whole = static_cast<Ticks>(x);
+    return whole + (x - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+}
+
 // A duration: constant (what the model files give today), exponential (breakdowns), or
 // uniform. Process times go through this type so that measured distributions can replace
 // the constants without touching the event loop.
@@ -54,9 +63,9 @@ struct Distribution {
         case Kind::Constant:
             return a;
         case Kind::Exponential:
-            return std::llround(-static_cast<double>(a) * std::log1p(-rng.uniform()));
+            return roundToTicks(-static_cast<double>(a) * std::log1p(-rng.uniform()));
         case Kind::Uniform:
-            return a + std::llround(rng.uniform() * static_cast<double>(b - a));
+            return a + roundToTicks(rng.uniform() * static_cast<double>(b - a));
         }
         return a;
     }

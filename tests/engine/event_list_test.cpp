@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -58,6 +59,18 @@ TEST(EventList, NumbersEveryEventOnceAndRefusesSubjectsItCannotHold) {
     const Event last = heap.pop();
     EXPECT_EQ(last.a, kMaxEventSubject);
     EXPECT_EQ(last.b, kMaxEventSubject);
+}
+
+TEST(Distributions, RoundToTicksRoundsAsLlround) {
+    for (const double x :
+         {0.0, 0.5, 1.5, 2.5, 0.49999999999999994, 0.5000000000000001, 7.4999999, 1e15 + 0.5,
+          4503599627370495.5, 9007199254740993.0, 0x1.0p61, -0.5, -2.5, -3.7})
+        EXPECT_EQ(roundToTicks(x), std::llround(x)) << x;
+    RandomStream rng(5);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = rng.uniform() * 1e7;
+        ASSERT_EQ(roundToTicks(x), std::llround(x)) << x;
+    }
 }
 
 TEST(Distributions, MeansAndBounds) {
