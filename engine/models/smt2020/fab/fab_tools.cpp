@@ -9,6 +9,16 @@ namespace corvex::testbed {
 namespace {
 constexpr uint64_t kToolStream = 2;
 constexpr int32_t kMaxTools = CORVEX_MAX_MACHINES;
+
+// A job's lots: mostly one, which a call into memmove would cost more than.
+void copyLots(std::vector<int32_t>& to, const std::vector<int32_t>& from) {
+    if (from.size() == 1) {
+        to.resize(1);
+        to[0] = from[0];
+    } else {
+        to.assign(from.begin(), from.end());
+    }
+}
 } // namespace
 
 void Engine::addTool(int32_t group) {
@@ -200,7 +210,7 @@ void Engine::startJob(int32_t id, const Job& job) {
     }
     JobRecord& r = jobs_[static_cast<std::size_t>(record)];
     r.tool = id;
-    r.job.lots.assign(job.lots.begin(), job.lots.end());
+    copyLots(r.job.lots, job.lots);
     r.job.route = job.route;
     r.job.step = job.step;
     r.job.wafers = job.wafers;
@@ -222,7 +232,7 @@ void Engine::jobDone(int32_t record, int32_t token) {
     const int32_t id = r.tool;
     const bool frees_tool = r.frees_tool;
     // The lots' next steps may start jobs, which may grow the records.
-    finishing_.assign(r.job.lots.begin(), r.job.lots.end());
+    copyLots(finishing_, r.job.lots);
     free_jobs_.push_back(record);
     --tools[static_cast<std::size_t>(id)].jobs;
     for (const int32_t number : finishing_)

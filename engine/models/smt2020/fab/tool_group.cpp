@@ -5,8 +5,9 @@
 namespace corvex::testbed {
 
 void QueueSlot::push_back(const QueuedLot& entry) {
-    // The room freed at the front is used before the entries grow.
-    if (head_ > 0 && entries_.size() == entries_.capacity()) {
+    // The room freed at the front is used before the entries grow, once it is half of them:
+    // each lot moved then was paid for by a removal.
+    if (entries_.size() == entries_.capacity() && head_ * 2 >= entries_.size()) {
         entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
