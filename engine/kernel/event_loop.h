@@ -57,6 +57,14 @@ public:
     void checkClockSoon() { work_to_clock_check_ = 1; }
     // A handler did the work of `work` events more in this one.
     void addWork(int64_t work) { work_to_clock_check_ -= work; }
+    // Whether the work done since the clock was last looked at calls for a look now. The loop
+    // asks between events; a handler with long work inside one event asks between its parts.
+    bool clockCheckDue() {
+        if (work_to_clock_check_ > 0)
+            return false;
+        work_to_clock_check_ = kWorkPerClockCheck;
+        return true;
+    }
 
     // Advances by up to `minutes`, not past the total time or a stop, and returns the whole
     // minutes advanced. Handlers: handle(const Event&), warmupEnded(), percentPassed(int),
@@ -94,10 +102,9 @@ public:
             ++events_handled_;
             if (stop_requested_)
                 break;
-            if (--work_to_clock_check_ <= 0) {
-                work_to_clock_check_ = kWorkPerClockCheck;
+            --work_to_clock_check_;
+            if (clockCheckDue())
                 handlers.checkClock();
-            }
         }
         running_ = false;
         if (!stop_requested_)

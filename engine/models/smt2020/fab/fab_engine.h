@@ -63,6 +63,8 @@ public:
     void runUntil(Ticks until);
     int32_t run(int32_t minutes, RunHooks& hooks);
     void handle(const BasicEvent<Happening>& e);
+    // Lets the caller's window have its yield when one is due.
+    void checkClock();
     Ticks now() const { return loop.now(); }
     bool setToolCount(int32_t group, int32_t tools);
     int32_t enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step, Ticks start);

@@ -80,10 +80,7 @@ struct PlainHandlers {
     void handle(const BasicEvent<Happening>& e) { engine.handle(e); }
     void warmupEnded() {}
     void percentPassed(int) {}
-    void checkClock() {
-        if (engine.pulse)
-            engine.pulse();
-    }
+    void checkClock() { engine.checkClock(); }
 };
 
 struct RunHandlers {
@@ -98,7 +95,7 @@ struct RunHandlers {
     }
     void warmupEnded() { hooks.warmupEnded(); }
     void percentPassed(int percent) { hooks.percentPassed(percent); }
-    void checkClock() { hooks.checkClock(); }
+    void checkClock() { engine.checkClock(); }
 };
 
 } // namespace
@@ -106,6 +103,13 @@ struct RunHandlers {
 void Engine::runUntil(Ticks until) {
     PlainHandlers handlers{*this};
     loop.advanceTo(handlers, until);
+}
+
+void Engine::checkClock() {
+    if (run_hooks != nullptr)
+        run_hooks->checkClock();
+    else if (pulse)
+        pulse();
 }
 
 int32_t Engine::run(int32_t minutes, RunHooks& hooks) {
@@ -182,6 +186,9 @@ void Engine::release(int32_t order) {
             finish(n);
         else
             arrive(n);
+        // Up to a thousand lots in one release: the clock is looked at between them.
+        if (loop.clockCheckDue())
+            checkClock();
     }
     ++plan.done;
     if (plan.more())
