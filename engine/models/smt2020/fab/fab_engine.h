@@ -53,7 +53,9 @@ struct JobRecord {
     bool running = false;
     Ticks due = 0;     // its JobDone
     int32_t token = 0; // of its current JobDone; a breakdown that stretches the job moves it
-    Job job;
+    // Its first lot in the record itself, which its JobDone reads anyway; a batch's others apart.
+    int32_t lot = 0;
+    std::vector<int32_t> batch;
 };
 
 class Engine {

@@ -9,16 +9,6 @@ namespace corvex::testbed {
 namespace {
 constexpr uint64_t kToolStream = 2;
 constexpr int32_t kMaxTools = CORVEX_MAX_MACHINES;
-
-// A job's lots: mostly one, which a call into memmove would cost more than.
-void copyLots(std::vector<int32_t>& to, const std::vector<int32_t>& from) {
-    if (from.size() == 1) {
-        to.resize(1);
-        to[0] = from[0];
-    } else {
-        to.assign(from.begin(), from.end());
-    }
-}
 } // namespace
 
 void Engine::addTool(int32_t group) {
@@ -210,10 +200,8 @@ void Engine::startJob(int32_t id, const Job& job) {
     }
     JobRecord& r = jobs_[static_cast<std::size_t>(record)];
     r.tool = id;
-    copyLots(r.job.lots, job.lots);
-    r.job.route = job.route;
-    r.job.step = job.step;
-    r.job.wafers = job.wafers;
+    r.lot = job.lots.front();
+    r.batch.assign(job.lots.begin() + 1, job.lots.end());
     r.frees_tool = times.tool == times.lot;
     r.running = true;
     r.due = now() + setup + times.lot;
@@ -232,7 +220,8 @@ void Engine::jobDone(int32_t record, int32_t token) {
     const int32_t id = r.tool;
     const bool frees_tool = r.frees_tool;
     // The lots' next steps may start jobs, which may grow the records.
-    copyLots(finishing_, r.job.lots);
+    finishing_.assign(1, r.lot);
+    finishing_.insert(finishing_.end(), r.batch.begin(), r.batch.end());
     free_jobs_.push_back(record);
     --tools[static_cast<std::size_t>(id)].jobs;
     for (const int32_t number : finishing_)
