@@ -71,10 +71,7 @@ void Optimiser::run(OptimiserEngine& engine, const ToolsetTables& tables, int32_
     if (view_.stopRequested())
         return;
     engine.reset();
-    first({objectiveOf(view_.economics(), engine.simulationInterval(), engine.warmUpTime(),
-                       firstWafers, tables_),
-           firstWafers, engine.wipMean(), engine.wipSpread()},
-          dataFilePath);
+    first(measure(engine, firstWafers), dataFilePath);
 
     const int32_t configurations = view_.iterations();
     for (int32_t k = 1; k < configurations; ++k) {
@@ -131,7 +128,8 @@ Acceptance Optimiser::conclude(int32_t iteration, const Measured& measured) {
     return acceptance;
 }
 
-Optimiser::Measured Optimiser::measure(const std::vector<RunFigures>& runs, int32_t warmUpTime) {
+Optimiser::Measured Optimiser::measure(const std::vector<RunFigures>& runs,
+                                       int32_t warmUpTime) const {
     // Means of integers are rounded as the WIP figures are: to the nearest, halves to even.
     const auto n = static_cast<long double>(runs.size());
     long double objectives = 0, wafers = 0;
@@ -147,13 +145,25 @@ Optimiser::Measured Optimiser::measure(const std::vector<RunFigures>& runs, int3
     measured.wafers = static_cast<int32_t>(std::rint(wafers / n));
     measured.wipMean /= static_cast<double>(runs.size());
     measured.wipSpread /= static_cast<double>(runs.size());
-    for (int32_t t = 0; t < tables_.count; ++t) {
-        long double usage = 0;
-        for (const RunFigures& run : runs)
-            usage += run.lastUse.at(static_cast<std::size_t>(t));
-        lastUse_[static_cast<std::size_t>(t)] = static_cast<int32_t>(std::rint(usage / n));
-    }
     return measured;
+}
+
+ToolsetTable Optimiser::meanUsage(const std::vector<RunFigures>& runs) const {
+    const auto n = static_cast<long double>(runs.size());
+    ToolsetTable usage{};
+    for (int32_t t = 0; t < tables_.count; ++t) {
+        long double sum = 0;
+        for (const RunFigures& run : runs)
+            sum += run.lastUse.at(static_cast<std::size_t>(t));
+        usage[static_cast<std::size_t>(t)] = static_cast<int32_t>(std::rint(sum / n));
+    }
+    return usage;
+}
+
+Optimiser::Measured Optimiser::measure(OptimiserEngine& engine, int32_t wafers) const {
+    return {objectiveOf(view_.economics(), engine.simulationInterval(), engine.warmUpTime(), wafers,
+                        tables_),
+            wafers, engine.wipMean(), engine.wipSpread()};
 }
 
 void Optimiser::round(RoundEngine& engine, int32_t k, int32_t size) {
@@ -174,7 +184,7 @@ void Optimiser::round(RoundEngine& engine, int32_t k, int32_t size) {
         if (conclude(k + j + 1, measured).better)
             engine.keepFinalOutput(c);
         // As in run(): the next rules look at the usage of the last configuration simulated.
-        tables_.lastUse = lastUse_;
+        tables_.lastUse = meanUsage(figures.at(c));
         wipMean_ = measured.wipMean;
         wipSpread_ = measured.wipSpread;
         view_.passEnded(k + j);
@@ -188,10 +198,7 @@ void Optimiser::pass(OptimiserEngine& engine, int32_t k) {
     engine.setMachineCounts(std::span<const int32_t>(tables_.candidate.data(),
                                                      static_cast<std::size_t>(tables_.count)));
     const int32_t wafers = engine.simulate(iteration);
-    const Measured measured{objectiveOf(view_.economics(), engine.simulationInterval(),
-                                        engine.warmUpTime(), wafers, tables_),
-                            wafers, engine.wipMean(), engine.wipSpread()};
-    const Acceptance acceptance = conclude(iteration, measured);
+    const Acceptance acceptance = conclude(iteration, measure(engine, wafers));
     if (acceptance.better)
         engine.finalOutput();
     if (view_.stopRequested())

@@ -155,7 +155,10 @@ private:
     void prepare(int32_t k, bool rules, double wipMean, double wipSpread);
     // The acceptance of the candidate, its row and its report.
     Acceptance conclude(int32_t iteration, const Measured& measured);
-    Measured measure(const std::vector<RunFigures>& runs, int32_t warmUpTime);
+    // The means over a configuration's replications; its figures on an engine just simulated.
+    Measured measure(const std::vector<RunFigures>& runs, int32_t warmUpTime) const;
+    Measured measure(OptimiserEngine& engine, int32_t wafers) const;
+    ToolsetTable meanUsage(const std::vector<RunFigures>& runs) const;
     void writeRow(int32_t iteration, const Measured& measured, AcceptCode code,
                   const ToolsetTable& counts);
 
@@ -168,7 +171,6 @@ private:
     long double probability_ = 0;
     int32_t currentObjective_ = 0;
     // Of the last configuration of a round.
-    ToolsetTable lastUse_{};
     double wipMean_ = 0;
     double wipSpread_ = 0;
 };

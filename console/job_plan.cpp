@@ -57,6 +57,13 @@ std::string withSeed(std::string_view commandLine, uint64_t seed) {
     return withFlagValue(commandLine, kSeedFlag, std::to_string(seed));
 }
 
+std::string replicationCommandLine(std::string_view commandLine, int replication) {
+    if (replication == 1)
+        return std::string(commandLine);
+    // Unsigned arithmetic: a seed near the top wraps around instead of overflowing.
+    return withSeed(commandLine, engineSeed(commandLine) + static_cast<uint64_t>(replication - 1));
+}
+
 std::string withFlagValue(std::string_view commandLine, std::string_view flag,
                           std::string_view value) {
     const auto span = valueSpan(commandLine, flag);
@@ -165,18 +172,18 @@ Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int
     };
     std::vector<batch::Job> jobs;
     std::vector<VariedValues> variedOf;
+    const std::vector<VariedValues> combinations = combinationsOf(variations);
     for (const batch::Job& line : lines)
-        for (VariedValues& combination : combinationsOf(variations)) {
+        for (const VariedValues& combination : combinations) {
             batch::Job job = line;
             job.number = static_cast<int>(jobs.size()) + 1;
             for (const auto& [flag, value] : combination)
                 job.commandLine = withFlagValue(job.commandLine, flag, value);
             jobs.push_back(std::move(job));
-            variedOf.push_back(std::move(combination));
+            variedOf.push_back(combination);
         }
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const batch::Job& job = jobs[j];
-        const uint64_t baseSeed = engineSeed(job.commandLine);
         const auto total = flags::totalSimulationTime(job.commandLine);
         const auto warmUp = flags::warmUpTime(job.commandLine);
         const auto name = flags::outputName(job.commandLine);
@@ -186,9 +193,8 @@ Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int
             task.replication = r;
             task.replications = replications;
             task.label = labelOf(job.number, r, replications);
-            // Unsigned arithmetic: a seed near the top wraps around instead of overflowing.
-            task.seed = baseSeed + static_cast<uint64_t>(r - 1);
-            task.commandLine = r == 1 ? job.commandLine : withSeed(job.commandLine, task.seed);
+            task.commandLine = replicationCommandLine(job.commandLine, r);
+            task.seed = engineSeed(task.commandLine);
             task.inputFolder = folderOf(folders.inputOption, job.inputFolder, folders.input);
             task.outputFolder = folderOf(folders.outputOption, job.outputFolder, folders.output);
             task.summaryFolder = task.outputFolder;

@@ -25,7 +25,10 @@ constexpr std::size_t kLongestEngineText = 255;
 uint64_t engineSeed(std::string_view commandLine);
 // The command line with that value replaced by `seed`, or " -seed N" appended when it has none.
 std::string withSeed(std::string_view commandLine, uint64_t seed);
-// The same for any flag that takes a value.
+// The command line of replication `replication` (from 1): the first keeps its seed, the others
+// run with the seeds after it.
+std::string replicationCommandLine(std::string_view commandLine, int replication);
+// The same as withSeed for any flag that takes a value.
 std::string withFlagValue(std::string_view commandLine, std::string_view flag,
                           std::string_view value);
 

@@ -209,10 +209,7 @@ public:
                 request.replication = r;
                 // Every round runs with the same seeds, so that configurations are compared on
                 // common random numbers; replication 1 keeps the command line's.
-                request.commandLine =
-                    r == 1 ? run_.commandLine
-                           : withSeed(run_.commandLine,
-                                      engineSeed(run_.commandLine) + static_cast<uint64_t>(r - 1));
+                request.commandLine = replicationCommandLine(run_.commandLine, r);
                 request.inputFolder = run_.inputFolder;
                 request.outputFolder = runFolder(requests_.size());
                 request.totalMinutes = run_.totalMinutes;
