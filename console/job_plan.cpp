@@ -244,6 +244,19 @@ Plan selectTasks(Plan plan, int onlyJob, int onlyReplication) {
     return selected;
 }
 
+namespace {
+
+std::string earlierReport(const Task& task) {
+    return task.outputFolder + "/" + task.outputName + ".out";
+}
+
+// A search without -out names its files "_opt.*", as the window does.
+std::string earlierSearch(const Task& task) {
+    return task.outputFolder + "/" + flags::outputName(task.commandLine).value + "_opt.data";
+}
+
+} // namespace
+
 std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask) {
     std::map<std::string, bool> moves; // by summary folder
     std::map<std::string, bool> continued;
@@ -254,8 +267,8 @@ std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId
             continue;
         if (std::filesystem::is_directory(task.summaryFolder + "/" + runId, ec)) {
             move = true;
-        } else if (!arrayTask && std::filesystem::exists(
-                                     task.outputFolder + "/" + task.outputName + ".out", ec)) {
+        } else if (!arrayTask && (std::filesystem::exists(earlierReport(task), ec) ||
+                                  std::filesystem::exists(earlierSearch(task), ec))) {
             const ReadRows read =
                 readSummaryCsv(readWholeFile(task.summaryFolder + "/summary.csv").value_or(""));
             if (std::any_of(read.rows.begin(), read.rows.end(),

@@ -243,8 +243,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Corvex5: %s\n", error.c_str());
     if (!flagCheck.errors.empty())
         return kExitBadInput;
-    if (options.mode == Mode::Optimise)
-        return runOptimisation(options, plan.tasks.front());
 
     const std::string runId = options.runId.empty() ? newRunId() : options.runId;
     const std::vector<std::string> runFolders =
@@ -263,6 +261,8 @@ int main(int argc, char** argv) {
                 shownText(std::filesystem::path(folder).parent_path().string(), 1000).c_str(),
                 shownText(folder, 1000).c_str());
     }
+    if (options.mode == Mode::Optimise)
+        return runOptimisation(options, plan.tasks.front());
     if (options.slurm) {
         std::error_code made;
         std::filesystem::create_directories(folders.output, made);

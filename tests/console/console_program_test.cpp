@@ -644,23 +644,29 @@ TEST_F(ConsoleProgram, ParallelSearchesRepeatAndReplicationsGiveTheMean) {
                         "each run once with seed 20201\r\n"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(root_ / "A/opt_opt.runs"));
+    // A second search of that name into the same folder keeps the first one's files.
+    const Finished again = run(first);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("holds reports of an earlier run"), std::string::npos) << again.out;
+    EXPECT_EQ(fileText(root_ / "A/opt_opt.data"), data);
 
     // The first configuration once with each seed, then twice: the objective is the mean.
     std::vector<std::array<long, 2>> rows;
     for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
              {"-seed", "20201"}, {"-seed", "20202"}, {"--replications", "2", "--jobs", "2"}}) {
+        const std::string folder = "R" + std::to_string(rows.size());
         std::vector<std::string> arguments = {"--optimise", "--quiet",       "--iterations", "1",
-                                              "--in",       CORVEX_DEMO_DIR, "--out",        "R",
+                                              "--in",       CORVEX_DEMO_DIR, "--out",        folder,
                                               "-t",         "20000",         "-out",         "opt"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const Finished f = run(arguments);
         ASSERT_EQ(f.exitCode, 0) << f.err;
-        rows.push_back(firstRow(fileText(root_ / "R/opt_opt.data")));
+        rows.push_back(firstRow(fileText(root_ / folder / "opt_opt.data")));
     }
     EXPECT_NE(rows[0][1], rows[1][1]) << "two seeds, one figure: the replications say nothing";
     EXPECT_EQ(rows[2][0], std::lrint((rows[0][0] + rows[1][0]) / 2.0));
     EXPECT_EQ(rows[2][1], std::lrint((rows[0][1] + rows[1][1]) / 2.0));
-    EXPECT_NE(fileText(root_ / "R/opt_opt.log")
+    EXPECT_NE(fileText(root_ / "R2/opt_opt.log")
                   .find("each run 2 times with seeds 20201 to 20202, the objective the mean"),
               std::string::npos);
 }
