@@ -97,10 +97,11 @@ Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& runFolders, i
                const std::string& batchFolder, const std::vector<Variation>& variations = {});
 
 // Reports of an earlier run are kept: when a task would replace a NAME.out (or an optimiser's
-// NAME_opt.data) in its folder and the folder's summary.csv has no row of this run, the run's tasks of that summary folder write into
-// the subfolder named after the run id. A folder of that name already there (made by the
-// submitter of an array job, or by this run before) is taken as the run's own. An array task
-// only follows the folder, so that it finds its submitter's plan. Returns the folders chosen.
+// NAME_opt.data) in its folder and the folder's summary.csv has no row of this run, the run's tasks
+// of that summary folder write into the subfolder named after the run id. A folder of that name
+// already there (made by the submitter of an array job, or by this run before) is taken as the
+// run's own. An array task only follows the folder, so that it finds its submitter's plan. Returns
+// the folders chosen.
 std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask);
 
 // Only the K-th job and the I-th replication (0: all), or an error when there is none such.
