@@ -36,8 +36,6 @@ public:
           warm_done_(warmup_ == 0), target_events_(target_events) {
         updateNextMark();
     }
-    BasicEventLoop(const BasicEventLoop&) = delete;
-    BasicEventLoop& operator=(const BasicEventLoop&) = delete;
 
     BasicEventList<Kind>& events() { return events_; }
     Ticks now() const { return now_; }

@@ -93,6 +93,12 @@ void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& to
 
 std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std::string& input_dir,
                                                const std::string& output_dir, Messenger messenger) {
+    const smt2020::Testbed model = readModel(options, input_dir, messenger);
+    return std::make_unique<TestbedRun>(options, model, output_dir, messenger);
+}
+
+smt2020::Testbed TestbedRun::readModel(const Options& options, const std::string& input_dir,
+                                       const Messenger& messenger) {
     if (options.use_plugin)
         throw ModelFileError("the dispatch plug-in (-d) does not dispatch an SMT2020 data set; "
                              "its tool groups follow the testbed's own rules");
@@ -126,7 +132,19 @@ std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std
     if (model.transports.empty() && options.testbed_reading.transport)
         messenger.status("Warning: fromto.txt of " + model.name +
                          " has no records: lots move between tool groups in no time");
-    return std::make_unique<TestbedRun>(options, model, output_dir, messenger);
+    return model;
+}
+
+std::unique_ptr<TestbedRun::Snapshot> TestbedRun::snapshot() const {
+    auto copy = std::make_unique<Snapshot>();
+    copy->fab_ = fab_.snapshot();
+    copy->kept_ = kept_;
+    return copy;
+}
+
+void TestbedRun::restore(const Snapshot& snapshot) {
+    fab_.restore(*snapshot.fab_);
+    kept_ = snapshot.kept_;
 }
 
 TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
@@ -135,15 +153,15 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
       fab_(model, settingsFor(options)) {
     total_ = minutesToTicks(options_.total_minutes);
     warmup_ = minutesToTicks(options_.warmup_minutes);
-    warm_done_ = warmup_ == 0;
+    kept_.warm_done = warmup_ == 0;
     for (const smt2020::Part& part : model.parts) {
         processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
         products_.push_back(nameNumber(part.product));
     }
     const auto groups = static_cast<std::size_t>(fab_.groupCount());
-    warm_.resize(groups);
-    recent_.resize(groups);
-    recent_tools_.resize(groups);
+    kept_.warm.resize(groups);
+    kept_.recent.resize(groups);
+    kept_.recent_tools.resize(groups);
 }
 
 void TestbedRun::refused(const std::string& what) const {
@@ -157,24 +175,24 @@ int32_t TestbedRun::simulate(int32_t minutes) {
         warnOfWarmup(results::warmupWarning(warmup_, total_, fab_.startingWip()));
     for (int32_t g = 0; g < fab_.groupCount(); ++g) {
         const auto i = static_cast<std::size_t>(g);
-        recent_[i] = fab_.groupTimes(g);
-        recent_tools_[i].resize(static_cast<std::size_t>(fab_.toolCount(g)));
+        kept_.recent[i] = fab_.groupTimes(g);
+        kept_.recent_tools[i].resize(static_cast<std::size_t>(fab_.toolCount(g)));
         for (int32_t t = 0; t < fab_.toolCount(g); ++t)
-            recent_tools_[i][static_cast<std::size_t>(t)] = fab_.toolTimes(g, t);
+            kept_.recent_tools[i][static_cast<std::size_t>(t)] = fab_.toolTimes(g, t);
     }
     messenger_.restartYieldClock();
     const int32_t advanced = fab_.run(minutes, *this);
-    if (fab_.elapsedMinutes() >= options_.total_minutes && !end_reported_) {
-        end_reported_ = true;
+    if (fab_.elapsedMinutes() >= options_.total_minutes && !kept_.end_reported) {
+        kept_.end_reported = true;
         messenger_.endOfRun(fab_.elapsedMinutes(), fab_.finished(), fab_.wip());
     }
     return advanced;
 }
 
 void TestbedRun::warmupEnded() {
-    warm_done_ = true;
+    kept_.warm_done = true;
     for (int32_t g = 0; g < fab_.groupCount(); ++g)
-        warm_[static_cast<std::size_t>(g)] = fab_.groupTimes(g);
+        kept_.warm[static_cast<std::size_t>(g)] = fab_.groupTimes(g);
 }
 
 void TestbedRun::percentPassed(int percent) {
@@ -182,12 +200,12 @@ void TestbedRun::percentPassed(int percent) {
 }
 
 void TestbedRun::lotsChanged() {
-    if (fab_.lotLimitReached() && !lot_limit_reported_) {
-        lot_limit_reported_ = true;
+    if (fab_.lotLimitReached() && !kept_.lot_limit_reported) {
+        kept_.lot_limit_reported = true;
         messenger_.status(lotLimitText());
     }
-    while (announced_ < fab_.finished())
-        reportOutput(clampToInt32(announced_++));
+    while (kept_.announced < fab_.finished())
+        reportOutput(clampToInt32(kept_.announced++));
 }
 
 void TestbedRun::checkClock() {
@@ -196,10 +214,10 @@ void TestbedRun::checkClock() {
 
 bool TestbedRun::lotQueued(int32_t number, int32_t step, int32_t group, int32_t waiting) {
     const std::string met =
-        stop_.metBy(number, processOf(fab_.lot(number).part), step, group, waiting);
+        kept_.stop.metBy(number, processOf(fab_.lot(number).part), step, group, waiting);
     if (met.empty())
         return false;
-    stop_ = {};
+    kept_.stop = {};
     fab_.watchQueues(false);
     messenger_.status(stopMetText(fab_.now(), met));
     return true;
@@ -267,22 +285,22 @@ int32_t TestbedRun::usePercent(const testbed::ToolTimes& now, const testbed::Too
 }
 
 int32_t TestbedRun::lastUse(int32_t toolset) const {
-    if (toolset < 0 || toolset >= toolsetCount() || !warm_done_ || fab_.now() <= warmup_)
+    if (toolset < 0 || toolset >= toolsetCount() || !kept_.warm_done || fab_.now() <= warmup_)
         return 0;
-    return usePercent(fab_.groupTimes(toolset), warm_[static_cast<std::size_t>(toolset)]);
+    return usePercent(fab_.groupTimes(toolset), kept_.warm[static_cast<std::size_t>(toolset)]);
 }
 
 int32_t TestbedRun::recentUse(int32_t toolset) const {
     if (toolset < 0 || toolset >= toolsetCount())
         return 0;
-    return usePercent(fab_.groupTimes(toolset), recent_[static_cast<std::size_t>(toolset)]);
+    return usePercent(fab_.groupTimes(toolset), kept_.recent[static_cast<std::size_t>(toolset)]);
 }
 
 int32_t TestbedRun::recentMachineUse(int32_t toolset, int32_t machine) const {
     if (toolset < 0 || toolset >= toolsetCount() || machine < 0 ||
         machine >= fab_.toolCount(toolset))
         return 0;
-    const auto& tools = recent_tools_[static_cast<std::size_t>(toolset)];
+    const auto& tools = kept_.recent_tools[static_cast<std::size_t>(toolset)];
     const testbed::ToolTimes since = static_cast<std::size_t>(machine) < tools.size()
                                          ? tools[static_cast<std::size_t>(machine)]
                                          : testbed::ToolTimes{};
@@ -330,7 +348,7 @@ void TestbedRun::setStop(int32_t mode, int32_t a, int32_t b) {
         messenger_.status(unknownStopModeText(mode));
         return;
     }
-    stop_ = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};
+    kept_.stop = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};
     fab_.watchQueues(mode != 0);
 }
 
@@ -354,11 +372,11 @@ bool TestbedRun::writeFinalOutput() {
 }
 
 bool TestbedRun::writeLotStatus() {
-    const int32_t number = lot_status_files_;
+    const int32_t number = kept_.lot_status_files;
     if (!writeReportAndTell(output_dir_, "corvex_" + std::to_string(number) + ".lstat",
                             testbedLotStatusText(*this, number), messenger_))
         return false;
-    ++lot_status_files_;
+    ++kept_.lot_status_files;
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     // Throws ModelFileError naming the file (and line) that cannot be used.
     static std::unique_ptr<TestbedRun> create(const Options& options, const std::string& input_dir,
                                               const std::string& output_dir, Messenger messenger);
+    // The data set as create() reads it, for callers that start many runs of it.
+    static smt2020::Testbed readModel(const Options& options, const std::string& input_dir,
+                                      const Messenger& messenger);
     TestbedRun(const Options& options, const smt2020::Testbed& model, std::string output_dir,
                Messenger messenger);
     TestbedRun(const TestbedRun&) = delete; // its fab calls back into it
@@ -69,6 +72,20 @@ public:
     bool writeFabStatus() override;
     bool writeProductStatus(int32_t product) override;
 
+    // Dispatch decisions handed to the caller (testbed::TestbedFab::handDecisions): simulate()
+    // stops at each, and decide() takes one and finishes the work its event left.
+    void handDecisions(std::vector<bool> groups, bool single_too) {
+        fab_.handDecisions(std::move(groups), single_too);
+    }
+    const testbed::Decision* decision() const { return fab_.decision(); }
+    bool decide(int32_t option) { return fab_.decide(option); }
+
+    // The whole run copied in memory: the fab and what this run keeps of it.
+    class Snapshot;
+    std::unique_ptr<Snapshot> snapshot() const;
+    // Back to a snapshot of this run or of another of the same data set and options.
+    void restore(const Snapshot& snapshot);
+
     // For reports, tests and benchmarks.
     const testbed::TestbedFab& fab() const { return fab_; }
     const Options& options() const { return options_; }
@@ -78,10 +95,23 @@ public:
     int32_t processOf(int32_t part) const { return processes_[static_cast<std::size_t>(part)]; }
     // A tool group's times at the end of the warm-up (zero before it ends).
     testbed::ToolTimes warmupTimes(int32_t group) const {
-        return warm_[static_cast<std::size_t>(group)];
+        return kept_.warm[static_cast<std::size_t>(group)];
     }
 
 private:
+    // What the run keeps of the fab beside it, copied with it by a snapshot.
+    struct Kept {
+        bool warm_done = false;
+        bool end_reported = false;
+        bool lot_limit_reported = false;
+        StopPoint stop;
+        int32_t lot_status_files = 0;
+        int64_t announced = 0;                  // finished lots told to the front end
+        std::vector<testbed::ToolTimes> warm;   // per tool group
+        std::vector<testbed::ToolTimes> recent; // per tool group
+        std::vector<std::vector<testbed::ToolTimes>> recent_tools; // per tool group and tool
+    };
+
     void refused(const std::string& what) const;
     // The loop's hooks.
     void warmupEnded() override;
@@ -99,15 +129,14 @@ private:
     std::vector<int32_t> products_;  // per part, as the front end numbers products
     Ticks total_ = 0;
     Ticks warmup_ = 0;
-    bool warm_done_ = false;
-    bool end_reported_ = false;
-    bool lot_limit_reported_ = false;
-    StopPoint stop_;
-    int32_t lot_status_files_ = 0;
-    int64_t announced_ = 0;                  // finished lots told to the front end
-    std::vector<testbed::ToolTimes> warm_;   // per tool group
-    std::vector<testbed::ToolTimes> recent_; // per tool group
-    std::vector<std::vector<testbed::ToolTimes>> recent_tools_; // per tool group and tool
+    Kept kept_;
+};
+
+class TestbedRun::Snapshot {
+private:
+    friend class TestbedRun;
+    std::unique_ptr<testbed::TestbedFab::Snapshot> fab_;
+    Kept kept_;
 };
 
 } // namespace corvex

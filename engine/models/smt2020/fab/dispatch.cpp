@@ -164,6 +164,17 @@ const QueuedLot* RankedRule::bestLot(const GroupQueue& queue, const ToolView& to
     return best;
 }
 
+void RankedRule::rankQueue(const GroupQueue& queue, const ToolView& tool,
+                           const DispatchContext& context) {
+    candidates_.clear();
+    for (int s = 0; s < kSlots; ++s)
+        for (const QueuedLot& lot : queue.slot(s))
+            if (lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool)
+                candidates_.push_back({keyOf(lot, s, tool, context), &lot});
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+}
+
 bool RankedRule::choose(const GroupQueue& queue, const ToolView& tool,
                         const DispatchContext& context, Job& job) {
     const QueuedLot* best = bestLot(queue, tool, context);
@@ -172,13 +183,7 @@ bool RankedRule::choose(const GroupQueue& queue, const ToolView& tool,
     const StepPlan& step = (*context.routes)[static_cast<std::size_t>(best->route)]
                                .steps[static_cast<std::size_t>(best->step)];
     if (step.batching()) {
-        candidates_.clear();
-        for (int s = 0; s < kSlots; ++s)
-            for (const QueuedLot& lot : queue.slot(s))
-                if (lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool)
-                    candidates_.push_back({keyOf(lot, s, tool, context), &lot});
-        std::sort(candidates_.begin(), candidates_.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+        rankQueue(queue, tool, context);
         return formBatch(context, job);
     }
     job.lots.assign(1, best->lot);
@@ -186,6 +191,22 @@ bool RankedRule::choose(const GroupQueue& queue, const ToolView& tool,
     job.step = best->step;
     job.wafers = best->wafers;
     return true;
+}
+
+void RankedRule::fillBatch(const Candidate& lead, const StepPlan& step, Job& job) const {
+    job.route = lead.lot->route;
+    job.step = lead.lot->step;
+    job.lots.clear();
+    job.wafers = 0;
+    for (const Candidate& c : candidates_) {
+        if (c.lot->route != job.route || c.lot->step != job.step)
+            continue;
+        // A lot larger than the maximum runs alone.
+        if (!job.lots.empty() && job.wafers + c.lot->wafers > step.batch_max)
+            continue;
+        job.lots.push_back(c.lot->lot);
+        job.wafers += c.lot->wafers;
+    }
 }
 
 // Candidates are sorted. Tries each route step in the order of its best lot: the lots of that
@@ -199,29 +220,50 @@ bool RankedRule::formBatch(const DispatchContext& context, Job& job) {
         tried_.push_back(route_step);
         const StepPlan& step = (*context.routes)[static_cast<std::size_t>(route_step.first)]
                                    .steps[static_cast<std::size_t>(route_step.second)];
-        job.route = route_step.first;
-        job.step = route_step.second;
         if (!step.batching()) { // a lot of another step at the same group runs alone
             job.lots.assign(1, lead.lot->lot);
+            job.route = route_step.first;
+            job.step = route_step.second;
             job.wafers = lead.lot->wafers;
             return true;
         }
-        job.lots.clear();
-        job.wafers = 0;
-        for (const Candidate& c : candidates_) {
-            if (c.lot->route != route_step.first || c.lot->step != route_step.second)
-                continue;
-            // A lot larger than the maximum runs alone.
-            if (!job.lots.empty() && job.wafers + c.lot->wafers > step.batch_max)
-                continue;
-            job.lots.push_back(c.lot->lot);
-            job.wafers += c.lot->wafers;
-        }
+        fillBatch(lead, step, job);
         if (job.wafers >= step.batch_min)
             return true;
     }
     job.lots.clear();
     return false;
+}
+
+// The same walk as choose() and formBatch(), keeping every job found instead of the first.
+void RankedRule::options(const GroupQueue& queue, const ToolView& tool,
+                         const DispatchContext& context, std::vector<Job>& jobs) {
+    rankQueue(queue, tool, context);
+    tried_.clear();
+    std::size_t found = 0;
+    for (const Candidate& lead : candidates_) {
+        const std::pair<int32_t, int32_t> route_step{lead.lot->route, lead.lot->step};
+        if (std::find(tried_.begin(), tried_.end(), route_step) != tried_.end())
+            continue;
+        tried_.push_back(route_step);
+        const StepPlan& step = (*context.routes)[static_cast<std::size_t>(route_step.first)]
+                                   .steps[static_cast<std::size_t>(route_step.second)];
+        if (found == jobs.size())
+            jobs.emplace_back(); // the vectors of earlier decisions are reused
+        Job& job = jobs[found];
+        if (step.batching()) {
+            fillBatch(lead, step, job);
+            if (job.wafers < step.batch_min)
+                continue;
+        } else {
+            job.lots.assign(1, lead.lot->lot);
+            job.route = route_step.first;
+            job.step = route_step.second;
+            job.wafers = lead.lot->wafers;
+        }
+        ++found;
+    }
+    jobs.resize(found);
 }
 
 std::unique_ptr<DispatchRule> makeRule(const smt2020::ToolGroup& group, Settings::Ranking ranking) {

@@ -35,20 +35,40 @@ struct DispatchContext {
     Ticks now = 0;
 };
 
-// The lots a tool takes together: one, or a batch of one route step.
-struct Job {
-    std::vector<int32_t> lots;
-    int32_t route = 0, step = 0, wafers = 0;
-};
-
 class DispatchRule {
 public:
     virtual ~DispatchRule() = default;
     // Fills `job` and returns true, or returns false: the tool waits.
     virtual bool choose(const GroupQueue& queue, const ToolView& tool,
                         const DispatchContext& context, Job& job) = 0;
+    // Every job the tool may take, the rule's own choice first and the others in its order:
+    // per route step its best lot alone, or its batch where the step batches and its minimum
+    // waits. Empty where choose() would wait.
+    virtual void options(const GroupQueue& queue, const ToolView& tool,
+                         const DispatchContext& context, std::vector<Job>& jobs) = 0;
     // Whether every tool of the group would choose alike from the queue as it is.
     virtual bool sameForEveryTool(const GroupQueue&) const { return false; }
+    // A copy for a snapshot of the fab: a rule keeps scratch state between calls.
+    virtual std::unique_ptr<DispatchRule> clone() const = 0;
+};
+
+// A group's rule, copied with the fab.
+class GroupRule {
+public:
+    GroupRule() = default;
+    explicit GroupRule(std::unique_ptr<DispatchRule> rule) : rule_(std::move(rule)) {}
+    GroupRule(GroupRule&&) = default;
+    GroupRule& operator=(GroupRule&&) = default;
+    GroupRule(const GroupRule& o) : rule_(o.rule_ ? o.rule_->clone() : nullptr) {}
+    GroupRule& operator=(const GroupRule& o) {
+        if (this != &o)
+            rule_ = o.rule_ ? o.rule_->clone() : nullptr;
+        return *this;
+    }
+    DispatchRule* operator->() const { return rule_.get(); }
+
+private:
+    std::unique_ptr<DispatchRule> rule_;
 };
 
 // Orders the queue by keys in turn, then forms the job from the best lot: a batch of its route
@@ -61,6 +81,11 @@ public:
     RankedRule(std::vector<smt2020::ToolGroup::Rank> ranking, bool least_setup_first);
     bool choose(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
                 Job& job) override;
+    void options(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
+                 std::vector<Job>& jobs) override;
+    std::unique_ptr<DispatchRule> clone() const override {
+        return std::make_unique<RankedRule>(*this);
+    }
 
     // No lot in the queue needs a setup or is dedicated: a lot's key ignores the tool.
     bool sameForEveryTool(const GroupQueue& queue) const override {
@@ -95,7 +120,11 @@ private:
                 const DispatchContext& context, const Key& best, std::size_t from = 0) const;
     const QueuedLot* bestLot(const GroupQueue& queue, const ToolView& tool,
                              const DispatchContext& context);
+    // Sorts the lots the tool may take into candidates_.
+    void rankQueue(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context);
     bool formBatch(const DispatchContext& context, Job& job);
+    // The batch of the step of `lead` from candidates_, as many lots as fit its maximum.
+    void fillBatch(const Candidate& lead, const StepPlan& step, Job& job) const;
 
     std::vector<Part> parts_;
     // No part depends on the time: in a queue where no lot needs a setup, the best lot of a

@@ -44,7 +44,20 @@ struct GroupState {
     std::vector<int32_t> tools; // every tool it ever had, by index in the group
     std::vector<int32_t> free;  // idle, active and up
     GroupQueue queue;
-    std::unique_ptr<DispatchRule> rule;
+    GroupRule rule;
+};
+
+// Work an event left undone when a decision handed to the caller stopped it, finished once the
+// caller has chosen, before the next event.
+struct Continuation {
+    enum class Kind : uint8_t {
+        StepDone,      // a: lot
+        ToolIdle,      // a: tool
+        DispatchGroup, // a: group
+        Release,       // a: order, b: its next lot of this release
+        ToolCount      // a: group, b: its next tool to look at
+    } kind = Kind::StepDone;
+    int32_t a = 0, b = 0;
 };
 
 struct JobRecord {
@@ -61,6 +74,9 @@ struct JobRecord {
 class Engine {
 public:
     Engine(const smt2020::Testbed& model, const Settings& settings);
+
+    Engine(const Engine&) = default;
+    Engine& operator=(const Engine&) = default;
 
     void runUntil(Ticks until);
     int32_t run(int32_t minutes, RunHooks& hooks);
@@ -95,11 +111,27 @@ public:
     bool watch_queues = false;
     RunHooks* run_hooks = nullptr; // inside run()
 
+    // Decisions handed to the caller.
+    std::vector<bool> deciding; // by group; empty: none
+    bool decide_single = false; // also a decision with one job to choose from
+    Decision decision;
+    bool decision_pending = false;
+    std::vector<Continuation> agenda; // the next to run last
+    bool decide(int32_t option);
+
+    // What research code reads beside the public face.
+    const std::vector<RoutePlan>& routes() const { return routes_; }
+    const SetupTable& setups() const { return setups_; }
+    const CalendarPlan& planOf(const Tool& tool, const CalendarClock& clock) const {
+        return calendars_[static_cast<std::size_t>(tool.group)]
+                         [static_cast<std::size_t>(clock.plan)];
+    }
+
 private:
     // Lots (testbed_fab.cpp).
     int32_t newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
                    std::string name, bool starting = false);
-    void release(int32_t order);
+    void release(int32_t order, int32_t from = 0);
     void queue(int32_t lot);
     void arrive(int32_t lot);
     void stepDone(int32_t lot);
@@ -109,6 +141,18 @@ private:
     void addTool(int32_t group);
     void dispatchGroup(int32_t group);
     bool tryStart(int32_t tool);
+    // The decision of a tool of a deciding group: handed to the caller, or taken when it has
+    // one job only. False when the tool finds no job.
+    bool offer(int32_t tool, GroupState& group, const DispatchContext& context);
+    // A frame left by a decision, for the work it had still to do.
+    void leave(Continuation c) { unwound_.push_back(c); }
+    // Moves the work the frames left onto the agenda, the deepest's first to run.
+    void settle() {
+        agenda.insert(agenda.end(), unwound_.rbegin(), unwound_.rend());
+        unwound_.clear();
+    }
+    void runAgenda();
+    void activateTools(int32_t group, std::size_t from);
     ToolView viewOf(int32_t tool) const;
     void startJob(int32_t tool, const Job& job);
     void jobDone(int32_t job, int32_t token);
@@ -117,10 +161,6 @@ private:
     void calendarDue(int32_t tool, int32_t clock, Ticks due);
     void startDown(int32_t tool, int32_t clock);
     void interrupt(int32_t tool, int32_t clock);
-    const CalendarPlan& planOf(const Tool& tool, const CalendarClock& clock) const {
-        return calendars_[static_cast<std::size_t>(tool.group)]
-                         [static_cast<std::size_t>(clock.plan)];
-    }
     void toolUp(int32_t tool, int32_t clock);
     void markFree(int32_t tool);
     void unmarkFree(int32_t tool);
@@ -134,9 +174,10 @@ private:
     TransportTable transport_;
     std::vector<JobRecord> jobs_;
     std::vector<int32_t> free_jobs_;
-    Job scratch_;                    // the job a rule chose
-    std::vector<ToolView> refused_;  // tools that found no job in the queue as it is
-    std::vector<int32_t> finishing_; // the lots of the job just done
+    Job scratch_;                       // the job a rule chose
+    std::vector<ToolView> refused_;     // tools that found no job in the queue as it is
+    std::vector<int32_t> finishing_;    // the lots of the job just done
+    std::vector<Continuation> unwound_; // left by the frames a decision stopped, deepest first
 };
 
 } // namespace corvex::testbed

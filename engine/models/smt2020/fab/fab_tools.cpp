@@ -83,8 +83,13 @@ void Engine::dispatchGroup(int32_t group) {
                 }
             }
         }
-        if (tryStart(g.free[first]))
+        if (tryStart(g.free[first])) {
+            if (decision_pending) {
+                leave({Continuation::Kind::DispatchGroup, group, 0});
+                return;
+            }
             continue;
+        }
         // The queue stays as it was until a tool starts: a tool that sees it as one that found
         // nothing would find nothing too.
         if (g.rule->sameForEveryTool(g.queue))
@@ -106,6 +111,10 @@ void Engine::dispatchGroup(int32_t group) {
         }
         if (!started)
             return;
+        if (decision_pending) {
+            leave({Continuation::Kind::DispatchGroup, group, 0});
+            return;
+        }
     }
 }
 
@@ -125,10 +134,64 @@ bool Engine::tryStart(int32_t id) {
     loop.addWork(1 + g.queue.size() / 16);
     if (dispatch_observer)
         dispatch_observer(tools[static_cast<std::size_t>(id)].group, id);
+    if (!deciding.empty() &&
+        deciding[static_cast<std::size_t>(tools[static_cast<std::size_t>(id)].group)])
+        return offer(id, g, context);
     if (!g.rule->choose(g.queue, viewOf(id), context, scratch_))
         return false;
     startJob(id, scratch_);
     return true;
+}
+
+bool Engine::offer(int32_t id, GroupState& g, const DispatchContext& context) {
+    g.rule->options(g.queue, viewOf(id), context, decision.jobs);
+    if (decision.jobs.empty())
+        return false;
+    if (decision.jobs.size() == 1 && !decide_single) {
+        startJob(id, decision.jobs.front());
+        return true;
+    }
+    decision.group = tools[static_cast<std::size_t>(id)].group;
+    decision.tool = id;
+    decision_pending = true;
+    if (loop.running())
+        loop.stop();
+    return true;
+}
+
+bool Engine::decide(int32_t option) {
+    if (!decision_pending || option < 0 || static_cast<std::size_t>(option) >= decision.jobs.size())
+        return false;
+    decision_pending = false;
+    startJob(decision.tool, decision.jobs[static_cast<std::size_t>(option)]);
+    runAgenda();
+    return true;
+}
+
+void Engine::runAgenda() {
+    while (!decision_pending && !agenda.empty()) {
+        const Continuation c = agenda.back();
+        agenda.pop_back();
+        switch (c.kind) {
+        case Continuation::Kind::StepDone:
+            stepDone(c.a);
+            break;
+        case Continuation::Kind::ToolIdle:
+            toolIdle(c.a);
+            break;
+        case Continuation::Kind::DispatchGroup:
+            dispatchGroup(c.a);
+            break;
+        case Continuation::Kind::Release:
+            release(c.a, c.b);
+            break;
+        case Continuation::Kind::ToolCount:
+            activateTools(c.a, static_cast<std::size_t>(c.b));
+            break;
+        }
+        if (decision_pending)
+            settle();
+    }
 }
 
 void Engine::startJob(int32_t id, const Job& job) {
@@ -176,6 +239,8 @@ void Engine::startJob(int32_t id, const Job& job) {
     unmarkFree(id);
     t.enter(Tool::State::Working, now());
     t.setup_until = now() + setup;
+    if (setup > 0)
+        t.last_setup = setup;
     ++t.jobs;
     if (t.counts_wafers) {
         for (CalendarClock& clock : t.clocks) {
@@ -224,8 +289,16 @@ void Engine::jobDone(int32_t record, int32_t token) {
     finishing_.insert(finishing_.end(), r.batch.begin(), r.batch.end());
     free_jobs_.push_back(record);
     --tools[static_cast<std::size_t>(id)].jobs;
-    for (const int32_t number : finishing_)
-        stepDone(number);
+    for (std::size_t k = 0; k < finishing_.size(); ++k) {
+        stepDone(finishing_[k]);
+        if (decision_pending) {
+            for (std::size_t rest = k + 1; rest < finishing_.size(); ++rest)
+                leave({Continuation::Kind::StepDone, finishing_[rest], 0});
+            if (frees_tool)
+                leave({Continuation::Kind::ToolIdle, id, 0});
+            return;
+        }
+    }
     if (frees_tool)
         toolIdle(id);
 }
@@ -331,14 +404,24 @@ void Engine::toolUp(int32_t id, int32_t c) {
 bool Engine::setToolCount(int32_t group, int32_t count) {
     if (group < 0 || group >= static_cast<int32_t>(groups.size()) || count < 0 || count > kMaxTools)
         return false;
+    if (decision_pending)
+        return false;
     GroupState& g = groups[static_cast<std::size_t>(group)];
     while (static_cast<int32_t>(g.tools.size()) < count)
         addTool(group);
     g.active_tools = count;
-    for (std::size_t k = 0; k < g.tools.size(); ++k) {
+    activateTools(group, 0);
+    settle();
+    return true;
+}
+
+// Tools from `from` on join or leave the group as its count says; then the group dispatches.
+void Engine::activateTools(int32_t group, std::size_t from) {
+    GroupState& g = groups[static_cast<std::size_t>(group)];
+    for (std::size_t k = from; k < g.tools.size(); ++k) {
         const int32_t id = g.tools[k];
         Tool& t = tools[static_cast<std::size_t>(id)];
-        const bool wanted = static_cast<int32_t>(k) < count;
+        const bool wanted = static_cast<int32_t>(k) < g.active_tools;
         if (wanted == t.active)
             continue;
         if (wanted) {
@@ -346,6 +429,10 @@ bool Engine::setToolCount(int32_t group, int32_t count) {
             t.active_since = now();
             if (t.state == Tool::State::Idle)
                 toolIdle(id);
+            if (decision_pending) {
+                leave({Continuation::Kind::ToolCount, group, static_cast<int32_t>(k + 1)});
+                return;
+            }
         } else {
             t.done.capacity += now() - t.active_since;
             t.active = false;
@@ -354,7 +441,6 @@ bool Engine::setToolCount(int32_t group, int32_t count) {
         }
     }
     dispatchGroup(group);
-    return true;
 }
 
 ToolTimes Engine::groupTimes(int32_t group) const {

@@ -51,7 +51,7 @@ Engine::Engine(const smt2020::Testbed& model, const Settings& s)
         group.cascading = tg.cascading;
         group.wake_least_setup = tg.wake_least_setup;
         group.setup_group = tg.setup_group;
-        group.rule = makeRule(tg, s.ranking);
+        group.rule = GroupRule(makeRule(tg, s.ranking));
         group.active_tools = tg.tools;
         groups.push_back(std::move(group));
         for (int32_t k = 0; k < tg.tools; ++k)
@@ -101,6 +101,8 @@ struct RunHandlers {
 } // namespace
 
 void Engine::runUntil(Ticks until) {
+    if (decision_pending)
+        return;
     PlainHandlers handlers{*this};
     loop.advanceTo(handlers, until);
 }
@@ -113,6 +115,8 @@ void Engine::checkClock() {
 }
 
 int32_t Engine::run(int32_t minutes, RunHooks& hooks) {
+    if (decision_pending)
+        return 0;
     RunHandlers handlers{*this, hooks};
     run_hooks = &hooks;
     const int32_t advanced = loop.run(handlers, minutes);
@@ -144,6 +148,8 @@ void Engine::handle(const BasicEvent<Happening>& e) {
         dispatchGroup(e.a);
         break;
     }
+    if (decision_pending)
+        settle();
 }
 
 int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks start, Ticks due,
@@ -170,9 +176,9 @@ int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks sta
     return number;
 }
 
-void Engine::release(int32_t order) {
+void Engine::release(int32_t order, int32_t from) {
     ReleasePlan& plan = releases_[static_cast<std::size_t>(order)];
-    for (int32_t i = 0; i < plan.lots_per_release; ++i) {
+    for (int32_t i = from; i < plan.lots_per_release; ++i) {
         if (lots.size() >= static_cast<std::size_t>(settings.max_lots)) {
             lot_limit_reached = true; // the order releases no more
             return;
@@ -186,6 +192,10 @@ void Engine::release(int32_t order) {
             finish(n);
         else
             arrive(n);
+        if (decision_pending) {
+            leave({Continuation::Kind::Release, order, i + 1});
+            return;
+        }
         // Up to a thousand lots in one release: the clock is looked at between them.
         if (loop.clockCheckDue())
             checkClock();
@@ -264,9 +274,9 @@ void Engine::finish(int32_t number) {
 
 int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
                          Ticks start) {
-    if (part < 0 || static_cast<std::size_t>(part) >= parts_.size() || wafers < 1 ||
-        wafers > 1000 || (priority != 10 && priority != 20 && priority != 30) || start > now() ||
-        lots.size() >= static_cast<std::size_t>(settings.max_lots))
+    if (decision_pending || part < 0 || static_cast<std::size_t>(part) >= parts_.size() ||
+        wafers < 1 || wafers > 1000 || (priority != 10 && priority != 20 && priority != 30) ||
+        start > now() || lots.size() >= static_cast<std::size_t>(settings.max_lots))
         return 0;
     const RoutePlan& route =
         routes_[static_cast<std::size_t>(parts_[static_cast<std::size_t>(part)].route)];
@@ -279,6 +289,7 @@ int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t
                              "Lot_" + std::to_string(lots.size() + 1));
     lots[static_cast<std::size_t>(n - 1)].step = step;
     arrive(n);
+    settle();
     return n;
 }
 
@@ -358,6 +369,36 @@ void TestbedFab::watchQueues(bool watch) {
 }
 Ticks TestbedFab::now() const {
     return engine_->now();
+}
+void TestbedFab::handDecisions(std::vector<bool> groups, bool single_too) {
+    groups.resize(engine_->groups.size(), false);
+    engine_->deciding = std::move(groups);
+    engine_->decide_single = single_too;
+}
+const Decision* TestbedFab::decision() const {
+    return engine_->decision_pending ? &engine_->decision : nullptr;
+}
+bool TestbedFab::decide(int32_t option) {
+    return engine_->decide(option);
+}
+
+TestbedFab::Snapshot::Snapshot() = default;
+TestbedFab::Snapshot::~Snapshot() = default;
+
+std::unique_ptr<TestbedFab::Snapshot> TestbedFab::snapshot() const {
+    auto copy = std::make_unique<Snapshot>();
+    copy->engine_ = std::make_unique<Engine>(*engine_);
+    copy->engine_->pulse = nullptr;
+    copy->engine_->dispatch_observer = nullptr;
+    return copy;
+}
+
+void TestbedFab::restore(const Snapshot& snapshot) {
+    auto pulse = std::move(engine_->pulse);
+    auto observer = std::move(engine_->dispatch_observer);
+    *engine_ = *snapshot.engine_;
+    engine_->pulse = std::move(pulse);
+    engine_->dispatch_observer = std::move(observer);
 }
 int32_t TestbedFab::wip() const {
     return engine_->in_fab;

@@ -64,6 +64,20 @@ struct LotInfo {
     Ticks start = 0, due = 0, finish = 0;
 };
 
+// The lots a tool takes together: one, or a batch of one route step.
+struct Job {
+    std::vector<int32_t> lots;
+    int32_t route = 0, step = 0, wafers = 0;
+};
+
+// A dispatch decision handed to the caller: a free tool of a group that decides outside the
+// engine, and the jobs it may take, the group's own rule's choice first.
+struct Decision {
+    int32_t group = -1;
+    int32_t tool = -1; // by its number in the fab
+    std::vector<Job> jobs;
+};
+
 class Engine;
 
 // What a run through the kernel's loop tells its owner between events.
@@ -112,6 +126,37 @@ public:
     // Told of each tool that asks its group's queue for a job; for tests.
     void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer);
     Ticks now() const;
+
+    // The groups (by index; empty: none) whose free tools hand their decisions to the caller.
+    // A run stops at each such decision that has more than one job to choose from (or any, with
+    // `single_too`) and goes on only once decide() has chosen; the engine still forms batches,
+    // sets up, keeps minimum runs and dedications. Other groups follow their own rules.
+    void handDecisions(std::vector<bool> groups, bool single_too = false);
+    // The decision a run stopped at; nullptr when none waits.
+    const Decision* decision() const;
+    // Starts the job `option` of the decision that waits and finishes the work its event left
+    // undone, which may stop at the next decision. False when none waits or `option` is no job
+    // of it.
+    bool decide(int32_t option);
+
+    // The whole state, random streams and a waiting decision included, copied in memory.
+    class Snapshot {
+    public:
+        Snapshot();
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        friend class TestbedFab;
+        std::unique_ptr<Engine> engine_;
+    };
+    std::unique_ptr<Snapshot> snapshot() const;
+    // Back to the snapshot's state, taken of this fab or of another of the same data set and
+    // settings. Hooks, pulse and observers stay this fab's.
+    void restore(const Snapshot& snapshot);
+    // Its state as it is, for research code that reads more than this face shows.
+    const Engine& state() const { return *engine_; }
 
     int32_t wip() const;                       // lots in the fab
     int32_t waiting(int32_t group) const;      // lots queued at a group

@@ -31,6 +31,7 @@ struct Tool {
     int32_t free_token = 0;   // of that ToolFree; a breakdown that stretches the job moves it
     bool interrupted = false; // down in the middle of a job, which goes on after the repair
     Ticks setup_left = 0;     // of that job's setup
+    Ticks last_setup = 0;     // the length of its latest setup that took time
     Ticks active_since = 0;
     ToolTimes done; // closed states only
     RandomStream rng;
