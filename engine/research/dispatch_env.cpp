@@ -133,10 +133,6 @@ constexpr double kTicksPerHour = 60.0 * kTicksPerMinute;
 constexpr double kTicksPerSecond = kTicksPerMinute / 60.0;
 constexpr double kTicksPerDay = 1440.0 * kTicksPerMinute;
 
-double criticalRatio(const testbed::QueuedLot& lot, Ticks now) {
-    return lot.remaining > 0 ? static_cast<double>(lot.due - now) / lot.remaining : 1.0;
-}
-
 } // namespace
 
 struct DispatchEnv::Shared {
@@ -315,7 +311,8 @@ void DispatchEnv::reset(std::optional<uint64_t> seed) {
     run_ = std::make_unique<TestbedRun>(options, shared_->model, "", Messenger());
     if (options.warmup_minutes > 0)
         run_->simulate(options.warmup_minutes);
-    run_->handDecisions(shared_->deciding, settings_.single_choices);
+    run_->handDecisions(shared_->deciding, settings_.single_choices,
+                        static_cast<std::size_t>(settings_.actions));
     terminated_ = false;
     decisions_ = 0;
     finished_seen_ = run_->fab().finished();
@@ -437,34 +434,6 @@ void DispatchEnv::observe() {
         observation_[at++] = static_cast<float>(v);
     }
 
-    // What every offered job's step has waiting for this tool.
-    struct StepWaiting {
-        int32_t lots = 0;
-        double cr_min = 0, cr_max = 0, cr_sum = 0;
-        Ticks waited_max = 0;
-        double waited_sum = 0;
-    };
-    std::vector<StepWaiting> waiting(static_cast<std::size_t>(offered_));
-    for (int s = 0; s < testbed::kSlots; ++s)
-        for (const testbed::QueuedLot& q : group.queue.slot(s)) {
-            if (q.dedicated_tool >= 0 && q.dedicated_tool != d->tool)
-                continue;
-            for (int32_t k = 0; k < offered_; ++k) {
-                const testbed::Job& job = d->jobs[static_cast<std::size_t>(k)];
-                if (job.route != q.route || job.step != q.step)
-                    continue;
-                StepWaiting& w = waiting[static_cast<std::size_t>(k)];
-                const double cr = criticalRatio(q, now);
-                w.cr_min = w.lots == 0 ? cr : std::min(w.cr_min, cr);
-                w.cr_max = w.lots == 0 ? cr : std::max(w.cr_max, cr);
-                w.cr_sum += cr;
-                w.waited_max = std::max(w.waited_max, now - q.arrived);
-                w.waited_sum += static_cast<double>(now - q.arrived);
-                ++w.lots;
-                break;
-            }
-        }
-
     const std::size_t width = shared_->per_job.size();
     for (int32_t k = 0; k < settings_.actions; ++k) {
         float* out = observation_.data() + at + static_cast<std::size_t>(k) * width;
@@ -475,7 +444,12 @@ void DispatchEnv::observe() {
         const testbed::Job& job = d->jobs[static_cast<std::size_t>(k)];
         const testbed::StepPlan& step = e.routes()[static_cast<std::size_t>(job.route)]
                                             .steps[static_cast<std::size_t>(job.step)];
-        const StepWaiting& w = waiting[static_cast<std::size_t>(k)];
+        const testbed::StepWaiting& w = d->waiting[static_cast<std::size_t>(k)];
+        const double remaining = e.routes()[static_cast<std::size_t>(job.route)]
+                                     .remaining[static_cast<std::size_t>(job.step)];
+        const auto ratio = [remaining, now](double due) {
+            return remaining > 0 ? (due - static_cast<double>(now)) / remaining : 1.0;
+        };
         const testbed::Lot& lead = e.lots[static_cast<std::size_t>(job.lots.front() - 1)];
         const bool needs_setup = step.setup != testbed::kNoSetup;
         for (std::size_t i = 0; i < width; ++i) {
@@ -500,22 +474,22 @@ void DispatchEnv::observe() {
                 break;
             }
             case Feature::CrMin:
-                v = w.cr_min;
+                v = ratio(static_cast<double>(w.first_due));
                 break;
             case Feature::CrMax:
-                v = w.cr_max;
+                v = ratio(static_cast<double>(w.last_due));
                 break;
             case Feature::CrMean:
-                v = w.lots > 0 ? w.cr_sum / w.lots : 0;
+                v = ratio(w.due_sum / w.lots);
                 break;
             case Feature::WaitedMaxHours:
-                v = static_cast<double>(w.waited_max) / kTicksPerHour;
+                v = static_cast<double>(now - w.first_arrival) / kTicksPerHour;
                 break;
             case Feature::WaitedMeanHours:
-                v = w.lots > 0 ? w.waited_sum / w.lots / kTicksPerHour : 0;
+                v = (static_cast<double>(now) - w.arrival_sum / w.lots) / kTicksPerHour;
                 break;
             case Feature::WaitedMaxSeconds:
-                v = static_cast<double>(w.waited_max) / kTicksPerSecond;
+                v = static_cast<double>(now - w.first_arrival) / kTicksPerSecond;
                 break;
             case Feature::StepsLeft:
                 v = static_cast<double>(
@@ -614,7 +588,8 @@ void DispatchEnv::restore(const Snapshot& s) {
     if (!run_) {
         Options options = shared_->options;
         run_ = std::make_unique<TestbedRun>(options, shared_->model, "", Messenger());
-        run_->handDecisions(shared_->deciding, settings_.single_choices);
+        run_->handDecisions(shared_->deciding, settings_.single_choices,
+                            static_cast<std::size_t>(settings_.actions));
     }
     run_->restore(*s.run_);
     seed_ = s.seed_;

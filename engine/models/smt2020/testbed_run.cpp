@@ -173,7 +173,10 @@ int32_t TestbedRun::simulate(int32_t minutes) {
         return 0;
     if (fab_.now() == 0)
         warnOfWarmup(results::warmupWarning(warmup_, total_, fab_.startingWip()));
-    for (int32_t g = 0; g < fab_.groupCount(); ++g) {
+    // After a decision the interval goes on: its usage still counts from where it began.
+    const bool resumed = kept_.decided;
+    kept_.decided = false;
+    for (int32_t g = 0; !resumed && g < fab_.groupCount(); ++g) {
         const auto i = static_cast<std::size_t>(g);
         kept_.recent[i] = fab_.groupTimes(g);
         kept_.recent_tools[i].resize(static_cast<std::size_t>(fab_.toolCount(g)));
@@ -182,6 +185,7 @@ int32_t TestbedRun::simulate(int32_t minutes) {
     }
     messenger_.restartYieldClock();
     const int32_t advanced = fab_.run(minutes, *this);
+    kept_.decided = fab_.decision() != nullptr;
     if (fab_.elapsedMinutes() >= options_.total_minutes && !kept_.end_reported) {
         kept_.end_reported = true;
         messenger_.endOfRun(fab_.elapsedMinutes(), fab_.finished(), fab_.wip());

@@ -74,8 +74,8 @@ public:
 
     // Dispatch decisions handed to the caller (testbed::TestbedFab::handDecisions): simulate()
     // stops at each, and decide() takes one and finishes the work its event left.
-    void handDecisions(std::vector<bool> groups, bool single_too) {
-        fab_.handDecisions(std::move(groups), single_too);
+    void handDecisions(std::vector<bool> groups, bool single_too, std::size_t limit) {
+        fab_.handDecisions(std::move(groups), single_too, limit);
     }
     const testbed::Decision* decision() const { return fab_.decision(); }
     bool decide(int32_t option) { return fab_.decide(option); }
@@ -106,9 +106,10 @@ private:
         bool lot_limit_reported = false;
         StopPoint stop;
         int32_t lot_status_files = 0;
-        int64_t announced = 0;                  // finished lots told to the front end
-        std::vector<testbed::ToolTimes> warm;   // per tool group
-        std::vector<testbed::ToolTimes> recent; // per tool group
+        int64_t announced = 0; // finished lots told to the front end
+        bool decided = false;  // the last interval stopped at a decision handed to the caller
+        std::vector<testbed::ToolTimes> warm;                      // per tool group
+        std::vector<testbed::ToolTimes> recent;                    // per tool group
         std::vector<std::vector<testbed::ToolTimes>> recent_tools; // per tool group and tool
     };
 

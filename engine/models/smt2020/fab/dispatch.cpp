@@ -235,32 +235,85 @@ bool RankedRule::formBatch(const DispatchContext& context, Job& job) {
     return false;
 }
 
-// The same walk as choose() and formBatch(), keeping every job found instead of the first.
+// The same walk as choose() and formBatch(), keeping the jobs found instead of the first: route
+// steps in the order of their best lot, each step's lots sorted only where it batches.
 void RankedRule::options(const GroupQueue& queue, const ToolView& tool,
-                         const DispatchContext& context, std::vector<Job>& jobs) {
-    rankQueue(queue, tool, context);
-    tried_.clear();
+                         const DispatchContext& context, std::size_t limit, std::vector<Job>& jobs,
+                         std::vector<StepWaiting>& waiting) {
+    const std::vector<RoutePlan>& routes = *context.routes;
+    if (route_first_.size() != routes.size()) {
+        route_first_.clear();
+        std::size_t steps = 0;
+        for (const RoutePlan& route : routes) {
+            route_first_.push_back(steps);
+            steps += route.steps.size();
+        }
+        step_marks_.assign(steps, {});
+    }
+    const auto mayTake = [&tool](const QueuedLot& lot) {
+        return lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool;
+    };
+    ++options_scan_;
+    leads_.clear();
+    lead_waiting_.clear();
+    for (int s = 0; s < kSlots; ++s)
+        for (const QueuedLot& lot : queue.slot(s)) {
+            if (!mayTake(lot))
+                continue;
+            StepMark& mark = step_marks_[route_first_[static_cast<std::size_t>(lot.route)] +
+                                         static_cast<std::size_t>(lot.step)];
+            if (mark.scan != options_scan_) {
+                mark = {options_scan_, leads_.size(), s};
+                leads_.push_back({keyOf(lot, s, tool, context), &lot});
+                lead_waiting_.emplace_back().add(lot.arrived, lot.due);
+                continue;
+            }
+            lead_waiting_[mark.lead].add(lot.arrived, lot.due);
+            // Without the time in the key, lots of one step and slot differ only in arrival
+            // and number, and a slot keeps its lots in order of arrival.
+            Candidate& lead = leads_[mark.lead];
+            if (timeless_ && mark.slot == s && lead.lot->arrived < lot.arrived)
+                continue;
+            const Key key = keyOf(lot, s, tool, context);
+            if (key < lead.key) {
+                lead = {key, &lot};
+                mark.slot = s;
+            }
+        }
+    lead_order_.resize(leads_.size());
+    for (std::size_t i = 0; i < lead_order_.size(); ++i)
+        lead_order_[i] = i;
+    std::sort(lead_order_.begin(), lead_order_.end(),
+              [this](std::size_t a, std::size_t b) { return leads_[a].key < leads_[b].key; });
     std::size_t found = 0;
-    for (const Candidate& lead : candidates_) {
-        const std::pair<int32_t, int32_t> route_step{lead.lot->route, lead.lot->step};
-        if (std::find(tried_.begin(), tried_.end(), route_step) != tried_.end())
-            continue;
-        tried_.push_back(route_step);
-        const StepPlan& step = (*context.routes)[static_cast<std::size_t>(route_step.first)]
-                                   .steps[static_cast<std::size_t>(route_step.second)];
+    waiting.clear();
+    for (const std::size_t l : lead_order_) {
+        if (found == limit)
+            break;
+        const Candidate& lead = leads_[l];
+        const StepPlan& step = routes[static_cast<std::size_t>(lead.lot->route)]
+                                   .steps[static_cast<std::size_t>(lead.lot->step)];
         if (found == jobs.size())
             jobs.emplace_back(); // the vectors of earlier decisions are reused
         Job& job = jobs[found];
         if (step.batching()) {
+            candidates_.clear();
+            for (int s = 0; s < kSlots; ++s)
+                for (const QueuedLot& lot : queue.slot(s))
+                    if (mayTake(lot) && lot.route == lead.lot->route && lot.step == lead.lot->step)
+                        candidates_.push_back({keyOf(lot, s, tool, context), &lot});
+            std::sort(candidates_.begin(), candidates_.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
             fillBatch(lead, step, job);
             if (job.wafers < step.batch_min)
                 continue;
         } else {
             job.lots.assign(1, lead.lot->lot);
-            job.route = route_step.first;
-            job.step = route_step.second;
+            job.route = lead.lot->route;
+            job.step = lead.lot->step;
             job.wafers = lead.lot->wafers;
         }
+        waiting.push_back(lead_waiting_[l]);
         ++found;
     }
     jobs.resize(found);

@@ -41,11 +41,13 @@ public:
     // Fills `job` and returns true, or returns false: the tool waits.
     virtual bool choose(const GroupQueue& queue, const ToolView& tool,
                         const DispatchContext& context, Job& job) = 0;
-    // Every job the tool may take, the rule's own choice first and the others in its order:
-    // per route step its best lot alone, or its batch where the step batches and its minimum
-    // waits. Empty where choose() would wait.
+    // The jobs the tool may take, at most `limit`, the rule's own choice first and the others
+    // in its order: per route step its best lot alone, or its batch where the step batches and
+    // its minimum waits. Empty where choose() would wait.
+    // `waiting` gets, per job, what waits for its step.
     virtual void options(const GroupQueue& queue, const ToolView& tool,
-                         const DispatchContext& context, std::vector<Job>& jobs) = 0;
+                         const DispatchContext& context, std::size_t limit, std::vector<Job>& jobs,
+                         std::vector<StepWaiting>& waiting) = 0;
     // Whether every tool of the group would choose alike from the queue as it is.
     virtual bool sameForEveryTool(const GroupQueue&) const { return false; }
     // A copy for a snapshot of the fab: a rule keeps scratch state between calls.
@@ -82,7 +84,8 @@ public:
     bool choose(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
                 Job& job) override;
     void options(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
-                 std::vector<Job>& jobs) override;
+                 std::size_t limit, std::vector<Job>& jobs,
+                 std::vector<StepWaiting>& waiting) override;
     std::unique_ptr<DispatchRule> clone() const override {
         return std::make_unique<RankedRule>(*this);
     }
@@ -144,6 +147,18 @@ private:
     std::vector<FirstOfSetup> first_of_setup_;
     uint64_t slot_scan_ = 0;
     std::vector<Candidate> candidates_; // reused: no allocation once warm
+    // options(): the best lot of each route step, found by the step's place among all routes'.
+    struct StepMark {
+        uint64_t scan = 0;
+        std::size_t lead = 0; // in leads_
+        int slot = 0;         // of the lead
+    };
+    std::vector<std::size_t> route_first_; // of each route's steps in step_marks_
+    std::vector<StepMark> step_marks_;
+    std::vector<Candidate> leads_;
+    std::vector<StepWaiting> lead_waiting_; // by the order of leads_ before sorting
+    std::vector<std::size_t> lead_order_;
+    uint64_t options_scan_ = 0;
     std::vector<std::pair<int32_t, int32_t>> tried_;
 };
 

@@ -112,8 +112,9 @@ public:
     RunHooks* run_hooks = nullptr; // inside run()
 
     // Decisions handed to the caller.
-    std::vector<bool> deciding; // by group; empty: none
-    bool decide_single = false; // also a decision with one job to choose from
+    std::vector<bool> deciding;                   // by group; empty: none
+    bool decide_single = false;                   // also a decision with one job to choose from
+    std::size_t decision_limit = std::size_t(-1); // jobs offered at most
     Decision decision;
     bool decision_pending = false;
     std::vector<Continuation> agenda; // the next to run last

@@ -144,7 +144,7 @@ bool Engine::tryStart(int32_t id) {
 }
 
 bool Engine::offer(int32_t id, GroupState& g, const DispatchContext& context) {
-    g.rule->options(g.queue, viewOf(id), context, decision.jobs);
+    g.rule->options(g.queue, viewOf(id), context, decision_limit, decision.jobs, decision.waiting);
     if (decision.jobs.empty())
         return false;
     if (decision.jobs.size() == 1 && !decide_single) {

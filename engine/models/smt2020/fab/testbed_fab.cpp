@@ -370,10 +370,11 @@ void TestbedFab::watchQueues(bool watch) {
 Ticks TestbedFab::now() const {
     return engine_->now();
 }
-void TestbedFab::handDecisions(std::vector<bool> groups, bool single_too) {
+void TestbedFab::handDecisions(std::vector<bool> groups, bool single_too, std::size_t limit) {
     groups.resize(engine_->groups.size(), false);
     engine_->deciding = std::move(groups);
     engine_->decide_single = single_too;
+    engine_->decision_limit = std::max<std::size_t>(limit, 1);
 }
 const Decision* TestbedFab::decision() const {
     return engine_->decision_pending ? &engine_->decision : nullptr;

@@ -8,6 +8,7 @@
 #include "models/smt2020/files/testbed.h"
 #include "results/run_observer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,12 +71,30 @@ struct Job {
     int32_t route = 0, step = 0, wafers = 0;
 };
 
+// The lots waiting for one route step that a tool may take: how many, and the spread of their
+// arrivals and due times.
+struct StepWaiting {
+    int32_t lots = 0;
+    Ticks first_arrival = 0, last_due = 0, first_due = 0;
+    double arrival_sum = 0, due_sum = 0;
+
+    void add(Ticks arrived, Ticks due) {
+        first_arrival = lots == 0 ? arrived : std::min(first_arrival, arrived);
+        first_due = lots == 0 ? due : std::min(first_due, due);
+        last_due = lots == 0 ? due : std::max(last_due, due);
+        arrival_sum += static_cast<double>(arrived);
+        due_sum += static_cast<double>(due);
+        ++lots;
+    }
+};
+
 // A dispatch decision handed to the caller: a free tool of a group that decides outside the
 // engine, and the jobs it may take, the group's own rule's choice first.
 struct Decision {
     int32_t group = -1;
     int32_t tool = -1; // by its number in the fab
     std::vector<Job> jobs;
+    std::vector<StepWaiting> waiting; // per job, of its step
 };
 
 class Engine;
@@ -130,8 +149,10 @@ public:
     // The groups (by index; empty: none) whose free tools hand their decisions to the caller.
     // A run stops at each such decision that has more than one job to choose from (or any, with
     // `single_too`) and goes on only once decide() has chosen; the engine still forms batches,
-    // sets up, keeps minimum runs and dedications. Other groups follow their own rules.
-    void handDecisions(std::vector<bool> groups, bool single_too = false);
+    // sets up, keeps minimum runs and dedications. Other groups follow their own rules. At most
+    // `limit` jobs are offered, the rule's choice always among them.
+    void handDecisions(std::vector<bool> groups, bool single_too = false,
+                       std::size_t limit = std::size_t(-1));
     // The decision a run stopped at; nullptr when none waits.
     const Decision* decision() const;
     // Starts the job `option` of the decision that waits and finishes the work its event left
