@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDALE_WERROR=ON \
-      -DBRINDALE_BUILD_TESTS=ON
+      -DBRINDALE_BUILD_TESTS=ON -DBRINDALE_PYTHON=ON
 cmake --build build -j "$jobs"
 if [ "${1:-}" = "--quick" ]; then
     exec ctest --test-dir build --output-on-failure -j "$jobs" -L quick
@@ -18,7 +18,7 @@ fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDALE_SANITIZE=ON \
-      -DBRINDALE_WERROR=ON -DBRINDALE_BUILD_TESTS=ON
+      -DBRINDALE_WERROR=ON -DBRINDALE_BUILD_TESTS=ON -DBRINDALE_PYTHON=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"

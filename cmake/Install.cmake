@@ -50,6 +50,33 @@ if(BRINDALE_GUI)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
+# The Python module where Debian's python3 finds it: lib/python3/dist-packages under /usr (the
+# Debian package), lib/python3.X/dist-packages under any other prefix. Decided when installing,
+# since `cmake --install --prefix` and CPack choose the prefix only then. The libraries the
+# module loads from its own folder are links into the private folder.
+if(BRINDALE_PYTHON)
+    set(python_version ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
+    install(CODE "
+        if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
+            set(BRINDALE_PYTHON_DIR lib/python3/dist-packages)
+        else()
+            set(BRINDALE_PYTHON_DIR lib/python${python_version}/dist-packages)
+        endif()
+    ")
+    install(TARGETS _corvex LIBRARY DESTINATION \${BRINDALE_PYTHON_DIR}/corvex)
+    install(FILES ${BRINDALE_PYTHON_FILES} DESTINATION \${BRINDALE_PYTHON_DIR}/corvex)
+    install(CODE "
+        set(package \${CMAKE_INSTALL_PREFIX}/\${BRINDALE_PYTHON_DIR}/corvex)
+        file(RELATIVE_PATH to_private \${package}
+             \${CMAKE_INSTALL_PREFIX}/${BRINDALE_INSTALL_PRIVATE})
+        foreach(library IN ITEMS libwmsg.so libTesmarin.so)
+            message(STATUS \"Installing: \$ENV{DESTDIR}\${package}/\${library}\")
+            file(CREATE_LINK \${to_private}/\${library} \$ENV{DESTDIR}\${package}/\${library}
+                 SYMBOLIC)
+        endforeach()
+    ")
+endif()
+
 # A Debian package: cpack -G DEB in the build folder.
 set(CPACK_PACKAGE_NAME brindale)
 set(CPACK_PACKAGE_VERSION 0.5.0)
@@ -61,6 +88,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "slurm-wlm, munge")
+if(BRINDALE_PYTHON)
+    # The module is built for one Python version, and makes its tables with numpy.
+    math(EXPR python_next "${Python3_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3 (>= ${python_version}), \
+python3 (<< ${Python3_VERSION_MAJOR}.${python_next}), python3-numpy")
+endif()
 # Our own libraries are found through the run path; dpkg-shlibdeps is told where they are.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 include(CPack)

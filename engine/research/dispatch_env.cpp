@@ -585,11 +585,11 @@ std::shared_ptr<const DispatchEnv::Snapshot> DispatchEnv::snapshot() const {
 void DispatchEnv::restore(const Snapshot& s) {
     if (s.shared_ != shared_ && s.shared_->key != shared_->key)
         throw ArgumentError("snapshot", "was taken of an environment with other settings");
-    if (!run_) {
+    // The run's options name its seed in the results.
+    if (!run_ || run_->options().seed != s.seed_) {
         Options options = shared_->options;
+        options.seed = s.seed_;
         run_ = std::make_unique<TestbedRun>(options, shared_->model, "", Messenger());
-        run_->handDecisions(shared_->deciding, settings_.single_choices,
-                            static_cast<std::size_t>(settings_.actions));
     }
     run_->restore(*s.run_);
     seed_ = s.seed_;

@@ -2,10 +2,12 @@
 # Installs the build into a temporary prefix and uses it as a user would: the console on the
 # demo fab from another folder, Brindale started offscreen until its window shows (by root, and
 # by another user, whose settings and model go to their own folders), then the Debian package.
-# Usage: install_test.sh BUILD_FOLDER WORK_FOLDER
+# With PYTHON, the Python module too, under that interpreter.
+# Usage: install_test.sh BUILD_FOLDER WORK_FOLDER [PYTHON]
 set -euo pipefail
 build=$1
 work=$2
+python=${3:-}
 rm -rf "$work"
 mkdir -p "$work"
 chmod 755 "$work"
@@ -22,6 +24,19 @@ cd "$work/elsewhere"
 for f in inst.out inst_summary.csv inst_lots.csv summary.csv; do
     [ -s "$work/run/$f" ] || fail "the installed Corvex5 wrote no $f"
 done
+
+# The module under a prefix other than /usr: found through PYTHONPATH, it runs the installed
+# demo model with the installed plug-in, from another folder.
+if [ -n "$python" ]; then
+    site=$(echo "$prefix"/lib/python3.*/dist-packages)
+    PYTHONPATH=$site "$python" -c "
+import corvex, sys
+sim = corvex.Simulation(sys.argv[1], '-t 20000 -d')
+sim.run()
+assert sim.figures()['lots_out'] > 0, sim.figures()
+" "$prefix/share/brindale/IN" >"$work/python.log" 2>&1 ||
+        fail "the installed Python module failed: $(cat "$work/python.log")"
+fi
 
 if [ -x "$prefix/bin/Brindale" ]; then
     export QT_QPA_PLATFORM=offscreen BRINDALE_QUIT_WHEN_SHOWN=1
@@ -61,4 +76,11 @@ for f in ./usr/bin/Corvex5 ./usr/bin/Brindale /libCorvex5.so /libTesmarin.so /sh
          ./usr/share/applications/brindale.desktop; do
     echo "$contents" | grep -q -- "$f" || fail "the package lacks $f"
 done
+if [ -n "$python" ]; then
+    for f in ./usr/lib/python3/dist-packages/corvex/__init__.py \
+             "./usr/lib/python3/dist-packages/corvex/libTesmarin.so -> "; do
+        echo "$contents" | grep -q -- "$f" || fail "the package lacks $f"
+    done
+    echo "$control" | grep -q "^Recommends:.*python3-numpy" || fail "no numpy recommendation: $control"
+fi
 echo "installed, run and packaged in $work"
