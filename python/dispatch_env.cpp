@@ -349,7 +349,10 @@ void bindDispatchEnv(py::module_& m) {
                                    return static_cast<double>(e.env().now()) / kTicksPerMinute;
                                })
         .def_property_readonly("decisions",
-                               [](const PyDispatchEnv& e) { return e.env().decisions(); });
+                               [](const PyDispatchEnv& e) { return e.env().decisions(); })
+        .def_property_readonly("tool_groups",
+                               [](const PyDispatchEnv& e) { return e.env().toolGroups(); })
+        .def_property_readonly("areas", [](const PyDispatchEnv& e) { return e.env().areas(); });
 
     py::class_<PyVectorEnv>(m, "VectorEnv",
                             "n DispatchEnv stepped together in C++ on every core; an environment "

@@ -286,14 +286,15 @@ DispatchEnv::DispatchEnv(const EnvSettings& settings) : settings_(settings) {
     }
     layout_ = layout;
     shared_ = std::move(shared);
-    observation_.assign(layout_.global.size() +
-                            layout_.per_job.size() * static_cast<std::size_t>(settings_.actions),
-                        0.0F);
+    p_.observation.assign(layout_.global.size() +
+                              layout_.per_job.size() * static_cast<std::size_t>(settings_.actions),
+                          0.0F);
 }
 
 DispatchEnv::DispatchEnv(const DispatchEnv& other)
-    : settings_(other.settings_), shared_(other.shared_), layout_(other.layout_),
-      observation_(other.observation_.size(), 0.0F) {}
+    : settings_(other.settings_), shared_(other.shared_), layout_(other.layout_) {
+    p_.observation.assign(other.p_.observation.size(), 0.0F);
+}
 
 DispatchEnv::~DispatchEnv() = default;
 
@@ -304,52 +305,52 @@ const TestbedRun& DispatchEnv::run() const {
 }
 
 void DispatchEnv::reset(std::optional<uint64_t> seed) {
-    seed_ = seed ? *seed : (run_ ? seed_ + 1 : settings_.seed);
+    p_.seed = seed ? *seed : (run_ ? p_.seed + 1 : settings_.seed);
     Options options = shared_->options;
-    options.seed = seed_;
+    options.seed = p_.seed;
     run_.reset();
     run_ = std::make_unique<TestbedRun>(options, shared_->model, "", Messenger());
     if (options.warmup_minutes > 0)
         run_->simulate(options.warmup_minutes);
     run_->handDecisions(shared_->deciding, settings_.single_choices,
                         static_cast<std::size_t>(settings_.actions));
-    terminated_ = false;
-    decisions_ = 0;
-    finished_seen_ = run_->fab().finished();
+    p_.terminated = false;
+    p_.decisions = 0;
+    p_.finished_seen = run_->fab().finished();
     advance();
 }
 
 double DispatchEnv::step(int64_t action) {
     if (!run_)
         throw StateError("step() before reset(): call reset() first");
-    if (terminated_)
+    if (p_.terminated)
         throw StateError("the run ended at minute " + std::to_string(run_->elapsedMinutes()) +
                          ": call reset() before the next step()");
     if (action < 0 || action >= settings_.actions)
         throw ArgumentError("action", "must be 0 to " + std::to_string(settings_.actions - 1) +
                                           ", not " + std::to_string(action));
-    if (action >= offered_)
-        throw ArgumentError("action", std::to_string(offered_) +
+    if (action >= p_.offered)
+        throw ArgumentError("action", std::to_string(p_.offered) +
                                           " jobs are offered at this decision (see "
                                           "info[\"action_mask\"]), so not " +
                                           std::to_string(action));
     run_->decide(static_cast<int32_t>(action));
-    ++decisions_;
+    ++p_.decisions;
     advance();
-    return rewardOf(step_figures_);
+    return rewardOf(p_.step_figures);
 }
 
 // Runs to the next decision or the end, and takes the figures and the observation there.
 void DispatchEnv::advance() {
-    offered_ = 0;
+    p_.offered = 0;
     for (;;) {
         if (const testbed::Decision* d = run_->decision()) {
-            offered_ = static_cast<int32_t>(
+            p_.offered = static_cast<int32_t>(
                 std::min<std::size_t>(d->jobs.size(), static_cast<std::size_t>(settings_.actions)));
             break;
         }
         if (run_->elapsedMinutes() >= shared_->options.total_minutes) {
-            terminated_ = true;
+            p_.terminated = true;
             break;
         }
         run_->simulate(std::numeric_limits<int32_t>::max());
@@ -357,14 +358,14 @@ void DispatchEnv::advance() {
     const testbed::TestbedFab& fab = run_->fab();
     StepFigures f;
     f.minute = static_cast<double>(fab.now()) / kTicksPerMinute;
-    for (; finished_seen_ < fab.finished(); ++finished_seen_) {
-        const testbed::LotInfo lot = fab.lot(fab.finishedLot(finished_seen_));
+    for (; p_.finished_seen < fab.finished(); ++p_.finished_seen) {
+        const testbed::LotInfo lot = fab.lot(fab.finishedLot(p_.finished_seen));
         ++f.lots_out;
         f.on_time += lot.finish <= lot.due;
     }
     f.total_out = fab.finished();
     f.wip = fab.wip();
-    step_figures_ = f;
+    p_.step_figures = f;
     observe();
 }
 
@@ -380,7 +381,7 @@ double DispatchEnv::rewardOf(const StepFigures& f) const {
 }
 
 void DispatchEnv::observe() {
-    std::fill(observation_.begin(), observation_.end(), 0.0F);
+    std::fill(p_.observation.begin(), p_.observation.end(), 0.0F);
     const testbed::Decision* d = run_->decision();
     if (d == nullptr)
         return;
@@ -431,13 +432,13 @@ void DispatchEnv::observe() {
         default:
             break;
         }
-        observation_[at++] = static_cast<float>(v);
+        p_.observation[at++] = static_cast<float>(v);
     }
 
     const std::size_t width = shared_->per_job.size();
     for (int32_t k = 0; k < settings_.actions; ++k) {
-        float* out = observation_.data() + at + static_cast<std::size_t>(k) * width;
-        if (k >= offered_) {
+        float* out = p_.observation.data() + at + static_cast<std::size_t>(k) * width;
+        if (k >= p_.offered) {
             std::fill(out, out + width, layout_.missing);
             continue;
         }
@@ -554,7 +555,7 @@ int32_t DispatchEnv::tool() const {
 std::vector<std::vector<int32_t>> DispatchEnv::offeredLots() const {
     std::vector<std::vector<int32_t>> lots;
     if (const testbed::Decision* d = run_ ? run_->decision() : nullptr)
-        for (int32_t k = 0; k < offered_; ++k)
+        for (int32_t k = 0; k < p_.offered; ++k)
             lots.push_back(d->jobs[static_cast<std::size_t>(k)].lots);
     return lots;
 }
@@ -568,17 +569,26 @@ std::vector<std::pair<std::string, std::string>> DispatchEnv::tables() const {
     return results::resultTables(*figures);
 }
 
+std::vector<std::string> DispatchEnv::toolGroups() const {
+    std::vector<std::string> names;
+    for (const smt2020::ToolGroup& g : shared_->model.tool_groups)
+        names.push_back(g.name);
+    return names;
+}
+
+std::vector<std::string> DispatchEnv::areas() const {
+    std::vector<std::string> names;
+    for (const smt2020::ToolGroup& g : shared_->model.tool_groups)
+        if (std::find(names.begin(), names.end(), g.area) == names.end())
+            names.push_back(g.area);
+    return names;
+}
+
 std::shared_ptr<const DispatchEnv::Snapshot> DispatchEnv::snapshot() const {
     auto s = std::make_shared<Snapshot>();
     s->shared_ = shared_;
     s->run_ = run().snapshot();
-    s->seed_ = seed_;
-    s->terminated_ = terminated_;
-    s->offered_ = offered_;
-    s->decisions_ = decisions_;
-    s->finished_seen_ = finished_seen_;
-    s->step_figures_ = step_figures_;
-    s->observation_ = observation_;
+    s->progress_ = p_;
     return s;
 }
 
@@ -586,19 +596,13 @@ void DispatchEnv::restore(const Snapshot& s) {
     if (s.shared_ != shared_ && s.shared_->key != shared_->key)
         throw ArgumentError("snapshot", "was taken of an environment with other settings");
     // The run's options name its seed in the results.
-    if (!run_ || run_->options().seed != s.seed_) {
+    if (!run_ || run_->options().seed != s.progress_.seed) {
         Options options = shared_->options;
-        options.seed = s.seed_;
+        options.seed = s.progress_.seed;
         run_ = std::make_unique<TestbedRun>(options, shared_->model, "", Messenger());
     }
     run_->restore(*s.run_);
-    seed_ = s.seed_;
-    terminated_ = s.terminated_;
-    offered_ = s.offered_;
-    decisions_ = s.decisions_;
-    finished_seen_ = s.finished_seen_;
-    step_figures_ = s.step_figures_;
-    observation_ = s.observation_;
+    p_ = s.progress_;
 }
 
 } // namespace corvex::research

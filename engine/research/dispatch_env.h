@@ -83,12 +83,12 @@ public:
     double step(int64_t action);
 
     bool started() const { return run_ != nullptr; }
-    bool terminated() const { return terminated_; }
+    bool terminated() const { return p_.terminated; }
     int32_t actions() const { return settings_.actions; }
     const ObservationLayout& layout() const { return layout_; }
-    const std::vector<float>& observation() const { return observation_; }
-    const StepFigures& stepFigures() const { return step_figures_; }
-    int32_t offered() const { return offered_; } // jobs offered now, at most actions()
+    const std::vector<float>& observation() const { return p_.observation; }
+    const StepFigures& stepFigures() const { return p_.step_figures; }
+    int32_t offered() const { return p_.offered; } // jobs offered now, at most actions()
     // At the decision: the group and its name, the tool's number in the fab, each offered job's
     // lots (its first lot leads).
     int32_t group() const;
@@ -97,12 +97,15 @@ public:
     std::vector<std::vector<int32_t>> offeredLots() const;
     // The action the group's own rule takes: always offered, always the first.
     static constexpr int32_t kRuleAction = 0;
-    int64_t decisions() const { return decisions_; } // in this run
-    uint64_t seed() const { return seed_; }
+    int64_t decisions() const { return p_.decisions; } // in this run
+    uint64_t seed() const { return p_.seed; }
     Ticks now() const;
     // The result tables as the console writes them (NAME_summary.csv, ...), name and text.
     std::vector<std::pair<std::string, std::string>> tables() const;
     const TestbedRun& run() const;
+    // The data set's tool groups and their areas, in the order of its tool file.
+    std::vector<std::string> toolGroups() const;
+    std::vector<std::string> areas() const;
 
     // The whole state in memory: the run, its random streams, the decision that waits.
     class Snapshot;
@@ -119,13 +122,16 @@ private:
     std::shared_ptr<const Shared> shared_;
     ObservationLayout layout_;
     std::unique_ptr<TestbedRun> run_;
-    uint64_t seed_ = 0;
-    bool terminated_ = false;
-    int32_t offered_ = 0;
-    int64_t decisions_ = 0;
-    int64_t finished_seen_ = 0;
-    StepFigures step_figures_;
-    std::vector<float> observation_;
+    // Where the run stands for the agent; a snapshot copies it with the run.
+    struct Progress {
+        uint64_t seed = 0;
+        bool terminated = false;
+        int32_t offered = 0;
+        int64_t decisions = 0;
+        int64_t finished_seen = 0;
+        StepFigures step_figures;
+        std::vector<float> observation;
+    } p_;
 };
 
 class DispatchEnv::Snapshot {
@@ -133,13 +139,7 @@ private:
     friend class DispatchEnv;
     std::shared_ptr<const Shared> shared_;
     std::unique_ptr<TestbedRun::Snapshot> run_;
-    uint64_t seed_ = 0;
-    bool terminated_ = false;
-    int32_t offered_ = 0;
-    int64_t decisions_ = 0;
-    int64_t finished_seen_ = 0;
-    StepFigures step_figures_;
-    std::vector<float> observation_;
+    Progress progress_;
 };
 
 // The feature names an observation may list, global and per job, for messages and the manual.

@@ -1,8 +1,25 @@
 #include "research/vector_env.h"
 
 #include <algorithm>
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace corvex::research {
+
+namespace {
+
+constexpr auto kSpinFor = std::chrono::microseconds(200);
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+} // namespace
 
 VectorEnv::VectorEnv(const DispatchEnv& prototype, int32_t n, int32_t threads) {
     if (n < 1 || n > 1024)
@@ -45,19 +62,27 @@ void VectorEnv::stepOne(std::size_t i) {
     }
 }
 
-// Waits for each round by spinning a while, then sleeping: a step takes microseconds.
+// A round takes microseconds, less than waking a sleeping thread: a worker spins while rounds
+// follow closely and sleeps once none has come for a while.
 void VectorEnv::work(std::size_t worker) {
     uint64_t seen = 0;
     for (;;) {
-        for (int spin = 0; round_.load(std::memory_order_acquire) == seen && spin < 20000; ++spin)
-            std::this_thread::yield();
-        round_.wait(seen, std::memory_order_acquire);
-        seen = round_.load(std::memory_order_acquire);
+        auto idle_since = std::chrono::steady_clock::now();
+        for (uint32_t spins = 1; round_.load() == seen; ++spins) {
+            pause();
+            if (spins % 1024 != 0 || std::chrono::steady_clock::now() - idle_since < kSpinFor)
+                continue;
+            sleeping_.fetch_add(1);
+            round_.wait(seen);
+            sleeping_.fetch_sub(1);
+            idle_since = std::chrono::steady_clock::now();
+        }
+        seen = round_.load();
         if (quit_)
             return;
         for (std::size_t i = worker; i < envs_.size(); i += threads_)
             stepOne(i);
-        done_.fetch_add(1, std::memory_order_acq_rel);
+        done_.fetch_add(1, std::memory_order_release);
     }
 }
 
@@ -76,12 +101,16 @@ void VectorEnv::step(const int64_t* actions, double* rewards, bool* ended) {
     ended_ = ended;
     std::fill(errors_.begin(), errors_.end(), nullptr);
     done_.store(0, std::memory_order_relaxed);
-    round_.fetch_add(1, std::memory_order_acq_rel);
-    round_.notify_all();
+    round_.fetch_add(1);
+    if (sleeping_.load() > 0)
+        round_.notify_all();
     for (std::size_t i = 0; i < envs_.size(); i += threads_)
         stepOne(i);
-    while (done_.load(std::memory_order_acquire) < workers_.size())
-        std::this_thread::yield();
+    for (uint32_t spins = 1; done_.load(std::memory_order_acquire) < workers_.size(); ++spins)
+        if (spins % 64 == 0)
+            std::this_thread::yield(); // a worker may wait for a core
+        else
+            pause();
     for (const std::exception_ptr& e : errors_)
         if (e)
             std::rethrow_exception(e);

@@ -49,6 +49,7 @@ private:
     std::atomic<uint64_t> round_{0};
     std::atomic<std::size_t> done_{0};
     std::atomic<bool> quit_{false};
+    std::atomic<int32_t> sleeping_{0}; // workers waiting for a round in the kernel
 };
 
 } // namespace corvex::research

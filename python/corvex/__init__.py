@@ -11,7 +11,8 @@ import numpy
 from ._corvex import DispatchEnv, EnvSnapshot, ModelFileError, VectorEnv
 from ._corvex import Simulation as _Simulation
 
-__all__ = ["Simulation", "ModelFileError", "DispatchEnv", "VectorEnv", "EnvSnapshot", "to_pandas"]
+__all__ = ["Simulation", "ModelFileError", "DispatchEnv", "VectorEnv", "EnvSnapshot", "to_pandas",
+           "to_gymnasium"]
 
 # Simulation.to_pandas(name) accepts these, each the name of the method that gives the table.
 _TABLES = ("figures", "lots", "products", "toolsets", "wip_series")
@@ -43,3 +44,34 @@ class Simulation(_Simulation):
         if name not in _TABLES:
             raise ValueError(f'table "{name}": the tables are ' + ", ".join(_TABLES))
         return to_pandas(getattr(self, name)())
+
+
+def to_gymnasium(env):
+    """A gymnasium.Env over a DispatchEnv, where Gymnasium is installed (it is not packaged for
+    Debian): its spaces as Gymnasium's, every call passed on."""
+    try:
+        import gymnasium
+    except ImportError as e:
+        raise ImportError(
+            "corvex.to_gymnasium needs gymnasium, which this Python cannot import: install it "
+            "(pip install gymnasium) or use the DispatchEnv as it is; it has the same methods"
+        ) from e
+    if not isinstance(env, DispatchEnv):
+        raise TypeError(f"corvex.to_gymnasium takes a DispatchEnv, not {type(env).__name__}")
+
+    class _Env(gymnasium.Env):
+        def __init__(self):
+            space = env.observation_space
+            self.observation_space = gymnasium.spaces.Box(space.low, space.high, space.shape,
+                                                          numpy.float32)
+            self.action_space = gymnasium.spaces.Discrete(env.action_space.n)
+            self.unwrapped_env = env
+
+        def reset(self, *, seed=None, options=None):
+            super().reset(seed=seed)
+            return env.reset(seed=seed, options=options)
+
+        def step(self, action):
+            return env.step(action)
+
+    return _Env()
