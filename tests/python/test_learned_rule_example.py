@@ -1,0 +1,20 @@
+"""The learned-rule example in its quick mode: it searches, runs the rules on unseen seeds and
+writes their tables and the comparison."""
+import pathlib
+import subprocess
+import sys
+
+EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples/python/learned_rule.py"
+
+
+def test_the_quick_search_writes_its_tables(data_sets, tmp_path):
+    done = subprocess.run([sys.executable, str(EXAMPLE), str(data_sets), str(tmp_path), "--quick"],
+                          capture_output=True, text=True, timeout=240)
+    assert done.returncode == 0, done.stderr
+    comparison = (tmp_path / "comparison.md").read_text().splitlines()
+    rules = [line.split("|")[1].strip() for line in comparison if line.startswith("| ")]
+    assert rules[1:] == ["fifo", "cr", "learned", "learned - fifo (paired)",
+                         "learned - cr (paired)"]
+    for policy in ("fifo", "cr", "learned"):
+        assert (tmp_path / f"{policy}_101_lots.csv").stat().st_size > 0
+    assert "weights" in (tmp_path / "learned_rule.json").read_text()
