@@ -7,8 +7,10 @@ plain numpy searches the weights:
 
 - each candidate runs a short horizon after a warm-up under FIFO, on the training seeds, from
   a snapshot of the warm-up (so that every candidate meets the same fab: common random numbers);
-- its fitness is the time-average WIP over the horizon, with a penalty for every lot it
-  finishes fewer than FIFO: at the same throughput, less WIP is shorter cycle time (Little);
+- its fitness is the time-average WIP over the horizon, with penalties for WIP left at its end
+  above FIFO's and for every lot it finishes fewer than FIFO: at the same throughput, less WIP
+  is shorter cycle time (Little), and a rule that wins a short horizon by draining finished
+  work while it wastes capacity (small batches, setups) leaves more WIP behind it;
 - the two processes of a pool evaluate the candidates on both cores.
 
 Then the learned rule, FIFO and critical ratio each run a year after a year's warm-up on seeds
@@ -89,12 +91,14 @@ def _evaluate(job):
     weights, seed = job
     env, start = _worker[seed]
     f = play(env, LinearRule(weights), start)
-    return f["wip_mean_lots"], f["lots_out"]
+    return f["wip_mean_lots"], f["wip_end_lots"], f["lots_out"]
 
 
-def fitness(results, fifo_out):
-    """Lower is better: mean WIP, and 20 lots of WIP for every lot finished fewer than FIFO."""
-    return np.mean([wip + 20.0 * max(0, out - got) for (wip, got), out in zip(results, fifo_out)])
+def fitness(results, fifo):
+    """Lower is better: mean WIP, twice the WIP left above FIFO's, and 20 lots of WIP for every
+    lot finished fewer than FIFO."""
+    return np.mean([mean + 2.0 * max(0, end - fifo_end) + 20.0 * max(0, fifo_out - out)
+                    for (mean, end, out), (_, fifo_end, fifo_out) in zip(results, fifo)])
 
 
 def search(args, log):
@@ -107,10 +111,9 @@ def search(args, log):
         args.processes, _start_worker, (args.data_set, seeds, args.warm_up_days, args.days))
     jobs = lambda w: [(w, s) for s in seeds]  # noqa: E731
     fifo = pool.map(_evaluate, jobs(mean))
-    fifo_out = [out for _, out in fifo]
-    best = (fitness(fifo, fifo_out), mean.copy())
-    log(f"FIFO on the training seeds: mean WIP {np.mean([w for w, _ in fifo]):.1f}, "
-        f"lots out {fifo_out}")
+    best = (fitness(fifo, fifo), mean.copy())
+    log(f"FIFO on the training seeds: mean WIP {np.mean([w for w, _, _ in fifo]):.1f}, "
+        f"lots out {[out for _, _, out in fifo]}")
     started = time.monotonic()
     for generation in range(args.generations):
         if time.monotonic() - started > args.minutes * 60:
@@ -119,7 +122,7 @@ def search(args, log):
         noise = rng.standard_normal((args.population // 2, dims))
         candidates = np.concatenate([mean + sigma * noise, mean - sigma * noise, [mean]])
         results = pool.map(_evaluate, [j for w in candidates for j in jobs(w)])
-        scores = np.array([fitness(results[i * len(seeds):(i + 1) * len(seeds)], fifo_out)
+        scores = np.array([fitness(results[i * len(seeds):(i + 1) * len(seeds)], fifo)
                            for i in range(len(candidates))])
         for score, w in zip(scores, candidates):
             if score < best[0]:
@@ -130,7 +133,7 @@ def search(args, log):
         gradient = ((ranks[:half] - ranks[half:]) @ noise) / (len(noise) * sigma)
         mean = mean + rate * gradient
         log(f"generation {generation + 1}: centre {scores[-1]:.1f}, best so far {best[0]:.1f} "
-            f"(FIFO {fitness(fifo, fifo_out):.1f}), {time.monotonic() - started:.0f} s")
+            f"(FIFO {fitness(fifo, fifo):.1f}), {time.monotonic() - started:.0f} s")
     pool.close()
     return best[1], time.monotonic() - started
 
@@ -216,7 +219,7 @@ def main():
         year_warm_up, year = 10, 5
     else:
         args.train_seeds, args.test_seeds = [1, 2], [101, 102, 103, 104, 105]
-        args.warm_up_days, args.days = 180, 30
+        args.warm_up_days, args.days = 180, 60
         year_warm_up, year = 365, 365
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
