@@ -1,12 +1,17 @@
 """The learned-rule example in its quick mode: it searches, runs the rules on unseen seeds and
 writes their tables and the comparison."""
+import os
 import pathlib
 import subprocess
 import sys
 
+import pytest
+
 EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples/python/learned_rule.py"
 
 
+@pytest.mark.skipif(os.environ.get("CORVEX_SANITIZED") == "1",
+                    reason="minutes under the sanitizers; the module's own tests run there")
 def test_the_quick_search_writes_its_tables(data_sets, tmp_path):
     done = subprocess.run([sys.executable, str(EXAMPLE), str(data_sets), str(tmp_path), "--quick"],
                           capture_output=True, text=True, timeout=240)
