@@ -281,9 +281,11 @@ TEST(TestbedLibrary, MachineSetFileOverridesCountsByName) {
          "x.mset toolset 2 (Implant_2): the tool group is named twice", ""},
         {"testbed dispatch type", machineSet({{"Implant_2", "4", "11", "0", "0"}}), "",
          "\tImplant_2\t4\t"},
-        {"plug-in dispatch", machineSet({{"Implant_2", "4", "1", "0", "0"}}),
+        {"plug-in dispatch", machineSet({{"Implant_2", "4", "2", "0", "0"}}), "",
+         "\tImplant_2\t4\t"},
+        {"another dispatch type", machineSet({{"Implant_2", "4", "3", "0", "0"}}),
          "x.mset toolset 1 (Implant_2): a testbed tool group takes dispatch type 0 (as "
-         "tool.txt.1l says), 10, 11 or 12, not 1",
+         "tool.txt.1l says), 1 or 2 (the plug-in's, with -d), 10, 11 or 12, not 3",
          ""},
         {"breakdowns", machineSet({{"Implant_2", "4", "0", "100", "10"}}),
          "x.mset toolset 1 (Implant_2): a testbed tool group takes no breakdowns", ""},
@@ -310,11 +312,42 @@ TEST(TestbedLibrary, MachineSetFileOverridesCountsByName) {
     }
 }
 
+// -d loads the plug-in for the groups that the machine-set file gives dispatch type 1 or 2.
+TEST(TestbedLibrary, TheMachineSetFileGivesGroupsToThePlugin) {
+    const struct {
+        const char* name;
+        std::string flags;
+        std::string mset;
+        std::string status;
+    } cases[] = {
+        {"groups of type 1 and 2", "-d -p3",
+         machineSet({{"Furnace_1", "3", "1", "0", "0"}, {"Implant_2", "1", "2", "0", "0"}}),
+         "dispatch plug-in loaded"},
+        {"no group of type 1 or 2", "-d", machineSet({{"Furnace_1", "3", "0", "0", "0"}}),
+         "Warning: no tool group of mini has dispatch type 1 or 2 (-in_mset): the dispatch "
+         "plug-in orders no queue"},
+        {"types 1 and 2 without -d", "",
+         machineSet({{"Furnace_1", "3", "1", "0", "0"}, {"Implant_2", "1", "2", "0", "0"}}),
+         "Corvex5 ready"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniInput files;
+        files.in.write("x.mset", c.mset);
+        Engine e;
+        ASSERT_EQ(e.init("-smt mini -in_mset x.mset -t 3000 " + c.flags, files.in.path(),
+                         files.out.path()),
+                  0)
+            << e.messages.status.back();
+        EXPECT_TRUE(e.messages.statusContains(c.status));
+        EXPECT_EQ(e.sim(3000), 3000);
+        EXPECT_GT(e._Corvex_GetOutLotCount(), 5);
+    }
+}
+
 TEST(TestbedLibrary, RefusesWhatCannotRun) {
     MiniInput files;
     Engine e;
-    EXPECT_EQ(e.init("-smt mini -d", files.in.path(), files.out.path()), 1);
-    EXPECT_TRUE(e.messages.statusContains("the dispatch plug-in (-d) does not dispatch"));
     EXPECT_EQ(e.init("-smt absent", files.in.path(), files.out.path()), 1);
     EXPECT_TRUE(e.messages.statusContains("Initialisation failed: "));
     EXPECT_EQ(e._Corvex_GetToolsetCount(), 0);

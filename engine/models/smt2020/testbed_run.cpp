@@ -1,5 +1,6 @@
 #include "models/smt2020/testbed_run.h"
 
+#include "models/demo/fab.h"
 #include "models/demo/files/model_files.h"
 #include "models/smt2020/files/machine_set_files.h"
 #include "models/smt2020/files/table_file.h"
@@ -44,6 +45,10 @@ bool applyDispatchType(smt2020::ToolGroup& group, int32_t dispatch_type) {
     switch (dispatch_type) {
     case 0:
         return true;
+    case 1:
+    case 2: // the plug-in's with -d; without, the group keeps its rule, as on the demo fab
+        group.plugin_dispatch_type = dispatch_type;
+        return true;
     case kHotSetupFifo:
     case kHotSetupCriticalRatio:
         group.rule = Rule::HotLotFirst;
@@ -80,7 +85,8 @@ void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& to
                                          "calendars apply");
         if (!applyDispatchType(model.tool_groups[found->second], toolset.dispatch_type))
             throw ModelFileError(where + "a testbed tool group takes dispatch type 0 (as " +
-                                 "tool.txt.1l says), " + std::to_string(kHotSetupFifo) + ", " +
+                                 "tool.txt.1l says), 1 or 2 (the plug-in's, with -d), " +
+                                 std::to_string(kHotSetupFifo) + ", " +
                                  std::to_string(kHotSetupCriticalRatio) + " or " +
                                  std::to_string(kLeastSetup) + ", not " +
                                  std::to_string(toolset.dispatch_type));
@@ -93,15 +99,51 @@ void applyMachineSet(smt2020::Testbed& model, const std::vector<ToolsetSpec>& to
 
 std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std::string& input_dir,
                                                const std::string& output_dir, Messenger messenger) {
-    const smt2020::Testbed model = readModel(options, input_dir, messenger);
-    return std::make_unique<TestbedRun>(options, model, output_dir, messenger);
+    const smt2020::Testbed model = readDataSet(options, input_dir, messenger);
+    auto run = std::make_unique<TestbedRun>(options, model, output_dir, messenger);
+    if (options.use_plugin) {
+        std::string error;
+        if (!run->attachPlugin(model, Fab::engineFolder(), error))
+            throw ModelFileError(error);
+    }
+    return run;
 }
 
 smt2020::Testbed TestbedRun::readModel(const Options& options, const std::string& input_dir,
                                        const Messenger& messenger) {
     if (options.use_plugin)
-        throw ModelFileError("the dispatch plug-in (-d) does not dispatch an SMT2020 data set; "
-                             "its tool groups follow the testbed's own rules");
+        throw ModelFileError("the dispatch plug-in (-d) keeps one state for one fab, so it "
+                             "cannot serve runs that share a data set read once");
+    return readDataSet(options, input_dir, messenger);
+}
+
+bool TestbedRun::attachPlugin(const smt2020::Testbed& model, const std::string& folder,
+                              std::string& error) {
+    auto plugin = std::make_unique<DispatchPlugin>();
+    if (!plugin->load(folder)) {
+        error = plugin->error();
+        return false;
+    }
+    std::vector<int32_t> processes;
+    for (const smt2020::Route& route : model.routes)
+        processes.push_back(nameNumber(route.file));
+    plugin_ = std::make_unique<TestbedPlugin>(std::move(plugin), model, std::move(processes),
+                                              options_.prio_list);
+    const std::vector<bool> groups = plugin_->groups();
+    if (std::find(groups.begin(), groups.end(), true) == groups.end())
+        messenger_.status("Warning: no tool group of " + model.name +
+                          " has dispatch type 1 or 2 (-in_mset): the dispatch plug-in orders "
+                          "no queue");
+    fab_.followPlugin(*plugin_, groups);
+    return true;
+}
+
+const char* TestbedRun::pluginReport() const {
+    return plugin_ ? plugin_->report() : "";
+}
+
+smt2020::Testbed TestbedRun::readDataSet(const Options& options, const std::string& input_dir,
+                                         const Messenger& messenger) {
     smt2020::Testbed model;
     try {
         model = smt2020::readTestbed(joinPath(input_dir, options.testbed));

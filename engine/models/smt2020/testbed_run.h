@@ -4,6 +4,7 @@
 
 #include "api/command_line.h"
 #include "api/simulation.h"
+#include "dispatch/testbed_plugin.h"
 #include "kernel/messages.h"
 #include "models/demo/fab/stop_point.h"
 #include "models/smt2020/fab/testbed_fab.h"
@@ -27,10 +28,13 @@ public:
     // machine-set file that exists there, takes its tool counts and dispatch types by
     // tool-group name. Writes the
     // data set's machine-set and limits files into input_dir when they are not there yet.
-    // Throws ModelFileError naming the file (and line) that cannot be used.
+    // With -d loads the dispatch plug-in from the engine's folder (attachPlugin).
+    // Throws ModelFileError naming the file (and line) that cannot be used, or saying why the
+    // plug-in cannot be loaded.
     static std::unique_ptr<TestbedRun> create(const Options& options, const std::string& input_dir,
                                               const std::string& output_dir, Messenger messenger);
-    // The data set as create() reads it, for callers that start many runs of it.
+    // The data set as create() reads it, for callers that start many runs of it; they cannot
+    // share the plug-in's one state, so -d is refused.
     static smt2020::Testbed readModel(const Options& options, const std::string& input_dir,
                                       const Messenger& messenger);
     TestbedRun(const Options& options, const smt2020::Testbed& model, std::string output_dir,
@@ -38,12 +42,24 @@ public:
     TestbedRun(const TestbedRun&) = delete; // its fab calls back into it
     TestbedRun& operator=(const TestbedRun&) = delete;
 
+    // Loads libTesmarin.so from `folder` (ending in '/') for the tool groups of `model`, the
+    // model this run was made from, whose dispatch type is 1 or 2; they follow its order from
+    // now on. False with `error` when it cannot be loaded.
+    bool attachPlugin(const smt2020::Testbed& model, const std::string& folder, std::string& error);
+    // The plug-in's report; "" without the plug-in.
+    const char* pluginReport() const;
+    const TestbedPlugin* plugin() const { return plugin_.get(); }
+
     const Messenger& messenger() const override { return messenger_; }
     Ticks now() const override { return fab_.now(); }
     int32_t simulate(int32_t minutes) override;
     // Told of each tool that asks its group's queue for a job; for tests.
     void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer) {
         fab_.setDispatchObserver(std::move(observer));
+    }
+    // Told of each job a tool starts; for tests.
+    void setStartObserver(std::function<void(int32_t group, const testbed::Job& job)> observer) {
+        fab_.setStartObserver(std::move(observer));
     }
     int32_t enterLot(const NewLot& lot) override;
 
@@ -113,6 +129,8 @@ private:
         std::vector<std::vector<testbed::ToolTimes>> recent_tools; // per tool group and tool
     };
 
+    static smt2020::Testbed readDataSet(const Options& options, const std::string& input_dir,
+                                        const Messenger& messenger);
     void refused(const std::string& what) const;
     // The loop's hooks.
     void warmupEnded() override;
@@ -131,6 +149,7 @@ private:
     Ticks total_ = 0;
     Ticks warmup_ = 0;
     Kept kept_;
+    std::unique_ptr<TestbedPlugin> plugin_; // its fab tells it of every lot
 };
 
 class TestbedRun::Snapshot {

@@ -1,5 +1,6 @@
 // The testbed's dispatch rules over hand-made queues: hot lots first, same setup, FIFO or
-// critical ratio, least setup first, minimum runs, dedication and batches.
+// critical ratio, least setup first, minimum runs, dedication and batches; and the plug-in's
+// order, from which the same jobs are formed.
 #include "models/smt2020/fab/dispatch.h"
 
 #include "small_testbed.h"
@@ -304,6 +305,137 @@ TEST(Dispatch, ChoosesTheLeastKeyOfEveryLotInRandomQueues) {
                 << "rule " << (&r - rules) << ", round " << round;
         }
     }
+}
+
+// A plug-in that puts the lots it names first in every slot, in that order, and the others
+// after them as they arrived.
+struct NamingPlugin final : PluginLink {
+    explicit NamingPlugin(const GroupQueue& q) : queue(q) {}
+    void lotEntered(int32_t, int32_t, int32_t) override {}
+    void lotQueued(int32_t, int32_t, int, int32_t, Ticks) override {}
+    void lotTaken(int32_t) override {}
+    void priorityChanged(int32_t, int32_t, int32_t) override {}
+    void lotLeft(int32_t) override {}
+    void forgetLots() override {}
+    void order(int32_t, int slot, Ticks, std::vector<int32_t>& lots) override {
+        lots.clear();
+        for (const QueuedLot& q : queue.slot(slot))
+            lots.push_back(q.lot);
+        const auto rank = [this](int32_t lot) {
+            return std::find(first.begin(), first.end(), lot) - first.begin();
+        };
+        std::stable_sort(lots.begin(), lots.end(),
+                         [&](int32_t a, int32_t b) { return rank(a) < rank(b); });
+    }
+    const GroupQueue& queue;
+    std::vector<int32_t> first;
+};
+
+struct Queued {
+    int32_t lot;
+    int slot = 2;
+    int32_t step = 0; // 0 one lot at a time; 1 and 2 batch 50 to 75 wafers
+    const char* setup = "";
+    int32_t dedicated_tool = -1;
+};
+
+TEST(Dispatch, ThePluginsOrderDecidesWhatTheToolStarts) {
+    ToolView in_run_a;
+    in_run_a.tool = 8;
+    const struct {
+        const char* name;
+        std::vector<Queued> lots; // arriving in this order
+        std::vector<int32_t> plugin_first;
+        bool in_run = false; // the tool keeps setup A for three more lots
+        std::vector<int32_t> expected;
+        bool linked = true;
+    } cases[] = {
+        {"the plug-in's first lot", {{1}, {2}, {3}}, {3, 1}, false, {3}},
+        {"a hotter slot first, whatever the plug-in says of another",
+         {{1}, {2}, {3, 0}},
+         {1},
+         false,
+         {3}},
+        {"a lot dedicated to another tool is passed over",
+         {{1, 2, 0, "", 7}, {2}},
+         {1, 2},
+         false,
+         {2}},
+        {"lots that break the minimum run come after all others",
+         {{1, 0, 0, "B"}, {2, 2, 0, "A"}},
+         {1},
+         true,
+         {2}},
+        {"and are taken when nothing else waits", {{1, 0, 0, "B"}}, {}, true, {1}},
+        {"a batch of the first lot's step in the plug-in's order, up to its maximum",
+         {{1, 2, 1}, {2, 2, 1}, {3, 2, 1}, {4, 2, 1}},
+         {4, 2, 3, 1},
+         false,
+         {4, 2, 3}},
+        {"a step below its minimum gives way to the next lot's",
+         {{1, 2, 1}, {2}},
+         {1, 2},
+         false,
+         {2}},
+        {"a batch takes lots of later slots", {{1, 2, 1}, {2, 0, 1}}, {}, false, {2, 1}},
+        {"every step below its minimum: wait", {{1, 2, 1}, {2, 2, 2}}, {}, false, {}},
+        {"without the plug-in a slot keeps its order of arrival",
+         {{1}, {2}, {3}},
+         {3},
+         false,
+         {1},
+         false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        NamingPlugin plugin(f.queue);
+        plugin.first = c.plugin_first;
+        Ticks arrival = 0;
+        for (const Queued& q : c.lots) {
+            QueuedLot lot = f.lot(q.lot, ++arrival, q.step, q.setup);
+            lot.dedicated_tool = q.dedicated_tool;
+            f.queue.add(lot, q.slot);
+        }
+        ToolView tool;
+        tool.tool = 8;
+        if (c.in_run) {
+            tool.setup = tool.min_run_setup = f.setups->id("A");
+            tool.min_run_left = 3;
+        }
+        PluginRule rule(0, c.linked ? &plugin : nullptr);
+        EXPECT_EQ(f.choose(rule, tool), c.expected) << c.name;
+    }
+}
+
+// One job per route step, in the order of each step's first lot; the rule's choice first.
+TEST(Dispatch, ThePluginsOptionsFollowItsOrderStepByStep) {
+    Fixture f;
+    NamingPlugin plugin(f.queue);
+    for (const Queued& q :
+         std::vector<Queued>{{1, 2, 1}, {2}, {3, 2, 2}, {4, 2, 1}, {5}, {6, 2, 2}, {7, 2, 2}})
+        f.queue.add(f.lot(q.lot, q.lot, q.step), q.slot);
+    plugin.first = {6, 4, 5, 1};
+    PluginRule rule(0, &plugin);
+    std::vector<Job> jobs;
+    std::vector<StepWaiting> waiting;
+    rule.options(f.queue, {}, f.context, 10, jobs, waiting);
+    ASSERT_EQ(jobs.size(), 3U);
+    EXPECT_EQ(jobs[0].lots, (std::vector<int32_t>{6, 3, 7})) << "step 2, its lots in order";
+    EXPECT_EQ(jobs[1].lots, (std::vector<int32_t>{4, 1}));
+    EXPECT_EQ(jobs[2].lots, std::vector<int32_t>{5}) << "step 0, its first lot alone";
+    EXPECT_EQ(f.choose(rule, {}), jobs[0].lots);
+    ASSERT_EQ(waiting.size(), 3U);
+    EXPECT_EQ(waiting[0].lots, 3);
+    EXPECT_EQ(waiting[2].lots, 2);
+    EXPECT_EQ(waiting[2].first_arrival, 2);
+
+    rule.options(f.queue, {}, f.context, 2, jobs, waiting);
+    EXPECT_EQ(jobs.size(), 2U) << "at most the limit";
+    f.queue.remove(3);
+    f.queue.remove(7);
+    rule.options(f.queue, {}, f.context, 10, jobs, waiting);
+    ASSERT_EQ(jobs.size(), 2U) << "step 2 below its minimum";
+    EXPECT_EQ(jobs[0].lots, (std::vector<int32_t>{4, 1}));
 }
 
 TEST(Dispatch, TheRankingSettingReplacesTheTieBreaker) {

@@ -319,6 +319,152 @@ void RankedRule::options(const GroupQueue& queue, const ToolView& tool,
     jobs.resize(found);
 }
 
+namespace {
+
+const StepPlan& stepOf(const DispatchContext& context, const QueuedLot& lot) {
+    return (*context.routes)[static_cast<std::size_t>(lot.route)]
+        .steps[static_cast<std::size_t>(lot.step)];
+}
+
+void takeAlone(const QueuedLot& lot, Job& job) {
+    job.lots.assign(1, lot.lot);
+    job.route = lot.route;
+    job.step = lot.step;
+    job.wafers = lot.wafers;
+}
+
+} // namespace
+
+void PluginRule::order(const GroupQueue& queue, const ToolView& tool,
+                       const DispatchContext& context) {
+    order_.clear();
+    last_.clear();
+    const auto take = [&](const QueuedLot& lot) {
+        if (lot.dedicated_tool >= 0 && lot.dedicated_tool != tool.tool)
+            return;
+        const bool breaks_run =
+            tool.min_run_left > 0 && lot.setup != kNoSetup && lot.setup != tool.min_run_setup;
+        (breaks_run ? last_ : order_).push_back(&lot);
+    };
+    for (int s = 0; s < kSlots; ++s) {
+        const GroupQueue::Slot& slot = queue.slot(s);
+        if (slot.empty())
+            continue;
+        if (plugin_ == nullptr) {
+            for (const QueuedLot& lot : slot)
+                take(lot);
+            continue;
+        }
+        plugin_->order(group_, s, context.now, numbers_);
+        for (std::size_t i = 0; i < slot.size(); ++i) {
+            const auto number = static_cast<std::size_t>(slot[i].lot);
+            if (number >= place_.size())
+                place_.resize(number + 1);
+            place_[number] = static_cast<uint32_t>(i);
+        }
+        // Only lots of the slot count, whatever the plug-in handed back.
+        for (const int32_t n : numbers_) {
+            const auto number = static_cast<std::size_t>(n);
+            if (n < 0 || number >= place_.size())
+                continue;
+            const std::size_t i = place_[number];
+            if (i < slot.size() && slot[i].lot == n)
+                take(slot[i]);
+        }
+    }
+    order_.insert(order_.end(), last_.begin(), last_.end());
+}
+
+void PluginRule::fillBatch(std::size_t lead, const StepPlan& step, Job& job) const {
+    job.route = order_[lead]->route;
+    job.step = order_[lead]->step;
+    job.lots.clear();
+    job.wafers = 0;
+    for (std::size_t i = lead; i < order_.size(); ++i) {
+        const QueuedLot& lot = *order_[i];
+        if (lot.route != job.route || lot.step != job.step)
+            continue;
+        // A lot larger than the maximum runs alone.
+        if (!job.lots.empty() && job.wafers + lot.wafers > step.batch_max)
+            continue;
+        job.lots.push_back(lot.lot);
+        job.wafers += lot.wafers;
+    }
+}
+
+bool PluginRule::choose(const GroupQueue& queue, const ToolView& tool,
+                        const DispatchContext& context, Job& job) {
+    order(queue, tool, context);
+    tried_.clear();
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const QueuedLot& lead = *order_[i];
+        const StepPlan& step = stepOf(context, lead);
+        if (!step.batching()) {
+            takeAlone(lead, job);
+            return true;
+        }
+        const std::pair<int32_t, int32_t> route_step{lead.route, lead.step};
+        if (std::find(tried_.begin(), tried_.end(), route_step) != tried_.end())
+            continue;
+        tried_.push_back(route_step);
+        fillBatch(i, step, job);
+        if (job.wafers >= step.batch_min)
+            return true;
+    }
+    job.lots.clear();
+    return false;
+}
+
+// The same walk as choose(), keeping every step's job instead of the first.
+void PluginRule::options(const GroupQueue& queue, const ToolView& tool,
+                         const DispatchContext& context, std::size_t limit, std::vector<Job>& jobs,
+                         std::vector<StepWaiting>& waiting) {
+    const std::vector<RoutePlan>& routes = *context.routes;
+    if (route_first_.size() != routes.size()) {
+        route_first_.clear();
+        std::size_t steps = 0;
+        for (const RoutePlan& route : routes) {
+            route_first_.push_back(steps);
+            steps += route.steps.size();
+        }
+        step_marks_.assign(steps, {});
+    }
+    order(queue, tool, context);
+    ++scan_;
+    leads_.clear();
+    lead_waiting_.clear();
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const QueuedLot& lot = *order_[i];
+        StepMark& mark = step_marks_[route_first_[static_cast<std::size_t>(lot.route)] +
+                                     static_cast<std::size_t>(lot.step)];
+        if (mark.scan != scan_) {
+            mark = {scan_, leads_.size()};
+            leads_.push_back(i);
+            lead_waiting_.emplace_back();
+        }
+        lead_waiting_[mark.lead].add(lot.arrived, lot.due);
+    }
+    std::size_t found = 0;
+    waiting.clear();
+    for (std::size_t l = 0; l < leads_.size() && found < limit; ++l) {
+        const QueuedLot& lead = *order_[leads_[l]];
+        const StepPlan& step = stepOf(context, lead);
+        if (found == jobs.size())
+            jobs.emplace_back(); // the vectors of earlier decisions are reused
+        Job& job = jobs[found];
+        if (step.batching()) {
+            fillBatch(leads_[l], step, job);
+            if (job.wafers < step.batch_min)
+                continue;
+        } else {
+            takeAlone(lead, job);
+        }
+        waiting.push_back(lead_waiting_[l]);
+        ++found;
+    }
+    jobs.resize(found);
+}
+
 std::unique_ptr<DispatchRule> makeRule(const smt2020::ToolGroup& group, Settings::Ranking ranking) {
     std::vector<Rank> ranks = group.ranking;
     if (ranking != Settings::Ranking::AsToolFile) {

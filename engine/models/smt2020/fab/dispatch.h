@@ -1,7 +1,8 @@
 // Dispatch: a rule sees a tool group's queue and one free tool and names the job the tool
 // takes next, one lot or a batch, or waits. The testbed's rules are the implementations here:
 // hot lots first, then same setup, then FIFO or critical ratio, as the tool file ranks them,
-// and least setup first for the groups whose rule says so.
+// and least setup first for the groups whose rule says so; and the dispatch plug-in's order for
+// the groups that a machine-set file gives to it.
 #pragma once
 
 #include "models/smt2020/fab/lots.h"
@@ -27,6 +28,26 @@ struct ToolView {
         return setup == o.setup && (min_run_left > 0) == (o.min_run_left > 0) &&
                (min_run_left <= 0 || min_run_setup == o.min_run_setup);
     }
+};
+
+// The dispatch plug-in's side of a fab (dispatch/testbed_plugin.h): the plug-in keeps each slot
+// of a group in an order of its own, as it does the demo fab's queues, so it is told of every
+// lot that enters the fab, joins, leaves or changes a slot, or leaves the fab.
+class PluginLink {
+public:
+    virtual void lotEntered(int32_t lot, int32_t route, int32_t priority) = 0;
+    virtual void lotQueued(int32_t lot, int32_t group, int slot, int32_t step, Ticks now) = 0;
+    virtual void lotTaken(int32_t lot) = 0; // out of its queue onto a tool
+    // `group` is where the lot waits, -1 when it does not.
+    virtual void priorityChanged(int32_t lot, int32_t priority, int32_t group) = 0;
+    virtual void lotLeft(int32_t lot) = 0;
+    // Every lot is forgotten; the fab tells its lots again.
+    virtual void forgetLots() = 0;
+    // The lots of `group`'s slot as the plug-in orders them at `now`, the first to go first.
+    virtual void order(int32_t group, int slot, Ticks now, std::vector<int32_t>& lots) = 0;
+
+protected:
+    ~PluginLink() = default;
 };
 
 struct DispatchContext {
@@ -160,6 +181,55 @@ private:
     std::vector<std::size_t> lead_order_;
     uint64_t options_scan_ = 0;
     std::vector<std::pair<int32_t, int32_t>> tried_;
+};
+
+// The dispatch plug-in's order, for dispatch types 1 and 2 with -d: each slot as the plug-in
+// orders it, slot 0 first, and lots that would break the tool's minimum run after all others.
+// From that order the job is formed as RankedRule forms it from its keys: the first lot alone,
+// or the batch of its step where the step batches and its minimum waits, else the next step's.
+// Without the plug-in a slot keeps its order of arrival.
+class PluginRule final : public DispatchRule {
+public:
+    // The rule of group `group`, whose order `plugin` gives (none: order of arrival).
+    PluginRule(int32_t group, PluginLink* plugin) : group_(group), plugin_(plugin) {}
+    bool choose(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
+                Job& job) override;
+    void options(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context,
+                 std::size_t limit, std::vector<Job>& jobs,
+                 std::vector<StepWaiting>& waiting) override;
+    std::unique_ptr<DispatchRule> clone() const override {
+        return std::make_unique<PluginRule>(*this);
+    }
+    // The plug-in orders a slot alike for every tool; only setups and dedications tell them
+    // apart.
+    bool sameForEveryTool(const GroupQueue& queue) const override {
+        return queue.withSetup() == 0 && queue.dedicated() == 0;
+    }
+
+private:
+    // Fills order_ with the lots the tool may take, in the order that decides.
+    void order(const GroupQueue& queue, const ToolView& tool, const DispatchContext& context);
+    // The batch of the step of order_[lead], its lots in order, as many as fit its maximum.
+    void fillBatch(std::size_t lead, const StepPlan& step, Job& job) const;
+
+    int32_t group_;
+    PluginLink* plugin_;
+    std::vector<const QueuedLot*> order_;
+    std::vector<const QueuedLot*> last_; // would break the minimum run
+    std::vector<int32_t> numbers_;       // one slot as the plug-in orders it
+    std::vector<uint32_t> place_;        // by lot number: its place in its slot
+    std::vector<std::pair<int32_t, int32_t>> tried_;
+    // options(): the first lot of each route step in order_, found by the step's place among
+    // all routes' steps.
+    struct StepMark {
+        uint64_t scan = 0;
+        std::size_t lead = 0; // in leads_
+    };
+    std::vector<std::size_t> route_first_;
+    std::vector<StepMark> step_marks_;
+    std::vector<std::size_t> leads_; // into order_
+    std::vector<StepWaiting> lead_waiting_;
+    uint64_t scan_ = 0;
 };
 
 // The rule of a tool group, its FIFO or critical-ratio tie-breaker replaced as `ranking` says.

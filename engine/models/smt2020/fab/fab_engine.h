@@ -39,8 +39,12 @@ struct GroupState {
     Ticks load = 0, unload = 0;
     bool cascading = false;
     bool wake_least_setup = false;
+    bool by_plugin = false; // its rule asks the dispatch plug-in
     int32_t setup_group = -1;
     int32_t active_tools = 0;
+    // What a free tool's ask counts towards the next look at the wall clock, before the queue's
+    // share: an ask of the plug-in, which may sort for milliseconds, calls for a look at once.
+    int32_t ask_work = 1;
     std::vector<int32_t> tools; // every tool it ever had, by index in the group
     std::vector<int32_t> free;  // idle, active and up
     GroupQueue queue;
@@ -108,6 +112,7 @@ public:
     bool lot_limit_reached = false;
     std::function<void()> pulse;
     std::function<void(int32_t group, int32_t tool)> dispatch_observer;
+    std::function<void(int32_t group, const Job& job)> start_observer;
     bool watch_queues = false;
     RunHooks* run_hooks = nullptr; // inside run()
 
@@ -119,6 +124,13 @@ public:
     bool decision_pending = false;
     std::vector<Continuation> agenda; // the next to run last
     bool decide(int32_t option);
+
+    // The dispatch plug-in's tables, told of every lot while they are linked.
+    PluginLink* plugin = nullptr;
+    // The groups that follow the plug-in take its rule, bound to `plugin`.
+    void bindPluginRules();
+    // Tells the plug-in's tables of every lot in the fab and every queued lot, as they are.
+    void tellPlugin();
 
     // What research code reads beside the public face.
     const std::vector<RoutePlan>& routes() const { return routes_; }

@@ -129,13 +129,13 @@ ToolView Engine::viewOf(int32_t id) const {
 }
 
 bool Engine::tryStart(int32_t id) {
-    GroupState& g = groups[static_cast<std::size_t>(tools[static_cast<std::size_t>(id)].group)];
+    const int32_t group = tools[static_cast<std::size_t>(id)].group;
+    GroupState& g = groups[static_cast<std::size_t>(group)];
     const DispatchContext context{&routes_, &setups_, now()};
-    loop.addWork(1 + g.queue.size() / 16);
+    loop.addWork(g.ask_work + g.queue.size() / 16);
     if (dispatch_observer)
-        dispatch_observer(tools[static_cast<std::size_t>(id)].group, id);
-    if (!deciding.empty() &&
-        deciding[static_cast<std::size_t>(tools[static_cast<std::size_t>(id)].group)])
+        dispatch_observer(group, id);
+    if (!deciding.empty() && deciding[static_cast<std::size_t>(group)])
         return offer(id, g, context);
     if (!g.rule->choose(g.queue, viewOf(id), context, scratch_))
         return false;
@@ -275,6 +275,12 @@ void Engine::startJob(int32_t id, const Job& job) {
         t.free_at = now() + setup + times.tool;
         loop.events().push(t.free_at, Happening::ToolFree, id, t.free_token);
     }
+    // Last, so that the work above needs nothing reloaded after a call that may change anything.
+    if (plugin != nullptr)
+        for (const int32_t number : job.lots)
+            plugin->lotTaken(number);
+    if (start_observer)
+        start_observer(t.group, job);
 }
 
 void Engine::jobDone(int32_t record, int32_t token) {

@@ -167,6 +167,8 @@ int32_t Engine::newLot(int32_t part, int32_t priority, int32_t wafers, Ticks sta
     lot_names.push_back(std::move(name));
     ++released;
     ++in_fab;
+    if (plugin != nullptr)
+        plugin->lotEntered(number, lot.route, priority);
     if (starting) {
         ++starting_wip;
         results.startingLot(now());
@@ -231,6 +233,8 @@ void Engine::queue(int32_t number) {
     if (watch_queues && run_hooks != nullptr && loop.running() &&
         run_hooks->lotQueued(number, lot.step, step.group, q.size()))
         loop.stop();
+    if (plugin != nullptr)
+        plugin->lotQueued(number, step.group, slotOf(lot.priority), lot.step, now());
 }
 
 void Engine::arrive(int32_t number) {
@@ -270,6 +274,8 @@ void Engine::finish(int32_t number) {
     finished_wafers += lot.wafers;
     --in_fab;
     results.lotLeft(now(), lot.wafers, true);
+    if (plugin != nullptr)
+        plugin->lotLeft(number);
 }
 
 int32_t Engine::enterLot(int32_t part, int32_t wafers, int32_t priority, int32_t step,
@@ -303,7 +309,29 @@ bool Engine::changePriority(int32_t number, int32_t priority) {
     lot.priority = priority;
     if (lot.state == LotState::Waiting)
         groups[static_cast<std::size_t>(lot.group)].queue.move(number, slotOf(priority));
+    if (plugin != nullptr)
+        plugin->priorityChanged(number, priority, lot.state == LotState::Waiting ? lot.group : -1);
     return true;
+}
+
+void Engine::bindPluginRules() {
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (groups[g].by_plugin) {
+            groups[g].rule =
+                GroupRule(std::make_unique<PluginRule>(static_cast<int32_t>(g), plugin));
+            groups[g].ask_work = static_cast<int32_t>(decltype(loop)::kWorkPerClockCheck);
+        }
+}
+
+void Engine::tellPlugin() {
+    plugin->forgetLots();
+    for (std::size_t i = 0; i < lots.size(); ++i)
+        if (lots[i].state != LotState::Done && lots[i].state != LotState::Scrapped)
+            plugin->lotEntered(static_cast<int32_t>(i + 1), lots[i].route, lots[i].priority);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (int s = 0; s < kSlots; ++s)
+            for (const QueuedLot& q : groups[g].queue.slot(s))
+                plugin->lotQueued(q.lot, static_cast<int32_t>(g), s, q.step, q.arrived);
 }
 
 LotInfo Engine::lotInfo(int32_t number) const {
@@ -355,6 +383,9 @@ void TestbedFab::setPulse(std::function<void()> pulse) {
 void TestbedFab::setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer) {
     engine_->dispatch_observer = std::move(observer);
 }
+void TestbedFab::setStartObserver(std::function<void(int32_t group, const Job& job)> observer) {
+    engine_->start_observer = std::move(observer);
+}
 void TestbedFab::runUntil(Ticks until) {
     engine_->runUntil(until);
 }
@@ -369,6 +400,13 @@ void TestbedFab::watchQueues(bool watch) {
 }
 Ticks TestbedFab::now() const {
     return engine_->now();
+}
+void TestbedFab::followPlugin(PluginLink& link, const std::vector<bool>& groups) {
+    for (std::size_t g = 0; g < engine_->groups.size() && g < groups.size(); ++g)
+        engine_->groups[g].by_plugin = engine_->groups[g].by_plugin || groups[g];
+    engine_->plugin = &link;
+    engine_->bindPluginRules();
+    engine_->tellPlugin();
 }
 void TestbedFab::handDecisions(std::vector<bool> groups, bool single_too, std::size_t limit) {
     groups.resize(engine_->groups.size(), false);
@@ -391,15 +429,26 @@ std::unique_ptr<TestbedFab::Snapshot> TestbedFab::snapshot() const {
     copy->engine_ = std::make_unique<Engine>(*engine_);
     copy->engine_->pulse = nullptr;
     copy->engine_->dispatch_observer = nullptr;
+    copy->engine_->start_observer = nullptr;
+    copy->engine_->plugin = nullptr;
     return copy;
 }
 
 void TestbedFab::restore(const Snapshot& snapshot) {
     auto pulse = std::move(engine_->pulse);
     auto observer = std::move(engine_->dispatch_observer);
+    auto start_observer = std::move(engine_->start_observer);
+    PluginLink* const plugin = engine_->plugin;
     *engine_ = *snapshot.engine_;
     engine_->pulse = std::move(pulse);
     engine_->dispatch_observer = std::move(observer);
+    engine_->start_observer = std::move(start_observer);
+    engine_->plugin = plugin;
+    // The snapshot's rules may know another fab's plug-in; the order each slot had is not
+    // kept: the plug-in's queues start again in order of arrival.
+    engine_->bindPluginRules();
+    if (plugin != nullptr)
+        engine_->tellPlugin();
 }
 int32_t TestbedFab::wip() const {
     return engine_->in_fab;

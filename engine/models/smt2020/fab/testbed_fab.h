@@ -98,6 +98,7 @@ struct Decision {
 };
 
 class Engine;
+class PluginLink;
 
 // What a run through the kernel's loop tells its owner between events.
 class RunHooks {
@@ -144,7 +145,15 @@ public:
     void setPulse(std::function<void()> pulse);
     // Told of each tool that asks its group's queue for a job; for tests.
     void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer);
+    // Told of each job a tool starts; for tests.
+    void setStartObserver(std::function<void(int32_t group, const Job& job)> observer);
     Ticks now() const;
+
+    // The groups (by index) whose queues the dispatch plug-in orders from now on (PluginRule);
+    // other groups keep their rules. `link` is told of every lot, those in the fab now first,
+    // and must stay alive while the fab changes. A snapshot keeps no link; restore() keeps
+    // this fab's and tells it of the restored lots.
+    void followPlugin(PluginLink& link, const std::vector<bool>& groups);
 
     // The groups (by index; empty: none) whose free tools hand their decisions to the caller.
     // A run stops at each such decision that has more than one job to choose from (or any, with

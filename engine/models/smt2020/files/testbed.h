@@ -41,6 +41,9 @@ struct ToolGroup {
     Ticks load = 0;
     Ticks unload = 0;
     int32_t setup_group = -1; // index into Testbed::setup_groups, -1: none
+    // A machine-set file's dispatch type 1 or 2: with -d the dispatch plug-in orders the
+    // group's queue in that type; 0: its own rule, whatever -d says.
+    int32_t plugin_dispatch_type = 0;
 };
 
 struct Step {
