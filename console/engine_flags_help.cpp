@@ -12,10 +12,11 @@ std::string engineFlagsHelp() {
   -use MINUTES    warm-up: figures count from this minute on, 0 or more (default 0)
   -seed N         seed of every random stream, 0 to 18446744073709551615 (default 20201)
   -d              dispatch with the plug-in libTesmarin.so beside the engine, for the
-                  toolsets of dispatch type 1 or 2 (default: first come, first served)
+                  toolsets (or, with -smt, tool groups) of dispatch type 1 or 2 (default:
+                  first come, first served; with -smt each group's own rule)
   -pN             priority-list number N, a label in the plug-in's report (default 0)
   -smt DATA_SET   run the SMT2020 data set folder DATA_SET of the model folder instead of
-                  the demo fab (-in_strt is not read, -d is refused)
+                  the demo fab (-in_strt is not read)
   -rank fifo|cr   with -smt: first in first out or critical ratio after hot lots and
                   setups in every tool group (default: as the data set's tool file says)
   -reading NAME=on|off[,NAME=on|off...]

@@ -44,7 +44,9 @@ extern "C" {
 // (on: a uniform distribution's second parameter is its whole width), time_limit_from_step_end
 // (off: a time limit counts from the start of its first step) and transport (on: lots move by
 // fromto.txt). An unknown NAME, a value other than on or off, or -reading without -smt is
-// refused. NAME.out's heading names the settings the run used.
+// refused. NAME.out's heading names the settings the run used. With -d the plug-in orders the
+// queues of the toolsets of dispatch type 1 or 2, on a data set the tool groups that -in_mset
+// gives those types (what it sees there: tesmarin.h); the others follow their own rules.
 int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const char* input_dir,
                      const char* output_dir, const int32_t* remote);
 // Enters the lot of a new-lot command text (if any; an empty text enters none), then advances

@@ -9,6 +9,10 @@
 // request, _UpdateClock whenever simulated time advances, then any number of _Sort_Queue and
 // _GetDebugInfo calls. No export checks its arguments or catches anything: a failure to
 // obtain memory leaves the call as std::bad_alloc. Every pointer argument must be non-null.
+//
+// An engine running an SMT2020 data set hands over the same containers: a tool group is a
+// toolset (in the order of tool.txt.1l), a route_N.txt the run sheet numbered N, and a queue
+// slot 0, 1, 2 holds the super hot, hot and regular lots of its group.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +67,9 @@ struct lot_data {
     int32_t reserved18 = 0;
     int32_t reserved19 = 1;
     int32_t reserved20 = 0;
-    int32_t attribute = 0; // dispatch attribute: lower comes first in dispatch type 1
+    // Dispatch attribute: lower comes first in dispatch type 1. On an SMT2020 data set the
+    // lot's priority class as its slot numbers it: 0 super hot, 1 hot, 2 regular.
+    int32_t attribute = 0;
 };
 static_assert(sizeof(lot_data) == 96);
 static_assert(offsetof(lot_data, queue_entry_time) == 4);
