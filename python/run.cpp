@@ -120,10 +120,6 @@ Run::Run(const fs::path& folder, const std::string& flags) : window_(messages_) 
     if (!parsed.noted.empty())
         throw FlagsError(quoted("flags", flags) + ": " + noteText(parsed.noted.front()));
     options_ = parsed.options;
-    if (options_.use_plugin && !options_.testbed.empty())
-        throw FlagsError(quoted("flags", flags) +
-                         ": the dispatch plug-in (-d) dispatches the demo fab only; a data "
-                         "set's tool groups follow its own rules");
     if (options_.testbed.empty() && !fs::exists(folder / options_.machine_set_file, ec))
         throw FolderMissing(quoted("folder", shown) + " holds neither " +
                             options_.machine_set_file +
@@ -132,14 +128,14 @@ Run::Run(const fs::path& folder, const std::string& flags) : window_(messages_) 
 
     const Messenger messenger(window_.handle());
     try {
+        if (options_.use_plugin)
+            plugin_.claim(flags);
         if (!options_.testbed.empty()) {
             auto run = TestbedRun::create(options_, input_dir, "", messenger);
             testbed_ = run.get();
             simulation_ = std::move(run);
             model_ = options_.testbed;
         } else {
-            if (options_.use_plugin)
-                plugin_.claim(flags);
             auto fab = Fab::create(options_, input_dir, "", messenger);
             if (options_.use_plugin) {
                 std::string error;

@@ -49,8 +49,6 @@ def test_flags_that_do_not_fit_a_data_set(data_sets):
     hvlm = data_sets / "SMT2020_HVLM"
     with pytest.raises(ValueError, match="is a data set itself; leave -smt out"):
         corvex.Simulation(hvlm, "-smt SMT2020_HVLM")
-    with pytest.raises(ValueError, match=r'flags "-d": the dispatch plug-in \(-d\) dispatches'):
-        corvex.Simulation(hvlm, "-d")
     with pytest.raises(ValueError, match="The -reading flag knows"):
         corvex.Simulation(hvlm, "-reading fast=on")
     # The folder that holds the data sets, with -smt as on the console.

@@ -42,12 +42,17 @@ def test_simulations_in_threads_run_as_each_would_alone(data_sets):
     assert [s.figures() for s in sims] == expected
 
 
-def test_one_simulation_at_a_time_holds_the_plug_in(demo_model):
+def test_one_simulation_at_a_time_holds_the_plug_in(demo_model, data_sets):
     first = corvex.Simulation(demo_model, "-t 1000 -d")
-    with pytest.raises(RuntimeError, match=r"another Simulation .* uses the dispatch plug-in"):
-        corvex.Simulation(demo_model, "-t 1000 -d")
+    for folder in (demo_model, data_sets / "SMT2020_HVLM"):
+        with pytest.raises(RuntimeError, match=r"another Simulation .* uses the dispatch plug-in"):
+            corvex.Simulation(folder, "-t 1000 -d")
     corvex.Simulation(demo_model, "-t 1000")  # without the plug-in
     del first
+    gc.collect()
+    on_data_set = corvex.Simulation(data_sets / "SMT2020_HVLM", "-t 1440 -d")
+    assert on_data_set.run() == 1440
+    del on_data_set
     gc.collect()
     corvex.Simulation(demo_model, "-t 1000 -d").run()
 
