@@ -241,29 +241,19 @@ void RankedRule::options(const GroupQueue& queue, const ToolView& tool,
                          const DispatchContext& context, std::size_t limit, std::vector<Job>& jobs,
                          std::vector<StepWaiting>& waiting) {
     const std::vector<RoutePlan>& routes = *context.routes;
-    if (route_first_.size() != routes.size()) {
-        route_first_.clear();
-        std::size_t steps = 0;
-        for (const RoutePlan& route : routes) {
-            route_first_.push_back(steps);
-            steps += route.steps.size();
-        }
-        step_marks_.assign(steps, {});
-    }
+    step_marks_.startPass(routes);
     const auto mayTake = [&tool](const QueuedLot& lot) {
         return lot.dedicated_tool < 0 || lot.dedicated_tool == tool.tool;
     };
-    ++options_scan_;
     leads_.clear();
     lead_waiting_.clear();
     for (int s = 0; s < kSlots; ++s)
         for (const QueuedLot& lot : queue.slot(s)) {
             if (!mayTake(lot))
                 continue;
-            StepMark& mark = step_marks_[route_first_[static_cast<std::size_t>(lot.route)] +
-                                         static_cast<std::size_t>(lot.step)];
-            if (mark.scan != options_scan_) {
-                mark = {options_scan_, leads_.size(), s};
+            StepMarks::Mark& mark = step_marks_.of(lot.route, lot.step);
+            if (!step_marks_.met(mark)) {
+                step_marks_.meet(mark, leads_.size(), s);
                 leads_.push_back({keyOf(lot, s, tool, context), &lot});
                 lead_waiting_.emplace_back().add(lot.arrived, lot.due);
                 continue;
@@ -420,25 +410,15 @@ void PluginRule::options(const GroupQueue& queue, const ToolView& tool,
                          const DispatchContext& context, std::size_t limit, std::vector<Job>& jobs,
                          std::vector<StepWaiting>& waiting) {
     const std::vector<RoutePlan>& routes = *context.routes;
-    if (route_first_.size() != routes.size()) {
-        route_first_.clear();
-        std::size_t steps = 0;
-        for (const RoutePlan& route : routes) {
-            route_first_.push_back(steps);
-            steps += route.steps.size();
-        }
-        step_marks_.assign(steps, {});
-    }
+    step_marks_.startPass(routes);
     order(queue, tool, context);
-    ++scan_;
     leads_.clear();
     lead_waiting_.clear();
     for (std::size_t i = 0; i < order_.size(); ++i) {
         const QueuedLot& lot = *order_[i];
-        StepMark& mark = step_marks_[route_first_[static_cast<std::size_t>(lot.route)] +
-                                     static_cast<std::size_t>(lot.step)];
-        if (mark.scan != scan_) {
-            mark = {scan_, leads_.size()};
+        StepMarks::Mark& mark = step_marks_.of(lot.route, lot.step);
+        if (!step_marks_.met(mark)) {
+            step_marks_.meet(mark, leads_.size());
             leads_.push_back(i);
             lead_waiting_.emplace_back();
         }

@@ -56,6 +56,41 @@ struct DispatchContext {
     Ticks now = 0;
 };
 
+// What one pass over a queue has met of each route step, found by the step's place among all
+// routes' steps: a rule groups a long queue by step without sorting or hashing it.
+class StepMarks {
+public:
+    struct Mark {
+        uint64_t scan = 0;
+        std::size_t lead = 0; // the pass's own index of the step
+        int slot = 0;         // where the pass met the step's lead
+    };
+    // A new pass: no step met yet.
+    void startPass(const std::vector<RoutePlan>& routes) {
+        if (route_first_.size() != routes.size()) {
+            route_first_.clear();
+            std::size_t steps = 0;
+            for (const RoutePlan& route : routes) {
+                route_first_.push_back(steps);
+                steps += route.steps.size();
+            }
+            marks_.assign(steps, {});
+        }
+        ++pass_;
+    }
+    Mark& of(int32_t route, int32_t step) {
+        return marks_[route_first_[static_cast<std::size_t>(route)] +
+                      static_cast<std::size_t>(step)];
+    }
+    bool met(const Mark& mark) const { return mark.scan == pass_; }
+    void meet(Mark& mark, std::size_t lead, int slot = 0) const { mark = {pass_, lead, slot}; }
+
+private:
+    std::vector<std::size_t> route_first_; // of each route's steps in marks_
+    std::vector<Mark> marks_;
+    uint64_t pass_ = 0;
+};
+
 class DispatchRule {
 public:
     virtual ~DispatchRule() = default;
@@ -168,18 +203,11 @@ private:
     std::vector<FirstOfSetup> first_of_setup_;
     uint64_t slot_scan_ = 0;
     std::vector<Candidate> candidates_; // reused: no allocation once warm
-    // options(): the best lot of each route step, found by the step's place among all routes'.
-    struct StepMark {
-        uint64_t scan = 0;
-        std::size_t lead = 0; // in leads_
-        int slot = 0;         // of the lead
-    };
-    std::vector<std::size_t> route_first_; // of each route's steps in step_marks_
-    std::vector<StepMark> step_marks_;
+    // options(): the best lot of each route step.
+    StepMarks step_marks_;
     std::vector<Candidate> leads_;
     std::vector<StepWaiting> lead_waiting_; // by the order of leads_ before sorting
     std::vector<std::size_t> lead_order_;
-    uint64_t options_scan_ = 0;
     std::vector<std::pair<int32_t, int32_t>> tried_;
 };
 
@@ -219,17 +247,10 @@ private:
     std::vector<int32_t> numbers_;       // one slot as the plug-in orders it
     std::vector<uint32_t> place_;        // by lot number: its place in its slot
     std::vector<std::pair<int32_t, int32_t>> tried_;
-    // options(): the first lot of each route step in order_, found by the step's place among
-    // all routes' steps.
-    struct StepMark {
-        uint64_t scan = 0;
-        std::size_t lead = 0; // in leads_
-    };
-    std::vector<std::size_t> route_first_;
-    std::vector<StepMark> step_marks_;
+    // options(): the first lot of each route step in order_.
+    StepMarks step_marks_;
     std::vector<std::size_t> leads_; // into order_
     std::vector<StepWaiting> lead_waiting_;
-    uint64_t scan_ = 0;
 };
 
 // The rule of a tool group, its FIFO or critical-ratio tie-breaker replaced as `ranking` says.
