@@ -156,15 +156,8 @@ public:
                               infoOf(env_));
     }
 
-    py::dict figures() const { return rowDict(summaryText()); }
-    py::dict table(const std::string& name) const {
-        for (const auto& [file, text] : env_.tables())
-            if (file.size() > name.size() + 4 &&
-                file.compare(file.size() - name.size() - 4, name.size(), name) == 0)
-                return columnsDict(text);
-        throw ArgumentError("name", "no table is called " + name +
-                                        "; tables: summary, lots, products, toolsets, wip");
-    }
+    py::dict figures() const { return rowDict(tableText("summary")); }
+    py::dict table(const std::string& name) const { return columnsDict(tableText(name)); }
 
     std::shared_ptr<const research::DispatchEnv::Snapshot> snapshot() const {
         return env_.snapshot();
@@ -188,11 +181,15 @@ public:
     py::object observation_space, action_space;
 
 private:
-    std::string summaryText() const {
+    // The CSV text of NAME_`name`.csv.
+    std::string tableText(const std::string& name) const {
+        const std::string ending = "_" + name + ".csv";
         for (const auto& [file, text] : env_.tables())
-            if (file.size() >= 11 && file.compare(file.size() - 11, 11, "summary.csv") == 0)
+            if (file.size() > ending.size() &&
+                file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
                 return text;
-        return {};
+        throw ArgumentError("name", "no table is called " + name +
+                                        "; tables: summary, lots, products, toolsets, wip");
     }
 
     research::DispatchEnv env_;

@@ -22,7 +22,7 @@ against FIFO on the same seeds.
     ... --quick     a few minutes of everything, to see that it runs
 
 DATA_SET_FOLDER is a folder holding SMT2020_HVLM; the engine writes the data set's machine-set
-files beside it when they are missing.
+files beside it when they are missing. OUT_FOLDER must not hold an earlier search's results.
 """
 import argparse
 import csv
@@ -222,8 +222,16 @@ def main():
         args.warm_up_days, args.days = 180, 60
         year_warm_up, year = 365, 365
     out = pathlib.Path(args.out)
+    if not (pathlib.Path(args.data_set) / "tool.txt.1l").is_file():
+        parser.error(f"{args.data_sets} holds no SMT2020_HVLM data set")
     out.mkdir(parents=True, exist_ok=True)
-    log_file = open(out / "learned_rule.log", "w")
+    # The log is made first and exclusively: a second search into the same folder, after this
+    # one or beside it, stops here and leaves this one's tables alone.
+    try:
+        log_file = open(out / "learned_rule.log", "x")
+    except FileExistsError:
+        parser.error(f"{out} holds the results of an earlier search (learned_rule.log): "
+                     "name another folder")
 
     def log(text):
         print(text, flush=True)

@@ -23,3 +23,16 @@ def test_the_quick_search_writes_its_tables(data_sets, tmp_path):
     for policy in ("fifo", "cr", "learned"):
         assert (tmp_path / f"{policy}_101_lots.csv").stat().st_size > 0
     assert "weights" in (tmp_path / "learned_rule.json").read_text()
+
+
+def test_a_second_search_into_the_same_folder_stops_before_it_runs(data_sets, tmp_path):
+    (tmp_path / "learned_rule.log").write_text("an earlier search\n")
+    for args in ([str(data_sets), str(tmp_path), "--quick"],
+                 [str(tmp_path), str(tmp_path / "other"), "--quick"],
+                 [str(data_sets), str(tmp_path / "other"), "--quik"]):
+        done = subprocess.run([sys.executable, str(EXAMPLE), *args], capture_output=True,
+                              text=True, timeout=60)
+        assert done.returncode == 2, done.stdout
+        assert "error:" in done.stderr
+    assert (tmp_path / "learned_rule.log").read_text() == "an earlier search\n"
+    assert not (tmp_path / "other").exists()

@@ -424,30 +424,51 @@ bool TestbedFab::decide(int32_t option) {
 TestbedFab::Snapshot::Snapshot() = default;
 TestbedFab::Snapshot::~Snapshot() = default;
 
+namespace {
+
+// What an owner attached to its fab: not part of the fab's state, so a snapshot leaves it out
+// and a restore keeps the owner's.
+struct Attached {
+    std::function<void()> pulse;
+    std::function<void(int32_t group, int32_t tool)> dispatch_observer;
+    std::function<void(int32_t group, const Job& job)> start_observer;
+    PluginLink* plugin = nullptr;
+};
+
+Attached detach(Engine& e) {
+    Attached a{std::move(e.pulse), std::move(e.dispatch_observer), std::move(e.start_observer),
+               e.plugin};
+    e.pulse = nullptr;
+    e.dispatch_observer = nullptr;
+    e.start_observer = nullptr;
+    e.plugin = nullptr;
+    return a;
+}
+
+void attach(Engine& e, Attached a) {
+    e.pulse = std::move(a.pulse);
+    e.dispatch_observer = std::move(a.dispatch_observer);
+    e.start_observer = std::move(a.start_observer);
+    e.plugin = a.plugin;
+}
+
+} // namespace
+
 std::unique_ptr<TestbedFab::Snapshot> TestbedFab::snapshot() const {
     auto copy = std::make_unique<Snapshot>();
     copy->engine_ = std::make_unique<Engine>(*engine_);
-    copy->engine_->pulse = nullptr;
-    copy->engine_->dispatch_observer = nullptr;
-    copy->engine_->start_observer = nullptr;
-    copy->engine_->plugin = nullptr;
+    detach(*copy->engine_);
     return copy;
 }
 
 void TestbedFab::restore(const Snapshot& snapshot) {
-    auto pulse = std::move(engine_->pulse);
-    auto observer = std::move(engine_->dispatch_observer);
-    auto start_observer = std::move(engine_->start_observer);
-    PluginLink* const plugin = engine_->plugin;
+    Attached attached = detach(*engine_);
     *engine_ = *snapshot.engine_;
-    engine_->pulse = std::move(pulse);
-    engine_->dispatch_observer = std::move(observer);
-    engine_->start_observer = std::move(start_observer);
-    engine_->plugin = plugin;
+    attach(*engine_, std::move(attached));
     // The snapshot's rules may know another fab's plug-in; the order each slot had is not
     // kept: the plug-in's queues start again in order of arrival.
     engine_->bindPluginRules();
-    if (plugin != nullptr)
+    if (engine_->plugin != nullptr)
         engine_->tellPlugin();
 }
 int32_t TestbedFab::wip() const {
