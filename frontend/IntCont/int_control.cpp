@@ -68,6 +68,12 @@ QLineEdit* makeEdit(QGroupBox* group, const char* name, const QString& text, QLa
     return edit;
 }
 
+// An output field: read-only and out of the Tab order, until a run may make it editable.
+void showOnly(QLineEdit* edit) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+}
+
 QPushButton* makeButton(QGroupBox* group, const char* name, const QString& caption, int x, int y,
                         int w, int h = 23, const QString& hint = {}) {
     auto* button = new QPushButton(caption, group);
@@ -154,7 +160,7 @@ void TInt_control::createControls() {
     Buf_in = makeEdit(BufferGroup, "Buf_in", QStringLiteral("0"), BufInLabel, 6, 32, 31);
     BufOutLabel = makeLabel(BufferGroup, "BufOutLabel", QStringLiteral("Lots"), 40, 16, 32);
     Buffer_out = makeEdit(BufferGroup, "Buffer_out", QStringLiteral("0"), BufOutLabel, 40, 32, 31);
-    Buffer_out->setReadOnly(true);
+    showOnly(Buffer_out);
     BuffSizeButton = makeButton(
         BufferGroup, "BuffSizeButton", QStringLiteral("Get"), 75, 31, 33, 23,
         QStringLiteral("Get buffer size or Enter bottleneck buffer and maximum control count"));
@@ -172,7 +178,7 @@ void TInt_control::createControls() {
     Lot_in = makeEdit(FindLotGroup, "Lot_in", QStringLiteral("1"), LotInLabel, 6, 32, 31);
     LotOutLabel = makeLabel(FindLotGroup, "LotOutLabel", QStringLiteral("Tool"), 40, 16, 32);
     Lot_Out = makeEdit(FindLotGroup, "Lot_Out", QString(), LotOutLabel, 40, 32, 31);
-    Lot_Out->setReadOnly(true);
+    showOnly(Lot_Out);
     FindLotButton = makeButton(FindLotGroup, "FindLotButton", QStringLiteral("Find"), 75, 31, 33);
 
     PrioGroup = makeGroup(this, "PrioGroup", QStringLiteral("Change Priority"), kCol[3], kRow[0],
@@ -203,8 +209,8 @@ void TInt_control::createControls() {
     AveToolEdit =
         makeEdit(AveUseGroup, "AveToolEdit", QStringLiteral("0"), AveToolLabel, 6, 32, 31);
     AveOutLabel = makeLabel(AveUseGroup, "AveOutLabel", QStringLiteral("%"), 40, 16, 32);
-    AveOutEdit =
-        makeEdit(AveUseGroup, "AveOutEdit", QStringLiteral("AveOutEdit"), AveOutLabel, 40, 32, 31);
+    AveOutEdit = makeEdit(AveUseGroup, "AveOutEdit", QString(), AveOutLabel, 40, 32, 31);
+    showOnly(AveOutEdit);
     AveUseButton = makeButton(AveUseGroup, "AveUseButton", QStringLiteral("Get"), 75, 31, 33);
 
     // Groups with three fields: three columns, button below on the right.
@@ -217,8 +223,8 @@ void TInt_control::createControls() {
     IndMacEdit =
         makeEdit(IndUseGroup, "IndMacEdit", QStringLiteral("0"), IndMacLabel, 40, 28, 31, 20);
     IndOutLabel = makeLabel(IndUseGroup, "IndOutLabel", QStringLiteral("%"), 74, 14, 32);
-    IndOutEdit = makeEdit(IndUseGroup, "IndOutEdit", QStringLiteral("IndOutEdit"), IndOutLabel, 74,
-                          28, 33, 20);
+    IndOutEdit = makeEdit(IndUseGroup, "IndOutEdit", QString(), IndOutLabel, 74, 28, 33, 20);
+    showOnly(IndOutEdit);
     IndUseButton = makeButton(IndUseGroup, "IndUseButton", QStringLiteral("Get"), 62, 50, 45, 20);
 
     MaintGroup =
@@ -229,9 +235,9 @@ void TInt_control::createControls() {
     MaintMachLabel = makeLabel(MaintGroup, "MaintMachLabel", QStringLiteral("Mach"), 40, 14, 32);
     MaintMachEdit =
         makeEdit(MaintGroup, "MaintMachEdit", QStringLiteral("0"), MaintMachLabel, 40, 28, 31, 20);
-    // The default text asks for the time; the field has no label of its own.
-    MaintTimeEdit =
-        makeEdit(MaintGroup, "MaintTimeEdit", QStringLiteral("Time?"), nullptr, 74, 28, 33, 20);
+    // The greyed hint asks for the time; the field has no label of its own.
+    MaintTimeEdit = makeEdit(MaintGroup, "MaintTimeEdit", QString(), nullptr, 74, 28, 33, 20);
+    MaintTimeEdit->setPlaceholderText(QStringLiteral("Time?"));
     SetMaintButton =
         makeButton(MaintGroup, "SetMaintButton", QStringLiteral("Set"), 62, 50, 45, 20);
 

@@ -327,8 +327,12 @@ void TSimSpec::FormShow() {
 }
 
 void TSimSpec::FormClose() {
-    if (run_)
-        run_->runState().specialtiesOpen = false;
+    if (!run_)
+        return;
+    run_->runState().specialtiesOpen = false;
+    // The window held the control panel back; a model still initialised needs it again.
+    if (run_->runState().initialised && !run_->runState().batchMode)
+        run_->showControlPanel();
 }
 
 void TSimSpec::showEvent(QShowEvent* event) {

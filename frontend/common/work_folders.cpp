@@ -55,6 +55,11 @@ WorkFolders workFolders(const std::string& program, bool programWritable,
         fs::create_directories(work / "OUT", ec);
     if (!ec && !fs::exists(work / "IN", ec) && fs::is_directory(program + "IN", ec))
         fs::copy(program + "IN", work / "IN", fs::copy_options::recursive, ec);
+    // The preset batch file names its folders relative to itself: run beside the program, it
+    // would write into a folder the user cannot write.
+    if (!ec && fs::is_regular_file(program + kPresetBatchFile, ec))
+        fs::copy_file(program + kPresetBatchFile, work / kPresetBatchFile,
+                      fs::copy_options::skip_existing, ec);
     if (ec) {
         folders.problem = "cannot make the user's folders " + settings.string() + " and " +
                           work.string() + ": " + ec.message();

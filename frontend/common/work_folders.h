@@ -1,12 +1,15 @@
 // Where the front end keeps its settings file and its IN and OUT folders. A program folder that
 // can be written keeps them beside the program, as always; an installed program, whose folder
 // belongs to root, keeps the settings in the user's configuration folder and IN and OUT in the
-// user's data folder (XDG base directories), IN seeded with the model beside the program.
+// user's data folder (XDG base directories), IN and the preset batch file seeded from beside
+// the program.
 #pragma once
 
 #include <string>
 
 namespace frontend {
+
+inline constexpr const char* kPresetBatchFile = "brindale.bat";
 
 struct WorkFolders {
     std::string settings; // the settings file's folder, with a trailing separator
@@ -21,7 +24,7 @@ struct UserEnvironment {
 UserEnvironment userEnvironment();
 
 // `program` with a trailing separator. Makes the user's folders when they are needed and
-// copies program/IN into a user's IN that does not exist yet.
+// copies program/IN and the preset batch file where the user has none yet.
 WorkFolders workFolders(const std::string& program, bool programWritable,
                         const UserEnvironment& environment);
 

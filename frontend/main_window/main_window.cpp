@@ -256,6 +256,7 @@ void TForm1::createControls() {
     BatchJobDisp = makeEdit(GroupBox5, "BatchJobDisp", {}, 56, 48, 25, 21,
                             QStringLiteral("Batch job running currently"), Label12);
     BatchJobDisp->setReadOnly(true);
+    BatchJobDisp->setFocusPolicy(Qt::ClickFocus);
 
     GroupBox4 = makeGroup(client, "GroupBox4", QStringLiteral("Interactive simulation"), 128, 200,
                           297, 81, QStringLiteral("Start interactive simulation"));
@@ -549,15 +550,19 @@ void TForm1::InitButtonClick() {
                                                 outputBuffer.data(), &remote);
         }
         if (result != 0) {
-            if (state_.batchMode)
-                requestTermination();
+            // The engine's last word is why it refused (a model file, an output folder).
+            const QString reason = ComboBox1->currentText();
             ComboBox1->setEditText(QStringLiteral("Initalization failed!"));
             addToList(ComboBox1, QStringLiteral("Initalization failed!"));
             ComboBox1->repaint();
             ResetButtonClick();
+            // Nobody watches the status list of a batch run; the run stops at this job.
+            if (state_.batchMode && !reason.isEmpty())
+                showError(reason);
             return;
         }
         windows_.intControl->Buffer_out->setReadOnly(false);
+        windows_.intControl->Buffer_out->setFocusPolicy(Qt::StrongFocus);
         apply(run::initializeSwitches());
         state_.initialised = true;
     } catch (...) { // whatever an engine throws, the window goes on as after a success
@@ -850,10 +855,7 @@ void TForm1::ResetButtonClick() {
     TotSimTimeEdit->setText(QStringLiteral("0"));
 
     // A settings file that cannot be written is reported, and the reset is still completed.
-    std::string error;
-    if (!saveSettings(error))
-        showError(QStringLiteral("The settings file %1 could not be written: %2.")
-                      .arg(settingsFile(), QString::fromLocal8Bit(error)));
+    saveSettings();
     state_.currentWip = 0;
     if (CheckPlot->isChecked()) {
         windows_.bufPlot->ResetGauges();
@@ -865,11 +867,14 @@ platform::ProfileFile TForm1::readSettings() const {
     return platform::ProfileFile::load(QFile::encodeName(settingsFile()).toStdString());
 }
 
-bool TForm1::saveSettings(std::string& error) {
+void TForm1::saveSettings() {
     platform::ProfileFile settings = readSettings();
     settings.setValue("BatchFile", "File", BatchEdit->text().toLocal8Bit().toStdString());
     settings.setValue("CommandLine", "Line", Edit1->text().toLocal8Bit().toStdString());
-    return settings.save(QFile::encodeName(settingsFile()).toStdString(), error);
+    std::string error;
+    if (!settings.save(QFile::encodeName(settingsFile()).toStdString(), error))
+        showError(QStringLiteral("The settings file %1 could not be written: %2.")
+                      .arg(settingsFile(), QString::fromLocal8Bit(error)));
 }
 
 // --- Other windows, End, batch --------------------------------------------------------------
@@ -880,16 +885,33 @@ void TForm1::requestTermination() {
         terminateApplication();
 }
 
-void TForm1::EndButtonClick() {
+bool TForm1::endProgram() {
+    // An initialised model is a run that ending would throw away: a key pressed by reflex must
+    // not do that unasked.
+    if (state_.initialised &&
+        dialogs_.message(platform::DialogKind::Confirmation, QStringLiteral("Brindale"),
+                         QStringLiteral("A model is initialised. End Brindale and lose the run?"),
+                         {platform::DialogButton::Yes, platform::DialogButton::No}) !=
+            platform::DialogButton::Yes)
+        return false;
+    saveSettings();
     requestTermination();
+    return true;
+}
+
+void TForm1::EndButtonClick() {
+    endProgram();
 }
 
 void TForm1::End1Click() {
-    requestTermination();
+    endProgram();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    requestTermination();
+    if (!endProgram()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -944,7 +966,7 @@ void TForm1::Help1Click() {
 
 void TForm1::nbuttonClick() {
     const QString file =
-        dialogs_.openFile(kBatchDialogTitle, state_.executableFolder, kBatchDialogFilter);
+        dialogs_.openFile(kBatchDialogTitle, state_.workFolder, kBatchDialogFilter);
     if (!file.isEmpty())
         BatchEdit->setText(file);
 }
@@ -970,9 +992,9 @@ void TForm1::rcbuttonClick() {
 void TForm1::EditButtonClick() {
     QString path = BatchEdit->text();
     if (!QFileInfo(path).isFile())
-        path = state_.executableFolder + BatchEdit->text();
+        path = state_.workFolder + BatchEdit->text();
     if (!QFileInfo(path).isFile()) {
-        path = dialogs_.openFile(kBatchDialogTitle, state_.executableFolder, kBatchDialogFilter);
+        path = dialogs_.openFile(kBatchDialogTitle, state_.workFolder, kBatchDialogFilter);
         if (path.isEmpty())
             return;
         BatchEdit->setText(path);

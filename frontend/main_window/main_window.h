@@ -184,12 +184,16 @@ private:
     void FormCreate();
     void apply(std::span<const run::Switch> switches);
     void requestTermination();
+    // End: asks first when a model is initialised, saves the settings; false when the user
+    // keeps the program running.
+    bool endProgram();
     void showHelp(int context);
     bool refuseWhileBusy(const QString& what);
     int32_t readFlags(); // returns the total simulation time
     void releaseEngine();
     platform::ProfileFile readSettings() const;
-    bool saveSettings(std::string& error);
+    // Reports a file that cannot be written.
+    void saveSettings();
     void showError(const QString& text);
     QLineEdit* field(RunField which) const;
     bool simulateMonitored(const std::array<char, CORVEX_COMMAND_TEXT_BUFFER>& command);

@@ -181,13 +181,23 @@ TEST_F(IntControlTest, EachOperationCallsItsEntryPointWithTheFieldValues) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(IntControlTest, UsageFieldsShowTheirNamesUntilTheFirstQuery) {
-    EXPECT_EQ(panel.AveOutEdit->text(), "AveOutEdit");
-    EXPECT_EQ(panel.IndOutEdit->text(), "IndOutEdit");
+TEST_F(IntControlTest, UsageFieldsStayEmptyUntilTheFirstQuery) {
+    EXPECT_EQ(panel.AveOutEdit->text(), "");
+    EXPECT_EQ(panel.IndOutEdit->text(), "");
     g_result = 0;
     press(&TInt_control::AveUseButton);
     EXPECT_EQ(panel.AveOutEdit->text(), "0");
-    EXPECT_EQ(panel.IndOutEdit->text(), "IndOutEdit");
+    EXPECT_EQ(panel.IndOutEdit->text(), "");
+}
+
+// Outputs are read, not typed into: the Tab key passes them by.
+TEST_F(IntControlTest, OutputFieldsTakeNoTabStop) {
+    for (const QLineEdit* field : panel.findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->isReadOnly(), (field->focusPolicy() & Qt::TabFocus) == 0);
+    }
+    EXPECT_TRUE(panel.AveOutEdit->isReadOnly());
+    EXPECT_TRUE(panel.IndOutEdit->isReadOnly());
 }
 
 TEST_F(IntControlTest, FindLotNamesStoredScrappedAndReadyLots) {
@@ -219,12 +229,14 @@ TEST_F(IntControlTest, GuardedFieldsAskToCheckTheInputAndLeaveTheModelAlone) {
         EXPECT_EQ(dialogs.shown[0].text, "Check input data!");
         EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Cancel});
     }
-    EXPECT_EQ(panel.AveOutEdit->text(), "AveOutEdit");
-    EXPECT_EQ(panel.IndOutEdit->text(), "IndOutEdit");
+    EXPECT_EQ(panel.AveOutEdit->text(), "");
+    EXPECT_EQ(panel.IndOutEdit->text(), "");
 }
 
-TEST_F(IntControlTest, DowntimeWithTheDefaultTimeIsRefused) {
-    ASSERT_EQ(panel.MaintTimeEdit->text(), "Time?");
+// The time starts empty, asked for by a greyed hint that is no text of the field.
+TEST_F(IntControlTest, DowntimeWithTheTimeNotGivenIsRefused) {
+    ASSERT_EQ(panel.MaintTimeEdit->text(), "");
+    EXPECT_EQ(panel.MaintTimeEdit->placeholderText(), "Time?");
     press(&TInt_control::SetMaintButton);
     EXPECT_TRUE(g_calls.empty());
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -421,35 +433,17 @@ TEST_F(IntControlTest, StartsAsAWindowWithEveryButtonDisabled) {
 
 TEST_F(IntControlTest, FieldsStartWithTheirDefaults) {
     using P = TInt_control;
-    const std::vector<std::pair<Edit, QString>> defaults{{&P::Edit3, "512"},
-                                                         {&P::Edit4, "1"},
-                                                         {&P::Edit5, "25"},
-                                                         {&P::Edit6, "0"},
-                                                         {&P::Edit7, "0"},
-                                                         {&P::Edit8, "0.0"},
-                                                         {&P::Buf_in, "0"},
-                                                         {&P::Buffer_out, "0"},
-                                                         {&P::WIP_in, "0"},
-                                                         {&P::Lot_in, "1"},
-                                                         {&P::Lot_Out, ""},
-                                                         {&P::PrioLotInEdit, "1"},
-                                                         {&P::PrioInEdit, "0"},
-                                                         {&P::StoreLotEdit, "0"},
-                                                         {&P::RetLotEdit, "0"},
-                                                         {&P::AveToolEdit, "0"},
-                                                         {&P::AveOutEdit, "AveOutEdit"},
-                                                         {&P::IndToolEdit, "0"},
-                                                         {&P::IndMacEdit, "0"},
-                                                         {&P::IndOutEdit, "IndOutEdit"},
-                                                         {&P::MaintToolEdit, "0"},
-                                                         {&P::MaintMachEdit, "0"},
-                                                         {&P::MaintTimeEdit, "Time?"},
-                                                         {&P::ProdInEdit, "0"},
-                                                         {&P::StopLotEdit, "1"},
-                                                         {&P::StopStepEdit, "1"},
-                                                         {&P::ModeEdit, "0"},
-                                                         {&P::mach_no, "0"},
-                                                         {&P::no_tools, "1"}};
+    const std::vector<std::pair<Edit, QString>> defaults{
+        {&P::Edit3, "512"},       {&P::Edit4, "1"},        {&P::Edit5, "25"},
+        {&P::Edit6, "0"},         {&P::Edit7, "0"},        {&P::Edit8, "0.0"},
+        {&P::Buf_in, "0"},        {&P::Buffer_out, "0"},   {&P::WIP_in, "0"},
+        {&P::Lot_in, "1"},        {&P::Lot_Out, ""},       {&P::PrioLotInEdit, "1"},
+        {&P::PrioInEdit, "0"},    {&P::StoreLotEdit, "0"}, {&P::RetLotEdit, "0"},
+        {&P::AveToolEdit, "0"},   {&P::AveOutEdit, ""},    {&P::IndToolEdit, "0"},
+        {&P::IndMacEdit, "0"},    {&P::IndOutEdit, ""},    {&P::MaintToolEdit, "0"},
+        {&P::MaintMachEdit, "0"}, {&P::MaintTimeEdit, ""}, {&P::ProdInEdit, "0"},
+        {&P::StopLotEdit, "1"},   {&P::StopStepEdit, "1"}, {&P::ModeEdit, "0"},
+        {&P::mach_no, "0"},       {&P::no_tools, "1"}};
     EXPECT_EQ(panel.findChildren<QLineEdit*>().size(), static_cast<qsizetype>(defaults.size()));
     for (const auto& [field, text] : defaults) {
         const QLineEdit* e = edit(field);

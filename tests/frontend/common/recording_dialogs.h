@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct RecordingDialogs : platform::Dialogs {
                                    const QString& text,
                                    const QList<platform::DialogButton>& buttons) override {
         shown.push_back({kind, caption, text, buttons});
+        if (answer && buttons.contains(*answer))
+            return *answer;
         return buttons.isEmpty() ? platform::DialogButton::Ok : buttons.front();
     }
     QString openFile(const QString& title, const QString& folder, const QString&) override {
@@ -38,4 +41,6 @@ struct RecordingDialogs : platform::Dialogs {
     std::vector<Shown> shown;
     std::vector<std::pair<QString, QString>> openFileRequests;
     QString openFileAnswer;
+    // The button pressed where a box offers it; else the first button.
+    std::optional<platform::DialogButton> answer;
 };

@@ -31,6 +31,7 @@ TEST(WorkFolders, BesideAWritableProgramOrInTheUsersFolders) {
     const std::string program = root.path + "/program/";
     fs::create_directories(program + "IN");
     std::ofstream(program + "IN/mach_dat.mset") << "demo";
+    std::ofstream(program + "brindale.bat") << "set CORVEX_OUT_DIR=OUT";
     const std::string home = root.path + "/home";
     const struct {
         const char* what;
@@ -66,6 +67,7 @@ TEST(WorkFolders, BesideAWritableProgramOrInTheUsersFolders) {
         EXPECT_TRUE(fs::is_directory(f.settings));
         EXPECT_TRUE(fs::is_directory(f.work + "OUT"));
         EXPECT_EQ(read(f.work + "IN/mach_dat.mset"), "demo");
+        EXPECT_EQ(read(f.work + "brindale.bat"), "set CORVEX_OUT_DIR=OUT");
     }
     EXPECT_FALSE(fs::exists("/x/Brindale"));
 }
@@ -78,9 +80,12 @@ TEST(WorkFolders, TheUsersModelIsNeverOverwritten) {
     const std::string data = root.path + "/data";
     fs::create_directories(data + "/Brindale/IN");
     std::ofstream(data + "/Brindale/IN/mach_dat.mset") << "edited";
+    std::ofstream(program + "brindale.bat") << "preset";
+    std::ofstream(data + "/Brindale/brindale.bat") << "own jobs";
     const frontend::WorkFolders f =
         frontend::workFolders(program, false, {root.path + "/cfg", data, ""});
     EXPECT_EQ(read(f.work + "IN/mach_dat.mset"), "edited");
+    EXPECT_EQ(read(f.work + "brindale.bat"), "own jobs");
 }
 
 TEST(WorkFolders, WithoutAHomeTheProgramsFolderStaysAndSaysWhy) {

@@ -16,6 +16,12 @@ inline QString writtenFile(const QString& path, const QByteArray& content) {
     return path;
 }
 
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray readWrittenFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // An empty working folder for the life of a test, so that no file of the folder the test was
 // started from (a brindale.bat in the build's bin folder) is found by a relative name.
 class EmptyWorkingFolder {

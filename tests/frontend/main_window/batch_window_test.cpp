@@ -1,10 +1,13 @@
 // Run Batch in the main window, by the calls the fake engine records.
 #include "main_window_fixture.h"
+#include "wmsg.h"
 #include "written_file.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -133,13 +136,16 @@ TEST_F(BatchWindowTest, TheMenuEntryRunsTheSameBatchAfterResettingARunningEngine
     EXPECT_EQ(callsOf("_Corvex_Init").at(0).texts.at(1), "");
 }
 
-TEST_F(BatchWindowTest, ARefusedInitializeEndsTheRunAndTheProgram) {
+// The program stays: the status list says why the engine refused, which a vanished window
+// could not.
+TEST_F(BatchWindowTest, ARefusedInitializeEndsTheRunNotTheProgram) {
     writeBatch("Corvex5 -t 1\nCorvex5 -t 2\nCorvex5 -t 3\n");
     fake->script("_Corvex_Init", 2, {{}, {}, 1});
     form().BatchButton->click();
     EXPECT_EQ(callsOf("_Corvex_Init").size(), 2u);
     EXPECT_EQ(simMinutes(), std::vector<int32_t>{1});
-    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(form().BatchButton->isEnabled());
     EXPECT_FALSE(form().runState().batchMode);
     EXPECT_EQ(statusList().last(),
               "Batch run ended at job 2: the simulator could not be initialized.");
@@ -194,6 +200,38 @@ TEST_F(BatchWindowTest, AFileWithoutEngineLinesCallsNothingAndNamesTheFile) {
     EXPECT_EQ(dialogs.shown[0].text,
               "Could not find an executable Corvex*.exe\r in batch file " + path + "!");
     EXPECT_EQ(dialogs.shown[0].buttons, QList<DialogButton>{DialogButton::Cancel});
+}
+
+// The engine's reason for a refusal, such as an output folder that is not there, is shown in a
+// box: nobody watches the status list of a batch run.
+TEST_F(BatchWindowTest, TheEnginesReasonForARefusalIsShown) {
+    writeBatch("Corvex5 -t 1\nCorvex5 -t 2\n");
+    fake->script(
+        "_Corvex_Init", 1,
+        {{{CORVEX_MSG_STATUS, "Initialisation failed: the output folder /x/OUT does not exist"}},
+         {},
+         1});
+    form().BatchButton->click();
+    EXPECT_TRUE(simMinutes().empty());
+    ASSERT_EQ(dialogs.texts(),
+              QStringList{"Initialisation failed: the output folder /x/OUT does not exist"});
+    EXPECT_EQ(dialogs.shown[0].kind, DialogKind::Error);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(form().BatchButton->isEnabled());
+}
+
+// An installed program's folder cannot be written; the preset batch file runs from the user's
+// copy, whose folders are the user's.
+TEST_F(BatchWindowTest, ThePresetBatchFileRunsFromTheUsersFolderFirst) {
+    writeBatch("Corvex5 -t 1\n");
+    QTemporaryDir user;
+    ASSERT_TRUE(QDir(user.path()).mkdir("OUT"));
+    writtenFile(user.filePath("brindale.bat"), "set CORVEX_OUT_DIR=OUT\nCorvex5 -t 2\n");
+    form().runState().workFolder = user.path() + "/";
+    form().BatchEdit->setText("brindale.bat");
+    form().BatchButton->click();
+    EXPECT_EQ(simMinutes(), std::vector<int32_t>{2});
+    EXPECT_EQ(callsOf("_Corvex_Init").at(0).texts.at(2), user.filePath("OUT").toStdString());
 }
 
 TEST_F(BatchWindowTest, ABatchFileFoundNowhereIsAskedForWithTheNButtonsDialog) {

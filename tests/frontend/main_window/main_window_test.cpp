@@ -433,7 +433,7 @@ TEST_F(MainWindowTest, EngineRefusalResetsAndSaysSo) {
 
     form().runState().batchMode = true;
     form().InitButton->click();
-    EXPECT_EQ(terminations, 1); // a refusal in batch mode ends the program
+    EXPECT_EQ(terminations, 0); // a refusal in batch mode ends the batch run, never the program
 }
 
 // An exception from the engine's initialisation is reported, and Initialize goes on with the
@@ -828,8 +828,16 @@ TEST_F(MainWindowTest, SimSpecialClosesThePanelAndKeepsItClosedAtInitialize) {
     form().ResetButton->click();
     initialize();
     EXPECT_FALSE(panel().isVisible());
+    // Closed without a run, it gives the panel back to the model that is still initialised.
     windows->SimSpec->close();
     EXPECT_FALSE(form().runState().specialtiesOpen);
+    EXPECT_TRUE(panel().isVisible());
+
+    // After a Reset there is no model to control.
+    form().SimSpecButton->click();
+    form().ResetButton->click();
+    windows->SimSpec->close();
+    EXPECT_FALSE(panel().isVisible());
 }
 
 // --- Engine messages ------------------------------------------------------------------------
@@ -1000,8 +1008,11 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
     start();
     form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    form().Edit1->setText("-out ended");
     QTest::keyClick(&form(), Qt::Key_Escape);
     EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(dialogs.shown.empty()) << "nothing to lose, nothing asked";
+    EXPECT_TRUE(readWrittenFile(folder.filePath("Brindale.ini")).contains("Line=-out ended"));
     form().End1->trigger();
     EXPECT_EQ(terminations, 2);
     // Also from inside a field and a status box, where the typing focus usually is.
@@ -1010,6 +1021,39 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
         QTest::keyClick(field, Qt::Key_Escape);
     }
     EXPECT_EQ(terminations, 4);
+}
+
+// Every way of ending asks first while a model is initialised, and keeps the program when the
+// answer is No; ending saves the settings as Reset does.
+TEST_F(MainWindowTest, EndAsksBeforeThrowingAnInitialisedRunAway) {
+    start();
+    initialize();
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"End button", [this] { form().EndButton->click(); }},
+        {"Escape", [this] { QTest::keyClick(form().Edit2, Qt::Key_Escape); }},
+        {"menu End", [this] { form().End1->trigger(); }},
+        {"close box", [this] { form().close(); }},
+    };
+    for (const auto& [way, end] : ways) {
+        SCOPED_TRACE(way);
+        dialogs.shown.clear();
+        dialogs.answer = platform::DialogButton::No;
+        end();
+        EXPECT_EQ(terminations, 0);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, platform::DialogKind::Confirmation);
+        EXPECT_EQ(dialogs.shown[0].text, "A model is initialised. End Brindale and lose the run?");
+        EXPECT_TRUE(form().runState().initialised);
+    }
+    EXPECT_TRUE(form().isVisible()) << "the close box was refused";
+    QFile::remove(folder.filePath("Brindale.ini"));
+    form().Edit1->setText("-out asked");
+    dialogs.answer = platform::DialogButton::Yes;
+    form().EndButton->click();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(readWrittenFile(folder.filePath("Brindale.ini")).contains("Line=-out asked"));
 }
 
 // Escape on an open list or menu closes it, as on any desktop; the program goes on.
