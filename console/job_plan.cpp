@@ -423,7 +423,10 @@ FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool 
                                       : "line " + std::to_string(task.lineIndex + 1) + " of " +
                                             shownText(batchFile, 120) + " with";
             for (const auto& [flag, value] : task.varied)
-                where += " " + shownText(flag, 40) + " " + shownText(value, 60);
+                where.append(" ")
+                    .append(shownText(flag, 40))
+                    .append(" ")
+                    .append(shownText(value, 60));
             where += " (--vary)";
         }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(task.commandLine);
