@@ -162,6 +162,19 @@ Folders runFolders(const std::string& inputOption, const std::string& outputOpti
             !inputOption.empty(), !outputOption.empty()};
 }
 
+bool takesBrindaleFolders(const std::string& inputOption, const std::string& outputOption,
+                          const char* inputVariable, const char* outputVariable,
+                          const std::vector<batch::Job>& jobs, const std::string& workingFolder) {
+    const auto set = [](const char* variable) { return variable != nullptr && *variable != '\0'; };
+    if (!inputOption.empty() || !outputOption.empty() || set(inputVariable) || set(outputVariable))
+        return false;
+    for (const batch::Job& job : jobs)
+        if (!job.inputFolder.empty() || !job.outputFolder.empty())
+            return false;
+    std::error_code ec;
+    return !std::filesystem::exists(std::filesystem::path(workingFolder) / "IN", ec);
+}
+
 Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int replications,
                const std::string& batchFolder, const std::vector<Variation>& variations) {
     Plan plan;

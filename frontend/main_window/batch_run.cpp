@@ -48,9 +48,12 @@ QString BatchRun::chooseBatchFile() {
     const QString typed = run_.fieldText(RunField::BatchFile);
     if (QFileInfo(typed).isFile())
         return typed;
-    const QString besideProgram = run_.runState().executableFolder + QFileInfo(typed).fileName();
-    if (QFileInfo(besideProgram).isFile())
-        return besideProgram;
+    // The user's copy of a shipped batch file first: its folders are taken from its own.
+    for (const QString& folder : {run_.runState().workFolder, run_.runState().executableFolder}) {
+        const QString beside = folder + QFileInfo(typed).fileName();
+        if (!folder.isEmpty() && QFileInfo(beside).isFile())
+            return beside;
+    }
     if (window_.chooseFile)
         window_.chooseFile();
     return run_.fieldText(RunField::BatchFile);
