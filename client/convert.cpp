@@ -22,7 +22,7 @@ std::optional<int32_t> toInt32(std::string_view text) {
 }
 
 std::string notAnIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    return std::string("'").append(text).append("' is not a valid integer value");
 }
 
 } // namespace convert

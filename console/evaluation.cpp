@@ -24,8 +24,11 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 
 std::string countsText(const std::vector<int32_t>& counts) {
     std::string text;
-    for (const int32_t count : counts)
-        text += (text.empty() ? "" : " ") + std::to_string(count);
+    for (const int32_t count : counts) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(count);
+    }
     return text;
 }
 

@@ -162,6 +162,19 @@ Folders runFolders(const std::string& inputOption, const std::string& outputOpti
             !inputOption.empty(), !outputOption.empty()};
 }
 
+bool takesBrindaleFolders(const std::string& inputOption, const std::string& outputOption,
+                          const char* inputVariable, const char* outputVariable,
+                          const std::vector<batch::Job>& jobs, const std::string& workingFolder) {
+    const auto set = [](const char* variable) { return variable != nullptr && *variable != '\0'; };
+    if (!inputOption.empty() || !outputOption.empty() || set(inputVariable) || set(outputVariable))
+        return false;
+    for (const batch::Job& job : jobs)
+        if (!job.inputFolder.empty() || !job.outputFolder.empty())
+            return false;
+    std::error_code ec;
+    return !std::filesystem::exists(std::filesystem::path(workingFolder) / "IN", ec);
+}
+
 Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int replications,
                const std::string& batchFolder, const std::vector<Variation>& variations) {
     Plan plan;
@@ -423,7 +436,10 @@ FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool 
                                       : "line " + std::to_string(task.lineIndex + 1) + " of " +
                                             shownText(batchFile, 120) + " with";
             for (const auto& [flag, value] : task.varied)
-                where += " " + shownText(flag, 40) + " " + shownText(value, 60);
+                where.append(" ")
+                    .append(shownText(flag, 40))
+                    .append(" ")
+                    .append(shownText(value, 60));
             where += " (--vary)";
         }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(task.commandLine);

@@ -61,6 +61,13 @@ Folders runFolders(const std::string& inputOption, const std::string& outputOpti
                    const char* inputVariable, const char* outputVariable,
                    const std::string& workingFolder);
 
+// Nothing names a folder (no --in or --out, no CORVEX_IN_DIR or CORVEX_OUT_DIR, no set line of a
+// job) and the working folder has no IN: the jobs take Brindale's IN and OUT instead, so that
+// one model folder serves both programs.
+bool takesBrindaleFolders(const std::string& inputOption, const std::string& outputOption,
+                          const char* inputVariable, const char* outputVariable,
+                          const std::vector<batch::Job>& jobs, const std::string& workingFolder);
+
 // An absolute, lexically normal path without a trailing '/'.
 std::string absoluteFolder(const std::string& folder, const std::string& workingFolder);
 

@@ -11,6 +11,7 @@
 #include "sbatch.h"
 #include "summary.h"
 #include "summary_table.h"
+#include "work_folders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,6 +150,28 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
     return collect(folders.output, options.partial);
 }
 
+// The demo fab beside the program, and its batch file, as a working folder of the user's own.
+int copyDemo(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path program = programFolder();
+    const fs::path target = folder;
+    std::error_code ec;
+    if (fs::exists(target / "IN", ec) || fs::exists(target / "brindale.bat", ec))
+        return badInput(shownText(folder) + " already holds an IN or brindale.bat; nothing copied");
+    fs::create_directories(target, ec);
+    if (!ec)
+        fs::copy(program / "IN", target / "IN", fs::copy_options::recursive, ec);
+    if (!ec)
+        fs::copy_file(program / "brindale.bat", target / "brindale.bat", ec);
+    if (ec)
+        return badInput("cannot copy the demo fab from " + shownText(program.string()) + " to " +
+                        shownText(folder) + ": " + ec.message());
+    std::printf("The demo fab is in %s/IN, its batch file beside it; from there: Corvex5 -t 50000 "
+                "-d\n",
+                shownText(folder, 1000).c_str());
+    return 0;
+}
+
 // Where each job's reports go, as the plan resolved the folders.
 void tellReportFolders(const std::vector<Task>& tasks) {
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -186,15 +209,13 @@ int main(int argc, char** argv) {
         return collect(options.collectFolder, options.partial);
     if (options.mode == Mode::Evaluate)
         return runEvaluationTask(options.optimise.roundFile, options.optimise.task);
+    if (options.mode == Mode::CopyDemo)
+        return copyDemo(options.demoFolder);
 
     std::error_code ec;
     const std::string workingFolder = std::filesystem::current_path(ec).string();
     if (ec)
         return badInput("cannot tell the working folder: " + ec.message());
-    const Folders folders =
-        runFolders(options.inputFolder.value_or(""), options.outputFolder.value_or(""),
-                   std::getenv("CORVEX_IN_DIR"), std::getenv("CORVEX_OUT_DIR"), workingFolder);
-
     std::vector<batch::Job> jobs;
     std::string batchFolder = workingFolder;
     if (options.mode == Mode::Batch) {
@@ -223,6 +244,26 @@ int main(int argc, char** argv) {
         for (const std::string& argument : options.engineArguments)
             line += " " + argument;
         jobs.push_back({batch::engineCommandLine(line), {}, {}, 1, 0});
+    }
+    const std::string inputOption = options.inputFolder.value_or("");
+    const std::string outputOption = options.outputFolder.value_or("");
+    const char* inputVariable = std::getenv("CORVEX_IN_DIR");
+    const char* outputVariable = std::getenv("CORVEX_OUT_DIR");
+    Folders folders =
+        runFolders(inputOption, outputOption, inputVariable, outputVariable, workingFolder);
+    if (takesBrindaleFolders(inputOption, outputOption, inputVariable, outputVariable, jobs,
+                             workingFolder)) {
+        const std::string program = programFolder();
+        const work::WorkFolders brindale =
+            work::workFolders(program, work::folderWritable(program), work::userEnvironment());
+        if (!brindale.problem.empty())
+            return badInput("no IN in the working folder, and " + brindale.problem);
+        folders = runFolders(brindale.work + "IN", brindale.work + "OUT", nullptr, nullptr,
+                             workingFolder);
+        if (!options.quiet)
+            std::printf("No IN here: the model from %s, reports to %s (Brindale's folders)\n",
+                        shownText(folders.input, 1000).c_str(),
+                        shownText(folders.output, 1000).c_str());
     }
 
     // --optimise repeats its evaluations itself.

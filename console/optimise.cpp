@@ -339,8 +339,11 @@ private:
         std::string jobId;
         for (int attempt = 1; attempt <= 2 && !pending.empty(); ++attempt) {
             std::string array = "--array=";
-            for (const std::size_t i : pending)
-                array += (array.ends_with('=') ? "" : ",") + std::to_string(i + 1);
+            for (const std::size_t i : pending) {
+                if (!array.ends_with('='))
+                    array += ',';
+                array += std::to_string(i + 1);
+            }
             std::vector<std::string> arguments = sbatchArguments_;
             arguments.push_back(array);
             const Submitted submitted = submit(script, arguments);

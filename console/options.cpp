@@ -155,6 +155,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 return fail("--seed needs a whole number from 0 to 4294967295");
             o.optimise.seed = seed;
             o.optimise.given = true;
+        } else if (name == "--copy-demo") {
+            const std::optional<std::string> text = value();
+            if (!text || text->empty())
+                return fail("--copy-demo needs a folder");
+            if (i + 1 != arguments.size() || i != (attached ? 0u : 1u))
+                return fail("--copy-demo FOLDER takes nothing else");
+            o.mode = Mode::CopyDemo;
+            o.demoFolder = *text;
+            return result;
         } else if (name == "--evaluate") {
             const std::optional<std::string> text = value();
             if (!text || text->empty())
@@ -260,6 +269,8 @@ std::string usageText() {
   Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
                                         one Slurm array task per job and replication
   Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
+  Corvex5 --copy-demo FOLDER            copy the demo fab to FOLDER/IN and its batch file
+                                        to FOLDER, to run and change there
   Corvex5 --optimise [PARAMETERS] [--jobs N] [--replications R] [--slurm] [ENGINE FLAGS]
                                         the tool-count optimiser: one whole run per
                                         configuration of machine counts, as Brindale's
@@ -269,6 +280,9 @@ Options:
   --in DIR            model folder; wins over set lines (else $CORVEX_IN_DIR, else ./IN)
   --out DIR           output folder of every job and place of summary.csv; wins over set lines
                       (else $CORVEX_OUT_DIR, else ./OUT; made when missing)
+                      Where nothing names a folder and there is no ./IN, the jobs take
+                      Brindale's IN and OUT (~/.local/share/Brindale/ for an installed program,
+                      the model copied from the demo fab at first use)
   --jobs N            run up to N jobs at once, each in its own process (default: one per core)
   --job K             run only the K-th engine line of the batch file
   --replications R    run every job R times with the seeds -seed, -seed+1, ... (default 20201)

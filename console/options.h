@@ -11,7 +11,7 @@
 
 namespace console {
 
-enum class Mode { SingleJob, Batch, Collect, Help, Optimise, Evaluate };
+enum class Mode { SingleJob, Batch, Collect, Help, Optimise, Evaluate, CopyDemo };
 
 // --optimise: the tool-count optimiser's parameters, with the specialties window's defaults.
 struct OptimiseOptions {
@@ -35,6 +35,7 @@ struct Options {
     std::vector<std::string> engineArguments; // one job: the engine's flags
     std::string batchFile;                    // --batch
     std::string collectFolder;                // --collect
+    std::string demoFolder;                   // --copy-demo
     std::optional<std::string> inputFolder;   // --in
     std::optional<std::string> outputFolder;  // --out
     int parallelJobs = 0;                     // --jobs; 0: one per core

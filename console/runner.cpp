@@ -339,7 +339,7 @@ void Runner::record(const RunRow& row) {
 // Only files of the names the killed process made exclusively (NAME.<pid>-<k>.part) and not
 // older than the job: another file of such a name would have made the process take the next k.
 void Runner::removeTemporaryFiles(const Running& job) const {
-    const std::string infix = "." + std::to_string(job.pid) + "-";
+    const std::string infix = std::string(".").append(std::to_string(job.pid)).append("-");
     const auto startedAt =
         std::chrono::system_clock::now() - (Clock::now() - job.started) - std::chrono::seconds(2);
     std::error_code ec;

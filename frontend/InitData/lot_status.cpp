@@ -110,7 +110,7 @@ std::optional<int32_t> flowFactorTimes10(std::string_view text, char decimalSepa
 }
 
 std::string notAFlowFactorMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid floating point value";
+    return std::string("'").append(text).append("' is not a valid floating point value");
 }
 
 std::string flowFactorText(int32_t flowFactorX10, char decimalSeparator) {

@@ -33,7 +33,8 @@ GaugeLayout gaugeLayout(int32_t bars, int32_t freeWidth, int32_t numberWidth) {
 }
 
 std::string gaugeToolTip(int32_t bar, std::string_view name, int32_t level) {
-    std::string text = "Toolset " + std::to_string(bar);
+    std::string text = "Toolset ";
+    text += std::to_string(bar);
     if (!name.empty())
         text += " " + std::string(name);
     text += ": " + std::to_string(level) + (level == 1 ? " lot" : " lots") + " in buffer";

@@ -48,11 +48,11 @@ QString BatchRun::chooseBatchFile() {
     const QString typed = run_.fieldText(RunField::BatchFile);
     if (QFileInfo(typed).isFile())
         return typed;
-    // The user's copy first: an installed program's own folder cannot take the reports.
+    // The user's copy of a shipped batch file first: its folders are taken from its own.
     for (const QString& folder : {run_.runState().workFolder, run_.runState().executableFolder}) {
-        const QString found = folder + QFileInfo(typed).fileName();
-        if (!folder.isEmpty() && QFileInfo(found).isFile())
-            return found;
+        const QString beside = folder + QFileInfo(typed).fileName();
+        if (!folder.isEmpty() && QFileInfo(beside).isFile())
+            return beside;
     }
     if (window_.chooseFile)
         window_.chooseFile();

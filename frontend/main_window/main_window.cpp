@@ -168,8 +168,8 @@ TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* paren
     : QMainWindow(parent), dialogs_(dialogs) {
     state_.executableFolder = QDir(folder).absolutePath() + QDir::separator();
     const std::string program = QFile::encodeName(state_.executableFolder).toStdString();
-    const frontend::WorkFolders folders = frontend::workFolders(
-        program, frontend::folderWritable(program), frontend::userEnvironment());
+    const work::WorkFolders folders =
+        work::workFolders(program, work::folderWritable(program), work::userEnvironment());
     if (!folders.problem.empty())
         qWarning("Brindale: %s", folders.problem.c_str());
     state_.settingsFolder = QFile::decodeName(folders.settings.c_str());

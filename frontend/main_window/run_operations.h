@@ -33,7 +33,7 @@ struct SharedRunState {
     int32_t progressPercent = 0;
     QString executableFolder; // with a trailing separator
     // Where the settings file and IN and OUT are: the program's folder, or the user's folders
-    // when the program's folder cannot be written (frontend/common/work_folders.h).
+    // when the program's folder cannot be written (client/work_folders.h).
     QString settingsFolder, workFolder; // with trailing separators
 };
 

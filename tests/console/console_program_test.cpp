@@ -151,6 +151,21 @@ std::map<std::string, double> simulated(const RunRow& row) {
     return figures;
 }
 
+// A working folder of one's own from the demo fab, which a second copy never writes over.
+TEST_F(ConsoleProgram, CopyDemoMakesAWorkingFolderOfItsOwn) {
+    const Finished copied = run({"--copy-demo", "fab"});
+    ASSERT_EQ(copied.exitCode, 0) << copied.err;
+    EXPECT_EQ(fileText(root_ / "fab/IN/mach_dat.mset"),
+              fileText(fs::path(CORVEX_DEMO_DIR) / "mach_dat.mset"));
+    EXPECT_NE(fileText(root_ / "fab/brindale.bat").find("set CORVEX_OUT_DIR=OUT"),
+              std::string::npos);
+    std::ofstream(root_ / "fab/IN/mach_dat.mset") << "edited";
+    const Finished again = run({"--copy-demo", "fab"});
+    EXPECT_EQ(again.exitCode, 125);
+    EXPECT_NE(again.err.find("already holds an IN"), std::string::npos) << again.err;
+    EXPECT_EQ(fileText(root_ / "fab/IN/mach_dat.mset"), "edited");
+}
+
 TEST_F(ConsoleProgram, OneJobOnTheDemoFab) {
     const Finished f =
         run({"--in", CORVEX_DEMO_DIR, "--out", "OUT", "-t", "20000", "-out", "demo"});

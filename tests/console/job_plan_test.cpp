@@ -50,6 +50,41 @@ std::vector<batch::Job> jobs(std::vector<std::string> lines) {
     return batch::jobsOf(lines);
 }
 
+// Brindale's folders only where nothing names one and the working folder has no IN.
+TEST(ConsoleFolders, BrindalesWhereNothingNamesOneAndNoInIsHere) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("brindale_folders_" + std::to_string(::getpid()));
+    fs::create_directories(root / "with" / "IN");
+    fs::create_directories(root / "without");
+    const std::string with = (root / "with").string(), without = (root / "without").string();
+    const auto job = jobs({"Corvex5 -t 5"});
+    const auto setLine = jobs({"set CORVEX_OUT_DIR=runs", "Corvex5 -t 5"});
+    const struct {
+        const char* what;
+        std::string in, out;
+        const char *inVariable, *outVariable;
+        std::vector<batch::Job> jobs;
+        std::string folder;
+        bool brindales;
+    } cases[] = {
+        {"nothing named, no IN", "", "", nullptr, nullptr, job, without, true},
+        {"empty variables name nothing", "", "", "", "", job, without, true},
+        {"an IN here", "", "", nullptr, nullptr, job, with, false},
+        {"--in", "m", "", nullptr, nullptr, job, without, false},
+        {"--out", "", "o", nullptr, nullptr, job, without, false},
+        {"CORVEX_IN_DIR", "", "", "/m", nullptr, job, without, false},
+        {"CORVEX_OUT_DIR", "", "", nullptr, "/o", job, without, false},
+        {"a set line", "", "", nullptr, nullptr, setLine, without, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(console::takesBrindaleFolders(c.in, c.out, c.inVariable, c.outVariable, c.jobs,
+                                                c.folder),
+                  c.brindales)
+            << c.what;
+    fs::remove_all(root);
+}
+
 const console::Folders kRun{"/m/IN", "/m/OUT"};
 
 TEST(ConsolePlan, ReplicationsTakeConsecutiveSeedsAndFoldersOfTheirOwn) {

@@ -30,6 +30,12 @@ TEST(ConsoleOptions, Modes) {
     EXPECT_EQ(parseOptions({"--batch", "b.bat", "--job", "2"}).options.mode, Mode::Batch);
     EXPECT_EQ(parseOptions({"--batch", "b.bat", "--job", "2"}).options.onlyJob, 2);
     EXPECT_EQ(parseOptions({"--collect", "out"}).options.mode, Mode::Collect);
+    for (const auto& arguments : {std::vector<std::string>{"--copy-demo", "fab"},
+                                  std::vector<std::string>{"--copy-demo=fab"}}) {
+        const auto copy = parseOptions(arguments);
+        EXPECT_EQ(copy.options.mode, Mode::CopyDemo);
+        EXPECT_EQ(copy.options.demoFolder, "fab");
+    }
     EXPECT_EQ(parseOptions({"--frob", "--help"}).error.find("--frob") != std::string::npos, true);
     EXPECT_EQ(parseOptions({"--help", "--frob"}).options.mode, Mode::Help);
     const auto slurm =
@@ -161,6 +167,9 @@ TEST(ConsoleOptions, Refusals) {
         {{"--optimise", "--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295"},
         {{"--optimise", "--seed", "4294967296"}, "--seed needs a whole number from 0 to"},
         {{"--optimise", "--sa-only=yes"}, "Unknown option --sa-only=yes"},
+        {{"--copy-demo"}, "--copy-demo needs a folder"},
+        {{"--copy-demo", "fab", "-t", "5"}, "--copy-demo FOLDER takes nothing else"},
+        {{"--quiet", "--copy-demo=fab"}, "--copy-demo FOLDER takes nothing else"},
         {{"--vary"}, "--vary needs FLAG=VALUE1,VALUE2"},
         {{"--vary", "-t"}, "--vary \"-t\": give FLAG=VALUE1,VALUE2"},
         {{"--vary", "-t=1,2", "--vary", "-t=3"}, "--vary -t is given twice"},

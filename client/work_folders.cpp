@@ -6,11 +6,13 @@
 
 #include <unistd.h>
 
-namespace frontend {
+namespace work {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kBatchFile = "brindale.bat";
 
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
@@ -55,11 +57,9 @@ WorkFolders workFolders(const std::string& program, bool programWritable,
         fs::create_directories(work / "OUT", ec);
     if (!ec && !fs::exists(work / "IN", ec) && fs::is_directory(program + "IN", ec))
         fs::copy(program + "IN", work / "IN", fs::copy_options::recursive, ec);
-    // The preset batch file names its folders relative to itself: run beside the program, it
-    // would write into a folder the user cannot write.
-    if (!ec && fs::is_regular_file(program + kPresetBatchFile, ec))
-        fs::copy_file(program + kPresetBatchFile, work / kPresetBatchFile,
-                      fs::copy_options::skip_existing, ec);
+    // The demo batch file takes its folders from its own, so it runs only from there.
+    if (!ec && !fs::exists(work / kBatchFile, ec) && fs::is_regular_file(program + kBatchFile, ec))
+        fs::copy_file(program + kBatchFile, work / kBatchFile, ec);
     if (ec) {
         folders.problem = "cannot make the user's folders " + settings.string() + " and " +
                           work.string() + ": " + ec.message();
@@ -70,4 +70,4 @@ WorkFolders workFolders(const std::string& program, bool programWritable,
     return folders;
 }
 
-} // namespace frontend
+} // namespace work

@@ -26,17 +26,23 @@ std::string read(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(WorkFolders, BesideAWritableProgramOrInTheUsersFolders) {
-    Folder root;
+// A program folder with the demo's model and batch file, as installed.
+std::string programIn(const Folder& root) {
     const std::string program = root.path + "/program/";
     fs::create_directories(program + "IN");
     std::ofstream(program + "IN/mach_dat.mset") << "demo";
     std::ofstream(program + "brindale.bat") << "set CORVEX_OUT_DIR=OUT";
+    return program;
+}
+
+TEST(WorkFolders, BesideAWritableProgramOrInTheUsersFolders) {
+    Folder root;
+    const std::string program = programIn(root);
     const std::string home = root.path + "/home";
     const struct {
         const char* what;
         bool writable;
-        frontend::UserEnvironment environment;
+        work::UserEnvironment environment;
         std::string settings, work; // empty: the program's folder
     } cases[] = {
         {"a writable program folder keeps everything", true, {"/x", "/y", home}, "", ""},
@@ -58,7 +64,7 @@ TEST(WorkFolders, BesideAWritableProgramOrInTheUsersFolders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const frontend::WorkFolders f = frontend::workFolders(program, c.writable, c.environment);
+        const work::WorkFolders f = work::workFolders(program, c.writable, c.environment);
         EXPECT_EQ(f.problem, "");
         EXPECT_EQ(f.settings, c.settings.empty() ? program : c.settings);
         EXPECT_EQ(f.work, c.work.empty() ? program : c.work);
@@ -72,24 +78,20 @@ TEST(WorkFolders, BesideAWritableProgramOrInTheUsersFolders) {
     EXPECT_FALSE(fs::exists("/x/Brindale"));
 }
 
-TEST(WorkFolders, TheUsersModelIsNeverOverwritten) {
+TEST(WorkFolders, TheUsersModelAndBatchFileAreNeverOverwritten) {
     Folder root;
-    const std::string program = root.path + "/program/";
-    fs::create_directories(program + "IN");
-    std::ofstream(program + "IN/mach_dat.mset") << "demo";
+    const std::string program = programIn(root);
     const std::string data = root.path + "/data";
     fs::create_directories(data + "/Brindale/IN");
     std::ofstream(data + "/Brindale/IN/mach_dat.mset") << "edited";
-    std::ofstream(program + "brindale.bat") << "preset";
-    std::ofstream(data + "/Brindale/brindale.bat") << "own jobs";
-    const frontend::WorkFolders f =
-        frontend::workFolders(program, false, {root.path + "/cfg", data, ""});
+    std::ofstream(data + "/Brindale/brindale.bat") << "edited";
+    const work::WorkFolders f = work::workFolders(program, false, {root.path + "/cfg", data, ""});
     EXPECT_EQ(read(f.work + "IN/mach_dat.mset"), "edited");
-    EXPECT_EQ(read(f.work + "brindale.bat"), "own jobs");
+    EXPECT_EQ(read(f.work + "brindale.bat"), "edited");
 }
 
 TEST(WorkFolders, WithoutAHomeTheProgramsFolderStaysAndSaysWhy) {
-    const frontend::WorkFolders f = frontend::workFolders("/opt/p/", false, {"", "", ""});
+    const work::WorkFolders f = work::workFolders("/opt/p/", false, {"", "", ""});
     EXPECT_EQ(f.settings, "/opt/p/");
     EXPECT_EQ(f.work, "/opt/p/");
     EXPECT_NE(f.problem.find("HOME"), std::string::npos);

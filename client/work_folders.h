@@ -1,15 +1,13 @@
-// Where the front end keeps its settings file and its IN and OUT folders. A program folder that
-// can be written keeps them beside the program, as always; an installed program, whose folder
-// belongs to root, keeps the settings in the user's configuration folder and IN and OUT in the
-// user's data folder (XDG base directories), IN and the preset batch file seeded from beside
-// the program.
+// Where Brindale keeps its settings file and its IN and OUT folders, which the console takes too
+// when nothing names its own. A program folder that can be written keeps them beside the
+// program, as always; an installed program, whose folder belongs to root, keeps the settings in
+// the user's configuration folder and IN and OUT in the user's data folder (XDG base
+// directories), IN seeded with the model beside the program.
 #pragma once
 
 #include <string>
 
-namespace frontend {
-
-inline constexpr const char* kPresetBatchFile = "brindale.bat";
+namespace work {
 
 struct WorkFolders {
     std::string settings; // the settings file's folder, with a trailing separator
@@ -24,11 +22,11 @@ struct UserEnvironment {
 UserEnvironment userEnvironment();
 
 // `program` with a trailing separator. Makes the user's folders when they are needed and
-// copies program/IN and the preset batch file where the user has none yet.
+// copies program/IN and program/brindale.bat into the user's folder where they are missing.
 WorkFolders workFolders(const std::string& program, bool programWritable,
                         const UserEnvironment& environment);
 
 // Whether the program may write into its folder.
 bool folderWritable(const std::string& folder);
 
-} // namespace frontend
+} // namespace work
