@@ -296,7 +296,7 @@ void Runner::read(Running& job) {
 
 void Runner::finish(Running& job, int status) {
     const Task& task = *job.task;
-    if (job.killed)
+    if (job.killed || WIFSIGNALED(status))
         removeTemporaryFiles(job);
     if (!job.row && (stopping_ || g_signal != 0 || job.killed)) {
         ++stoppedUnfinished_;
@@ -328,7 +328,10 @@ void Runner::record(const RunRow& row) {
         problem = writeFileWhole(settings_.taskSummaryFolder + "/" + task.label + ".csv",
                                  summaryCsv({row}));
     } else if (settings_.summary) {
-        problem = tableOf(tables_, task.summaryFolder, settings_.runId).add(row);
+        SummaryTable& table = tableOf(tables_, task.summaryFolder, settings_.runId);
+        problem = table.add(row);
+        for (const std::string& warning : table.takeWarnings())
+            display_.line(stderr, "Corvex5: warning: " + shownText(warning, 1000));
     }
     if (!problem.empty()) {
         ++unrecorded_;
@@ -457,7 +460,9 @@ int Runner::run() {
         display_.line(stderr, "Corvex5: interrupted; " + std::to_string(rows_.size()) + " of " +
                                   std::to_string(total) +
                                   " jobs finished and kept their reports and summary rows, " +
-                                  std::to_string(stoppedUnfinished_) + " stopped unfinished");
+                                  std::to_string(stoppedUnfinished_) + " stopped unfinished; " +
+                                  "run " + settings_.runId + " (--run-id " + settings_.runId +
+                                  " with --job/--replication runs the rest into it)");
         return 128 + g_signal;
     }
     if (total > 1 && !display_.quiet())

@@ -343,7 +343,7 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
 TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
     const std::vector<std::string> sweep = {
         "--in",   CORVEX_DEMO_DIR, "--quiet", "-t",        "3000",           "-out", "sw",
-        "--vary", "-t=3000,6000",  "--vary",  "-seed=1,2", "--replications", "2"};
+        "--vary", "-t=3000,6000",  "--vary",  "-seed=1,3", "--replications", "2"};
     const Finished f = run(sweep);
     ASSERT_EQ(f.exitCode, 0) << f.err;
     const auto rows = rowsOf(root_ / "OUT/summary.csv");
@@ -356,7 +356,7 @@ TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
     for (const RunRow& row : rows) {
         SCOPED_TRACE(row.job);
         const std::string t = row.job <= 2 ? "3000" : "6000";
-        const uint64_t seed = row.job % 2 == 1 ? 1 : 2;
+        const uint64_t seed = row.job % 2 == 1 ? 1 : 3;
         EXPECT_EQ(row.varied, (std::vector<std::pair<std::string, std::string>>{
                                   {"-t", t}, {"-seed", std::to_string(seed)}}));
         EXPECT_EQ(row.seed, seed + static_cast<uint64_t>(row.replication - 1));
@@ -376,9 +376,9 @@ TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
         if (record[2] == "mean")
             means.insert(std::vector<std::string>(record.begin() + 1, record.begin() + 7));
     EXPECT_EQ(means, (std::set<std::vector<std::string>>{{"1", "mean", "2", "2", "3000", "1"},
-                                                         {"2", "mean", "2", "2", "3000", "2"},
+                                                         {"2", "mean", "2", "2", "3000", "3"},
                                                          {"3", "mean", "2", "2", "6000", "1"},
-                                                         {"4", "mean", "2", "2", "6000", "2"}}));
+                                                         {"4", "mean", "2", "2", "6000", "3"}}));
 
     // The same sweep again keeps the first one's reports and says where its own went.
     const fs::path first = root_ / "OUT/job1-rep1/sw.out";
@@ -445,6 +445,29 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
         {{"--in", demo, "--vary", "-t=100,1x"},
          "with -t 1x (--vary): the value \"1x\" of -t is no whole number"},
         {{"--in", demo, "--vary", "-t=100, 200"}, "holds a blank"},
+        // Hostile names: control characters are refused and shown escaped, never sent to the
+        // terminal.
+        {{"--in", demo, "-t", "100", "-in_strt", "lot\x1b[2Jstarts"},
+         "the name \"lot\\x1b[2Jstarts\" of -in_strt holds a control character"},
+        {{"--in", demo, "-out", "a\tb"}, "the name \"a\\x09b\" of -out holds a control character"},
+        {{"--in", demo, "-smt", "SMT2020_HVLM", "-reading", "transport\x1b[31m=on"},
+         "transport\\x1b[31m"},
+        {{"--in", demo, "--\x1b]0;title\x07"}, "Unknown option --\\x1b]0;title\\x07"},
+        {{"--in", demo, "--replicatons", "3"}, "did you mean --replications?"},
+        {{"--in", demo, "-smt", "/data/SMT2020_HVLM"},
+         "give the folder that holds the data set to --in and its name to -smt: --in /data "
+         "-smt SMT2020_HVLM"},
+        // One command line asks for more runs than a call makes.
+        {{"--in", demo, "--vary",
+          "-out=" +
+              [] {
+                  std::string values = "v0";
+                  for (int i = 1; i <= 100; ++i)
+                      values += ",v" + std::to_string(i);
+                  return values;
+              }(),
+          "--replications", "1000"},
+         "make 101000 engine runs, more than the 100000 one call runs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -452,15 +475,16 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
         EXPECT_EQ(f.exitCode, 125);
         EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
         EXPECT_LT(f.err.size(), 2000u); // a long refused line is cut
+        EXPECT_EQ(f.err.find('\x1b'), std::string::npos);
         EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
     }
 }
 
 TEST_F(ConsoleProgram, LenientRunsAndLinesThatLookLikeJobsAreNamed) {
     write("old.bat", "Corvex5 -t 2000 -sed 7\ncorvex5 -t 1\n  Corvex5 -t 1\nREM Corvex5 -t 1\n"
-                     "Corvex5 -t 2000 -in_strt lot\x1b[2Jstarts\n");
+                     "Corvex5 -t 2000 -in_strt missing.strt\n");
     const Finished f = run({"--batch", "old.bat", "--in", CORVEX_DEMO_DIR, "--lenient"});
-    // The lot-start file with an escape sequence in its name does not exist: job 2 fails.
+    // The lot-start file does not exist: job 2 fails.
     EXPECT_EQ(f.exitCode, 1) << f.err;
     for (int line : {2, 3, 4})
         EXPECT_NE(f.err.find("warning: line " + std::to_string(line) +
@@ -470,9 +494,6 @@ TEST_F(ConsoleProgram, LenientRunsAndLinesThatLookLikeJobsAreNamed) {
     EXPECT_NE(f.err.find("unknown flag -sed; did you mean -seed? "), std::string::npos);
     EXPECT_NE(f.err.find("(ignored: --lenient)"), std::string::npos);
     EXPECT_NE(f.err.find("job2 failed: "), std::string::npos);
-    EXPECT_NE(f.err.find("lot\\x1b[2Jstarts"), std::string::npos) << f.err;
-    EXPECT_EQ(f.err.find('\x1b'), std::string::npos);
-    EXPECT_EQ(f.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(rowsOf(root_ / "OUT/summary.csv").size(), 2u);
 }
 
