@@ -82,6 +82,14 @@ std::string withFlagValue(std::string_view commandLine, std::string_view flag,
     return result;
 }
 
+std::string withoutDefaultLotStarts(std::string commandLine, std::string_view line) {
+    constexpr std::string_view kAdded = " -in_strt lot_sequence.strt";
+    if (line.find("-in_strt") == std::string_view::npos && commandLine.ends_with(kAdded) &&
+        corvex::readFlagValue(commandLine, "-smt"))
+        commandLine.resize(commandLine.size() - kAdded.size());
+    return commandLine;
+}
+
 ParsedVariation parseVariation(std::string_view text) {
     ParsedVariation parsed;
     const auto fail = [&](const std::string& why) {

@@ -53,6 +53,10 @@ using VariedValues = std::vector<std::pair<std::string, std::string>>;
 // Every combination, the first variation's values changing slowest.
 std::vector<VariedValues> combinationsOf(const std::vector<Variation>& variations);
 
+// batch::engineCommandLine adds the demo fab's lot-start file to a line that names none; the
+// command line without it when the job runs a data set (-smt), which reads no such file.
+std::string withoutDefaultLotStarts(std::string commandLine, std::string_view line);
+
 struct Folders {
     std::string input;
     std::string output;

@@ -1,5 +1,6 @@
 // Corvex5 on the command line: one engine job, a batch file of jobs, replications, or a batch
 // run as a Slurm array job. The engine is the library beside the program, as for Brindale.
+#include "api/command_line.h"
 #include "batch_file.h"
 #include "cluster.h"
 #include "engine_job.h"
@@ -9,6 +10,7 @@
 #include "progress.h"
 #include "runner.h"
 #include "sbatch.h"
+#include "shared_library.h"
 #include "summary.h"
 #include "summary_table.h"
 
@@ -172,6 +174,22 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
     return collect(folders.output, options.partial, runId);
 }
 
+// -d loads the dispatch plug-in beside the engine when a job starts; one that cannot be loaded is
+// named before any job runs.
+std::string pluginProblem(const Plan& plan) {
+    const bool used = std::any_of(plan.tasks.begin(), plan.tasks.end(), [](const Task& task) {
+        return corvex::parseCommandLine(task.commandLine).options.use_plugin;
+    });
+    if (!used)
+        return {};
+    platform::SharedLibrary plugin;
+    if (!plugin.open(programFolder() + "libTesmarin.so"))
+        return "-d dispatches with the plug-in beside the engine, which cannot be loaded: " +
+               shownText(plugin.error(), 300);
+    plugin.close();
+    return {};
+}
+
 // Where each job's reports go, as the plan resolved the folders.
 void tellReportFolders(const std::vector<Task>& tasks) {
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -236,6 +254,8 @@ int main(int argc, char** argv) {
                              i + 1, shownText(options.batchFile).c_str(),
                              shownText(file.lines[i], 80).c_str());
         jobs = batch::jobsOf(file.lines);
+        for (batch::Job& job : jobs)
+            job.commandLine = withoutDefaultLotStarts(job.commandLine, file.lines[job.lineIndex]);
         if (jobs.empty())
             return badInput("no engine line (a line starting with \"Corvex\") in the batch file " +
                             shownText(options.batchFile));
@@ -245,7 +265,8 @@ int main(int argc, char** argv) {
         std::string line = "Corvex5";
         for (const std::string& argument : options.engineArguments)
             line += " " + argument;
-        jobs.push_back({batch::engineCommandLine(line), {}, {}, 1, 0});
+        jobs.push_back(
+            {withoutDefaultLotStarts(batch::engineCommandLine(line), line), {}, {}, 1, 0});
     }
 
     // --optimise repeats its evaluations itself.
@@ -266,6 +287,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Corvex5: %s\n", error.c_str());
     if (!flagCheck.errors.empty())
         return kExitBadInput;
+    if (std::string problem = pluginProblem(plan); !problem.empty())
+        return badInput(problem);
 
     const std::string runId = options.runId.empty() ? newRunId() : options.runId;
     const Claimant claimant = !options.taskSummaryFolder.empty() ? Claimant::ArrayTask
@@ -308,7 +331,7 @@ int main(int argc, char** argv) {
     if (options.slurm)
         return submitArrayJob(options, plan.tasks, folders, workingFolder,
                               static_cast<int>(plan.tasks.size()) / options.replications, runId);
-    if (claimant == Claimant::Run)
+    if (claimant == Claimant::Run && !options.quiet)
         std::printf("Run %s (--run-id %s continues it)\n", runId.c_str(), runId.c_str());
     if (!options.quiet)
         tellReportFolders(plan.tasks);

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -173,6 +174,7 @@ struct Running {
     int loggedTenths = 0;
     std::optional<RunRow> row;
     bool killed = false;
+    std::set<std::string> warnings; // shown once each, though the engine may repeat them
 };
 
 SummaryTable& tableOf(std::map<std::string, SummaryTable>& tables, const std::string& folder,
@@ -260,6 +262,8 @@ void Runner::handle(Running& job, const Message& message) {
         break;
     }
     case Message::Kind::Status:
+        if (message.text.starts_with("Warning: ") && !job.warnings.insert(message.text).second)
+            break;
         if (!display_.quiet())
             display_.line(stdout, prefix(job) + shownText(message.text, 2000));
         redraw(true);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +280,141 @@ TEST_F(ConsoleProgram, NoRunLosesTheRowsOfAnother) {
     const auto stats = csv::records(fileText(root_ / "OUT/summary_stats.csv"));
     ASSERT_TRUE(stats);
     EXPECT_EQ(stats->size(), 1u + 3 * 3); // reps, a and b
+}
+
+TEST_F(ConsoleProgram, RunsAtOnceIntoOneFolderWriteOnlyTheirOwnReports) {
+    const std::string demo = CORVEX_DEMO_DIR;
+    const std::vector<std::string> common = {"--in", demo, "--out", "SHARED", "--quiet"};
+    const struct {
+        const char* what;
+        std::vector<std::string> a, b;
+        std::size_t rows; // 0: a search, which writes no rows
+    } cases[] = {
+        {"one job each",
+         {"-t", "20000", "-seed", "100", "--run-id", "A"},
+         {"-t", "20000", "-seed", "200", "--run-id", "B"},
+         2},
+        {"replications in parallel",
+         {"-t", "20000", "-seed", "100", "--replications", "6", "--jobs", "2", "--run-id", "A"},
+         {"-t", "20000", "-seed", "200", "--replications", "6", "--jobs", "2", "--run-id", "B"},
+         12},
+        {"searches of one name",
+         {"--optimise", "--iterations", "3", "--seed", "1", "-t", "20000", "-out", "s"},
+         {"--optimise", "--iterations", "3", "--seed", "2", "-t", "20000", "-out", "s"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "SHARED");
+        pid_t programs[2];
+        for (int p = 0; p < 2; ++p) {
+            std::vector<std::string> arguments = common;
+            const auto& own = p == 0 ? c.a : c.b;
+            arguments.insert(arguments.end(), own.begin(), own.end());
+            programs[p] = ::fork();
+            if (programs[p] == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                execProgram(root_, arguments);
+            }
+        }
+        for (const pid_t program : programs)
+            EXPECT_EQ(waitFor(program), 0);
+        if (c.rows == 0) {
+            // Both searches ran to their end, each with its own files.
+            int logs = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(root_ / "SHARED")) {
+                EXPECT_NE(entry.path().filename(), "s_opt.runs");
+                if (entry.path().filename() == "s_opt.log") {
+                    ++logs;
+                    EXPECT_NE(fileText(entry.path()).find("\r\nIterations done:     3\r\n"),
+                              std::string::npos);
+                }
+            }
+            EXPECT_EQ(logs, 2);
+            continue;
+        }
+        // Every row names the folder of its own reports: the engine's tables there give the
+        // row's figures, and no two rows share one.
+        const auto rows = rowsOf(root_ / "SHARED/summary.csv");
+        ASSERT_EQ(rows.size(), c.rows);
+        std::set<std::string> folders;
+        for (const RunRow& row : rows) {
+            SCOPED_TRACE(row.runId + " " + row.outputFolder);
+            folders.insert(row.outputFolder);
+            const console::TableFigures own = console::readRunTables(row.outputFolder, "corvex");
+            ASSERT_EQ(own.error, "");
+            for (const auto& [name, value] : own.figures)
+                EXPECT_EQ(row.figures.at(name), value) << name;
+        }
+        EXPECT_EQ(folders.size(), c.rows);
+    }
+}
+
+TEST_F(ConsoleProgram, ASummaryCutShortOrWithAByteOrderMarkStillTakesRows) {
+    RunRow earlier;
+    earlier.runId = "earlier";
+    earlier.job = earlier.replication = 1;
+    earlier.seed = 1;
+    earlier.ok = true;
+    earlier.commandLine = "-t 100";
+    earlier.figures = {{"lots_out", 3}};
+    const std::string table = console::summaryCsv({earlier});
+    const struct {
+        const char* what;
+        std::string text;
+        std::string torn;
+    } cases[] = {
+        {"a last row cut short by a full disk", table + "fill10,2026-01-01T00:00:00Z,h,1,1,5,ok,,",
+         "fill10,2026-01-01T00:00:00Z,h,1,1,5,ok,,"},
+        {"a quoted field cut short", table + "x,t,h,1,2,5,failed,\"the engine",
+         "x,t,h,1,2,5,failed,\"the engine"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + table, ""},
+        {"a last row without its line end", table.substr(0, table.size() - 1), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "OUT");
+        write("OUT/summary.csv", c.text);
+        const Finished f = run({"--in", CORVEX_DEMO_DIR, "--quiet", "-t", "2000"});
+        EXPECT_EQ(f.exitCode, 0) << f.err;
+        const auto rows = rowsOf(root_ / "OUT/summary.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].runId, "earlier");
+        EXPECT_TRUE(rows[1].ok);
+        EXPECT_EQ(f.err.find("was cut short") != std::string::npos, !c.torn.empty()) << f.err;
+        EXPECT_EQ(fileText(root_ / "OUT/summary.csv.torn"), c.torn.empty() ? "" : c.torn + "\n");
+    }
+}
+
+// A tmpfs of its own, filled and freed; needs root.
+TEST_F(ConsoleProgram, AFullDiskLeavesTheSummaryWholeAndUsableOnceFreed) {
+    const fs::path disk = root_ / "disk";
+    fs::create_directories(disk);
+    if (::geteuid() != 0 ||
+        std::system(
+            ("mount -t tmpfs -o size=2m tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a small tmpfs needs root and mount";
+    const std::vector<std::string> job = {
+        "--in", CORVEX_DEMO_DIR, "--out", disk.string(), "--quiet", "-t", "2000"};
+    EXPECT_EQ(run(job).exitCode, 0);
+    {
+        // Every block taken.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    // The job cannot write its reports; its failed row goes in whole or not at all.
+    EXPECT_NE(run(job).exitCode, 0);
+    const auto full = rowsOf(disk / "summary.csv");
+    EXPECT_TRUE(full.size() == 1u || (full.size() == 2u && !full[1].ok));
+    fs::remove(disk / "filler");
+    const Finished freed = run(job);
+    EXPECT_EQ(freed.exitCode, 0) << freed.err;
+    const auto rows = rowsOf(disk / "summary.csv");
+    EXPECT_TRUE(!rows.empty() && rows.back().ok);
+    EXPECT_EQ(std::system(("umount '" + disk.string() + "'").c_str()), 0);
 }
 
 TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
@@ -721,21 +857,17 @@ TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
     const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     while (!fs::exists(root_ / "OUT/lost_opt.data") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // The evaluations' processes are killed as they come, until one dies before its figures.
-    // After a kill the search is left time to end: a sanitizer's leak check at its exit runs
+    // The evaluations' processes are killed as they come, a lost one's second run too, until
+    // the search says it ends. Then it is left alone: a sanitizer's leak check at its exit runs
     // in a process of its own, which must live.
     int status = 0;
     bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<pid_t> children = childrenOf(pid);
-        for (const pid_t child : children)
-            ::kill(child, SIGKILL);
-        const auto grace =
-            std::chrono::steady_clock::now() +
-            (children.empty() ? std::chrono::milliseconds(2) : std::chrono::seconds(5));
-        while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
-               std::chrono::steady_clock::now() < grace)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (fileText(err).find("The optimisation ends") == std::string::npos)
+            for (const pid_t child : childrenOf(pid))
+                ::kill(child, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!ended) {
         ::kill(pid, SIGKILL);
@@ -754,6 +886,26 @@ TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
     const auto rows = std::count(data.begin(), data.end(), '\n') - 2;
     EXPECT_NE(fileText(root_ / "OUT/lost_opt.log")
                   .find("\r\nIterations done:     " + std::to_string(rows) + "\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ConsoleProgram, ALostEvaluationRunsOnceMore) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--optimise", "--quiet", "--iterations", "3", "--jobs", "2", "--in",
+                            CORVEX_DEMO_DIR, "--out", "OUT", "-t", "100000", "-out", "once"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    std::vector<pid_t> children;
+    while ((children = childrenOf(pid)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(children.empty());
+    ::kill(children.front(), SIGKILL);
+    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_NE(fileText(root_ / "OUT/once_opt.log").find("\r\nIterations done:     3\r\n"),
               std::string::npos);
 }
 
