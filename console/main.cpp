@@ -62,7 +62,7 @@ int collect(const std::string& folder, bool partial, std::string runId) {
         return badInput(shownText(collected.error));
     SummaryTable table(output, collected.runId);
     if (std::string problem = table.check(); !problem.empty())
-        return badInput(shownText(problem));
+        return badInput(shownText(problem, 1000));
     warn(table);
     int failed = 0;
     for (const RunRow& row : collected.rows) {
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
             checked[folder] = true;
             SummaryTable table(folder, runId);
             if (std::string problem = table.check(); !problem.empty())
-                return badInput(shownText(problem));
+                return badInput(shownText(problem, 1000));
             warn(table);
         }
     }

@@ -410,11 +410,71 @@ TEST_F(ConsoleProgram, AFullDiskLeavesTheSummaryWholeAndUsableOnceFreed) {
     const auto full = rowsOf(disk / "summary.csv");
     EXPECT_TRUE(full.size() == 1u || (full.size() == 2u && !full[1].ok));
     fs::remove(disk / "filler");
+    // A table that cannot take rows is named before any job runs.
+    ASSERT_EQ(std::system(("mount -o remount,ro '" + disk.string() + "'").c_str()), 0);
+    const Finished readOnly = run(job);
+    EXPECT_EQ(readOnly.exitCode, 125);
+    EXPECT_NE(readOnly.err.find("Read-only file system"), std::string::npos) << readOnly.err;
+    ASSERT_EQ(std::system(("mount -o remount,rw '" + disk.string() + "'").c_str()), 0);
     const Finished freed = run(job);
     EXPECT_EQ(freed.exitCode, 0) << freed.err;
     const auto rows = rowsOf(disk / "summary.csv");
     EXPECT_TRUE(!rows.empty() && rows.back().ok);
     EXPECT_EQ(std::system(("umount '" + disk.string() + "'").c_str()), 0);
+}
+
+TEST_F(ConsoleProgram, FirstUsesGetHelpAndSoundAnswers) {
+    write("OUT/slurm/latest", "sub");
+    write("OUT/slurm/sub/tasks.txt", "run-id sub\njob1 1 1\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"-h", {"-h"}, 0, "Usage:\n", ""},
+        {"-h after engine flags", {"-t", "100", "-h"}, 0, "Usage:\n", ""},
+        {"a collection of nothing, accepted",
+         {"--collect", "OUT", "--partial"},
+         0,
+         "Collected 0 of 1 task summaries of run sub; " + (root_ / "OUT/summary.csv").string() +
+             " is left as it was\n",
+         "job1 left no summary"},
+        {"a collection of nothing", {"--collect", "OUT"}, 1, "Collected 0 of 1", "incomplete"},
+        {"the collection of another run",
+         {"--collect", "OUT", "--run-id", "other"},
+         125,
+         "",
+         "No Slurm submission in " + (root_ / "OUT/slurm/other").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Finished f = run(c.arguments);
+        EXPECT_EQ(f.exitCode, c.exitCode) << f.err;
+        EXPECT_TRUE(f.out.starts_with(c.out) || f.out.ends_with(c.out)) << f.out;
+        EXPECT_NE(f.err.find(c.err), std::string::npos) << f.err;
+        EXPECT_FALSE(fs::exists(root_ / "OUT/summary.csv"));
+        EXPECT_FALSE(fs::exists(root_ / "OUT/corvex.out"));
+    }
+}
+
+TEST_F(ConsoleProgram, AnEngineWarningIsToldOnce) {
+    const Finished f = run({"--in", CORVEX_DEMO_DIR, "--lenient", "-t", "100", "-use", "100"});
+    const std::string warning = "Warning: the warm-up (-use 100 min) is not shorter";
+    const auto first = f.out.find(warning);
+    ASSERT_NE(first, std::string::npos) << f.out;
+    EXPECT_EQ(f.out.find(warning, first + 1), std::string::npos) << f.out;
+}
+
+TEST_F(ConsoleProgram, ADataSetJobNamesNoLotStartFile) {
+    const fs::path dataSet = fs::path(SMT2020_DATA_DIR) / "SMT2020_HVLM";
+    if (!fs::is_directory(dataSet))
+        GTEST_SKIP() << "no SMT2020 data set in " << SMT2020_DATA_DIR;
+    const Finished f =
+        run({"--in", SMT2020_DATA_DIR, "--quiet", "-smt", "SMT2020_HVLM", "-t", "10"});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(rowsOf(root_ / "OUT/summary.csv").at(0).commandLine, "-smt SMT2020_HVLM -t 10");
 }
 
 TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
@@ -669,10 +729,11 @@ TEST_F(ConsoleProgram, AnInterruptedRunKeepsWhatFinishedWhole) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
+        const int err = ::open((root_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(err, STDERR_FILENO);
         execProgram(root_, {"--batch", "eight.bat", "--in", CORVEX_DEMO_DIR, "--out", "OUT",
-                            "--jobs", "2"});
+                            "--jobs", "2", "--run-id", "stopped"});
     }
     // Stopped once the first job has finished, while others run.
     const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
@@ -680,6 +741,9 @@ TEST_F(ConsoleProgram, AnInterruptedRunKeepsWhatFinishedWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid), 128 + SIGTERM);
+    // What continues the run is said.
+    EXPECT_NE(fileText(root_ / "stderr.txt").find("run stopped (--run-id stopped "),
+              std::string::npos);
 
     const auto rows = rowsOf(root_ / "OUT/summary.csv");
     EXPECT_GE(rows.size(), 1u);
