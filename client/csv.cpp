@@ -23,15 +23,25 @@ std::string record(const std::vector<std::string>& fields) {
     return line;
 }
 
-std::optional<std::vector<std::vector<std::string>>> records(std::string_view text) {
+std::optional<std::vector<std::vector<std::string>>> records(std::string_view text,
+                                                             std::vector<std::size_t>* lines) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    if (lines != nullptr)
+        lines->clear();
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> record;
     std::string field;
     bool quoted = false;
     bool fieldStarted = false;
+    std::size_t line = 1;
+    std::size_t recordLine = 1;
     const auto endRecord = [&] {
         record.push_back(std::move(field));
         records.push_back(std::move(record));
+        if (lines != nullptr)
+            lines->push_back(recordLine);
         field.clear();
         record.clear();
         fieldStarted = false;
@@ -40,6 +50,7 @@ std::optional<std::vector<std::vector<std::string>>> records(std::string_view te
         const char c = text[i];
         if (quoted) {
             if (c != '"') {
+                line += c == '\n' ? 1 : 0;
                 field += c;
             } else if (i + 1 < text.size() && text[i + 1] == '"') {
                 field += '"';
@@ -57,7 +68,9 @@ std::optional<std::vector<std::vector<std::string>>> records(std::string_view te
         } else if (c == '\n' || c == '\r') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-            endRecord();
+            if (fieldStarted || !record.empty())
+                endRecord();
+            recordLine = ++line;
         } else {
             field += c;
             fieldStarted = true;

@@ -116,12 +116,12 @@ Submitted submit(const std::string& script, const std::vector<std::string>& sbat
 Collected collectTasks(const std::string& slurmFolder) {
     Collected collected;
     const std::string expected = expectedTasksFileOf(slurmFolder);
-    const std::optional<std::string> labels = readWholeFile(expected);
+    const PlainFile labels = readPlainFile(expected, kMaxTaskListBytes);
     const std::vector<std::string> lines =
-        labels ? text::splitLines(*labels) : std::vector<std::string>{};
+        labels.error.empty() ? text::splitLines(labels.text) : std::vector<std::string>{};
     if (lines.empty() || !lines.front().starts_with("run-id ")) {
-        collected.error = "No Slurm submission in " + slurmFolder + ": " + expected +
-                          (labels ? " is not a list of tasks" : " cannot be read");
+        collected.error = "No Slurm submission in " + slurmFolder + ": " + expected + " " +
+                          (labels.error.empty() ? "is not a list of tasks" : labels.error);
         return collected;
     }
     collected.runId = lines.front().substr(7);
@@ -146,12 +146,12 @@ Collected collectTasks(const std::string& slurmFolder) {
         const std::string& label = words[0];
         ++collected.expected;
         const std::string path = taskSummaryFolderOf(slurmFolder) + "/" + label + ".csv";
-        const std::optional<std::string> text = readWholeFile(path);
-        if (!text) {
-            collected.missing.push_back(label);
+        const PlainFile file = readPlainFile(path, kMaxTaskFileBytes);
+        if (!file.error.empty()) {
+            (file.missing ? collected.missing : collected.unreadable).push_back(label);
             continue;
         }
-        ReadRows read = readSummaryCsv(*text);
+        ReadRows read = readSummaryCsv(file.text);
         if (!read.error.empty() || read.rows.empty()) {
             collected.empty.push_back(label);
             continue;

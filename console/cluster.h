@@ -32,12 +32,17 @@ struct Collected {
     std::vector<std::string> empty;      // a file without a row
     std::vector<std::string> duplicated; // more than one row
     std::vector<std::string> foreign;    // a row of another task or another submission
+    std::vector<std::string> unreadable; // no plain file of at most kMaxTaskFileBytes
     std::string error;                   // nothing could be collected
     bool complete() const {
-        return missing.empty() && empty.empty() && duplicated.empty() && foreign.empty();
+        return missing.empty() && empty.empty() && duplicated.empty() && foreign.empty() &&
+               unreadable.empty();
     }
 };
 Collected collectTasks(const std::string& slurmFolder);
+// A task's file holds one row of a few kilobytes; the list of tasks a line per task.
+constexpr std::size_t kMaxTaskFileBytes = 1u << 20;
+constexpr std::size_t kMaxTaskListBytes = 16u << 20;
 
 // Waits until the array job has left the queue, asking squeue (and sacct when squeue does not
 // know the job) every `pollSeconds`, at most `limitSeconds`. An error text, or empty.

@@ -7,9 +7,13 @@
 #include "summary.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace console {
@@ -78,6 +82,14 @@ std::string withFlagValue(std::string_view commandLine, std::string_view flag,
     return result;
 }
 
+std::string withoutDefaultLotStarts(std::string commandLine, std::string_view line) {
+    constexpr std::string_view kAdded = " -in_strt lot_sequence.strt";
+    if (line.find("-in_strt") == std::string_view::npos && commandLine.ends_with(kAdded) &&
+        corvex::readFlagValue(commandLine, "-smt"))
+        commandLine.resize(commandLine.size() - kAdded.size());
+    return commandLine;
+}
+
 ParsedVariation parseVariation(std::string_view text) {
     ParsedVariation parsed;
     const auto fail = [&](const std::string& why) {
@@ -93,13 +105,23 @@ ParsedVariation parseVariation(std::string_view text) {
         return fail("give FLAG=VALUE1,VALUE2,..., e.g. \"-rank=fifo,cr\"");
     Variation& v = parsed.variation;
     v.flag = std::string(text.substr(0, equals));
-    if (v.flag.size() < 2 || v.flag[0] != '-' || v.flag[1] == '-' ||
-        v.flag.find('\\') != std::string::npos)
+    // Letters, digits and '_' only: the flag names a column of the summary.
+    if (v.flag.size() < 2 || v.flag[0] != '-' ||
+        !std::all_of(v.flag.begin() + 1, v.flag.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        }))
         return fail("the flag before '=' must be one engine flag, e.g. -t or -rank");
+    if (v.flag == "-d" || (v.flag.starts_with("-p") &&
+                           v.flag.find_first_not_of("0123456789", 2) == std::string::npos))
+        return fail(v.flag + " takes no value after a blank, so every job would run alike; "
+                             "compare runs with and without it as engine lines of a batch file");
     std::string value;
     const auto take = [&]() -> std::string {
         if (value.empty())
             return "a value is empty";
+        if (std::string_view("=+-@").find(value.front()) != std::string_view::npos)
+            return "the value \"" + shownText(value, 40) + "\" begins with " + value.front() +
+                   ", which a spreadsheet would take for a formula in summary.csv";
         if (std::find(v.values.begin(), v.values.end(), value) != v.values.end())
             return "the value \"" + shownText(value, 40) + "\" is given twice";
         v.values.push_back(std::move(value));
@@ -183,6 +205,20 @@ Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int
                    ? run
                    : absoluteFolder(batch::folderFrom(setLine, batchFolder), batchFolder);
     };
+    uint64_t combinationCount = 1;
+    for (const Variation& variation : variations)
+        combinationCount *= variation.values.size();
+    const uint64_t taskCount =
+        lines.size() * combinationCount * static_cast<uint64_t>(std::max(1, replications));
+    if (taskCount > kMaxTasks) {
+        plan.error = std::to_string(lines.size()) +
+                     (lines.size() == 1 ? " engine line" : " engine lines") + " times " +
+                     std::to_string(combinationCount) + " --vary combinations times " +
+                     std::to_string(replications) + " replications make " +
+                     std::to_string(taskCount) + " engine runs, more than the " +
+                     std::to_string(kMaxTasks) + " one call runs; split the work";
+        return plan;
+    }
     std::vector<batch::Job> jobs;
     std::vector<VariedValues> variedOf;
     const std::vector<VariedValues> combinations = combinationsOf(variations);
@@ -236,7 +272,7 @@ Plan planTasks(const std::vector<batch::Job>& lines, const Folders& folders, int
 }
 
 Plan selectTasks(Plan plan, int onlyJob, int onlyReplication) {
-    if (onlyJob == 0 && onlyReplication == 0)
+    if (!plan.error.empty() || (onlyJob == 0 && onlyReplication == 0))
         return plan;
     Plan selected;
     for (Task& task : plan.tasks)
@@ -270,37 +306,101 @@ std::string earlierSearch(const Task& task) {
 
 } // namespace
 
-std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask) {
-    std::map<std::string, bool> moves; // by summary folder
-    std::map<std::string, bool> continued;
-    for (const Task& task : plan.tasks) {
-        bool& move = moves[task.summaryFolder];
+std::string continuedRunProblem(const Plan& plan, const std::vector<RunRow>& rows,
+                                const std::string& runId) {
+    // Replications differ only in their seeds.
+    const auto withoutSeed = [](const std::string& commandLine) {
+        return withSeed(commandLine, 0);
+    };
+    for (const RunRow& row : rows) {
+        if (row.runId != runId)
+            continue;
+        const auto task = std::find_if(plan.tasks.begin(), plan.tasks.end(),
+                                       [&](const Task& t) { return t.job == row.job; });
+        if (task == plan.tasks.end() ||
+            withoutSeed(task->commandLine) == withoutSeed(row.commandLine))
+            continue;
+        return "run " + runId + " ran job " + std::to_string(row.job) + " as \"" +
+               shownText(row.commandLine, 120) + "\"; this call would run it as \"" +
+               shownText(task->commandLine, 120) +
+               "\". A continued run takes the flags it ran with (without --run-id: a new run)";
+    }
+    return {};
+}
+
+FolderClaims claimReportFolders(Plan& plan, const std::string& runId, Claimant claimant) {
+    FolderClaims claims;
+    std::vector<std::string> folders; // summary folders, in the order of their first task
+    for (const Task& task : plan.tasks)
+        if (std::find(folders.begin(), folders.end(), task.summaryFolder) == folders.end())
+            folders.push_back(task.summaryFolder);
+    std::map<std::string, bool> moves;
+    for (const std::string& folder : folders) {
         std::error_code ec;
-        if (move || continued.contains(task.summaryFolder))
+        const std::string runFolder = folder + "/" + runId;
+        if (std::filesystem::is_directory(runFolder, ec)) {
+            moves[folder] = true;
             continue;
-        if (std::filesystem::is_directory(task.summaryFolder + "/" + runId, ec)) {
-            move = true;
-        } else if (!arrayTask && (std::filesystem::exists(earlierReport(task), ec) ||
-                                  std::filesystem::exists(earlierSearch(task), ec))) {
-            const ReadRows read =
-                readSummaryCsv(readWholeFile(task.summaryFolder + "/summary.csv").value_or(""));
-            if (std::any_of(read.rows.begin(), read.rows.end(),
-                            [&](const RunRow& row) { return row.runId == runId; }))
-                continued[task.summaryFolder] = true;
-            else
-                move = true;
         }
-    }
-    std::vector<std::string> runFolders;
-    for (Task& task : plan.tasks) {
-        if (!moves[task.summaryFolder])
+        if (claimant == Claimant::ArrayTask)
             continue;
-        const std::string runFolder = task.summaryFolder + "/" + runId;
-        task.outputFolder = runFolder + (task.ownFolder ? "/" + task.label : std::string());
-        if (std::find(runFolders.begin(), runFolders.end(), runFolder) == runFolders.end())
-            runFolders.push_back(runFolder);
+        const TableLock lock(tableLockOf(folder));
+        if (lock.error() != 0) {
+            claims.error =
+                "Cannot lock " + tableLockOf(folder) + ": " + std::strerror(lock.error());
+            return claims;
+        }
+        const ReadRows read = readSummaryCsv(readWholeFile(folder + "/summary.csv").value_or(""));
+        if (std::string problem = continuedRunProblem(plan, read.rows, runId); !problem.empty()) {
+            claims.error = folder + "/summary.csv: " + problem;
+            return claims;
+        }
+        // The run's own folder is made under the lock, so that it is claimed before another
+        // run can look.
+        const auto move = [&](std::vector<std::string>& why) {
+            moves[folder] = true;
+            why.push_back(runFolder);
+            std::filesystem::create_directories(runFolder, ec);
+            if (ec)
+                claims.error = "the output folder \"" + shownText(runFolder) +
+                               "\" cannot be made: " + ec.message();
+            return claims.error.empty();
+        };
+        FolderHold hold(tableLockOf(folder));
+        if (!hold.held()) {
+            if (!move(claims.busy))
+                return claims;
+            continue;
+        }
+        const bool continued = std::any_of(read.rows.begin(), read.rows.end(),
+                                           [&](const RunRow& row) { return row.runId == runId; });
+        bool earlier = false;
+        for (const Task& task : plan.tasks)
+            earlier = earlier || (task.summaryFolder == folder &&
+                                  (std::filesystem::exists(earlierReport(task), ec) ||
+                                   std::filesystem::exists(earlierSearch(task), ec)));
+        if (earlier && !continued) {
+            if (!move(claims.earlierRuns))
+                return claims;
+            continue;
+        }
+        if (claimant == Claimant::Submission)
+            for (const Task& task : plan.tasks) {
+                if (task.summaryFolder != folder)
+                    continue;
+                std::filesystem::create_directories(task.outputFolder, ec);
+                const int marker = ::open(earlierReport(task).c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (marker >= 0)
+                    ::close(marker);
+            }
+        claims.holds.push_back(std::move(hold));
     }
-    return runFolders;
+    for (Task& task : plan.tasks)
+        if (moves[task.summaryFolder])
+            task.outputFolder = task.summaryFolder + "/" + runId +
+                                (task.ownFolder ? "/" + task.label : std::string());
+    return claims;
 }
 
 std::string checkLengths(const Plan& plan) {
@@ -364,24 +464,11 @@ std::string nearestFlag(std::string_view word) {
     std::string best;
     std::size_t bestDistance = 3;
     for (std::string_view name : kNames) {
-        std::vector<std::size_t> row(name.size() + 1);
-        for (std::size_t j = 0; j <= name.size(); ++j)
-            row[j] = j;
-        for (std::size_t i = 1; i <= word.size(); ++i) {
-            std::size_t diagonal = row[0];
-            row[0] = i;
-            for (std::size_t j = 1; j <= name.size(); ++j) {
-                const std::size_t above = row[j];
-                row[j] = std::min(
-                    {row[j] + 1, row[j - 1] + 1, diagonal + (word[i - 1] == name[j - 1] ? 0 : 1)});
-                diagonal = above;
-            }
-        }
         // A flag glued to its value ("-t1000") is the flag.
         const bool glued =
             name.size() > 1 && word.starts_with(name) &&
             word.substr(name.size()).find_first_not_of("0123456789,._") == std::string_view::npos;
-        const std::size_t distance = glued ? 0 : row[name.size()];
+        const std::size_t distance = glued ? 0 : editDistance(word, name);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = std::string(name);
@@ -445,8 +532,30 @@ FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool 
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(task.commandLine);
         if (!jobsChecked.contains(task.job)) {
             jobsChecked[task.job] = true;
-            if (!parsed.error.empty())
-                tell(check.errors, where, parsed.error);
+            if (!parsed.error.empty()) {
+                std::string text = shownText(parsed.error, 300);
+                // "-smt /data/SMT2020_HVLM": the folder belongs to --in.
+                const std::optional<std::string> dataSet =
+                    corvex::readFlagValue(task.commandLine, "-smt");
+                if (dataSet && dataSet->find('/') != std::string::npos) {
+                    const std::filesystem::path path(*dataSet);
+                    text += "; give the folder that holds the data set to --in and its name to "
+                            "-smt: --in " +
+                            shownText(path.parent_path().string(), 120) + " -smt " +
+                            shownText(path.filename().string(), 80);
+                }
+                tell(check.errors, where, text);
+            }
+            for (std::string_view flag : {"-out", "-in_strt", "-in_mset", "-smt"}) {
+                const std::optional<std::string> name =
+                    corvex::readFlagValue(task.commandLine, flag);
+                if (name && std::any_of(name->begin(), name->end(), [](char c) {
+                        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                    }))
+                    tell(check.errors, where,
+                         "the name \"" + shownText(*name, 80) + "\" of " + std::string(flag) +
+                             " holds a control character; give a name without one");
+            }
             for (const corvex::NotedFlag& noted : parsed.noted) {
                 const std::string advice = flagAdvice(noted);
                 if (lenient)

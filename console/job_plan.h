@@ -4,6 +4,8 @@
 #pragma once
 
 #include "batch_file.h"
+#include "summary.h"
+#include "summary_table.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +19,9 @@ namespace console {
 constexpr uint64_t kDefaultSeed = 20201;
 // The engine's name for its reports when the command line has no readable -out.
 constexpr std::string_view kDefaultOutputName = "corvex";
+// The engine runs of one call at most: engine lines times --vary combinations times
+// replications; a plan of them takes a few hundred megabytes.
+constexpr uint64_t kMaxTasks = 100000;
 // The engine's text buffers hold 255 characters and the terminating NUL.
 constexpr std::size_t kLongestEngineText = 255;
 
@@ -47,6 +52,10 @@ ParsedVariation parseVariation(std::string_view text);
 using VariedValues = std::vector<std::pair<std::string, std::string>>;
 // Every combination, the first variation's values changing slowest.
 std::vector<VariedValues> combinationsOf(const std::vector<Variation>& variations);
+
+// batch::engineCommandLine adds the demo fab's lot-start file to a line that names none; the
+// command line without it when the job runs a data set (-smt), which reads no such file.
+std::string withoutDefaultLotStarts(std::string commandLine, std::string_view line);
 
 struct Folders {
     std::string input;
@@ -103,13 +112,30 @@ struct Plan {
 Plan planTasks(const std::vector<batch::Job>& jobs, const Folders& runFolders, int replications,
                const std::string& batchFolder, const std::vector<Variation>& variations = {});
 
-// Reports of an earlier run are kept: when a task would replace a NAME.out (or an optimiser's
-// NAME_opt.data) in its folder and the folder's summary.csv has no row of this run, the run's tasks
-// of that summary folder write into the subfolder named after the run id. A folder of that name
-// already there (made by the submitter of an array job, or by this run before) is taken as the
-// run's own. An array task only follows the folder, so that it finds its submitter's plan. Returns
-// the folders chosen.
-std::vector<std::string> keepEarlierReports(Plan& plan, const std::string& runId, bool arrayTask);
+// Who decides where reports go: a run on this machine (a plain run or a search), the
+// submitter of an array job, or one of its array tasks, which only follows the submitter.
+enum class Claimant { Run, Submission, ArrayTask };
+
+// Where a run's reports go, decided under each summary folder's lock so that no two runs ever
+// write the same report file. A run writes straight into the folder when no other run is
+// writing there now (it keeps a FolderHold for its life) and the folder holds no report of an
+// earlier run that it would replace (NAME.out, or a search's NAME_opt.data), unless
+// summary.csv has rows of this run id (a continued run). Otherwise the run's tasks of that
+// summary folder write into the subfolder named after the run id; a folder of that name already
+// there is taken as the run's own. A submitter, which ends before its array tasks write, marks
+// the reports it claims with empty NAME.out files, so that later runs keep away from them.
+struct FolderClaims {
+    std::vector<FolderHold> holds;
+    std::vector<std::string> earlierRuns; // subfolders chosen beside an earlier run's reports
+    std::vector<std::string> busy;        // subfolders chosen beside a run writing now
+    std::string error;
+};
+FolderClaims claimReportFolders(Plan& plan, const std::string& runId, Claimant claimant);
+
+// A run continued with --run-id runs its jobs as they ran before: an error naming the first job
+// whose engine flags (apart from the seed of its replication) differ from those of its rows.
+std::string continuedRunProblem(const Plan& plan, const std::vector<RunRow>& rows,
+                                const std::string& runId);
 
 // Only the K-th job and the I-th replication (0: all), or an error when there is none such.
 Plan selectTasks(Plan plan, int onlyJob, int onlyReplication);

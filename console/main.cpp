@@ -1,5 +1,6 @@
 // Corvex5 on the command line: one engine job, a batch file of jobs, replications, or a batch
 // run as a Slurm array job. The engine is the library beside the program, as for Brindale.
+#include "api/command_line.h"
 #include "batch_file.h"
 #include "cluster.h"
 #include "engine_job.h"
@@ -9,6 +10,7 @@
 #include "progress.h"
 #include "runner.h"
 #include "sbatch.h"
+#include "shared_library.h"
 #include "summary.h"
 #include "summary_table.h"
 #include "work_folders.h"
@@ -43,15 +45,26 @@ int coreCount() {
     return 1;
 }
 
-int collect(const std::string& folder, bool partial) {
+void warn(SummaryTable& table) {
+    for (const std::string& warning : table.takeWarnings())
+        std::fprintf(stderr, "Corvex5: warning: %s\n", shownText(warning, 1000).c_str());
+}
+
+// The submission of run `runId`, else the latest one into the folder.
+int collect(const std::string& folder, bool partial, std::string runId) {
     const std::string output = absoluteFolder(folder, std::filesystem::current_path().string());
-    const std::string slurm = slurmFolderOf(output);
+    if (runId.empty())
+        runId = readPlainFile(latestSubmissionFileOf(output), 100).text;
+    // A folder without "latest" may hold the one submission of an earlier version.
+    const std::string slurm =
+        isRunId(runId) ? submissionFolderOf(output, runId) : slurmFolderOf(output);
     const Collected collected = collectTasks(slurm);
     if (!collected.error.empty())
         return badInput(shownText(collected.error));
     SummaryTable table(output, collected.runId);
     if (std::string problem = table.check(); !problem.empty())
-        return badInput(shownText(problem));
+        return badInput(shownText(problem, 1000));
+    warn(table);
     int failed = 0;
     for (const RunRow& row : collected.rows) {
         std::printf("%s\n", shownText(summaryLine(row), 100000).c_str());
@@ -73,6 +86,7 @@ int collect(const std::string& folder, bool partial) {
         {collected.empty, "left a summary without a row (see its log in the slurm folder)"},
         {collected.duplicated, "left more than one row; none of them is taken"},
         {collected.foreign, "left the row of another task or submission; it is not taken"},
+        {collected.unreadable, "left no plain file of at most 1 MB; it is not taken"},
     };
     int incomplete = 0;
     for (const auto& p : problems)
@@ -80,9 +94,16 @@ int collect(const std::string& folder, bool partial) {
             std::fprintf(stderr, "Corvex5: %s %s\n", shownText(label).c_str(), p.what);
             ++incomplete;
         }
-    std::printf("Collected %zu of %d task summaries of run %s into %s (statistics in %s)\n",
-                collected.rows.size(), collected.expected, collected.runId.c_str(),
-                table.path().c_str(), table.statisticsPath().c_str());
+    warn(table);
+    if (collected.rows.empty())
+        std::printf("Collected 0 of %d task summaries of run %s; %s is left as it was\n",
+                    collected.expected, shownText(collected.runId).c_str(),
+                    shownText(table.path(), 1000).c_str());
+    else
+        std::printf("Collected %zu of %d task summaries of run %s into %s (statistics in %s)\n",
+                    collected.rows.size(), collected.expected, shownText(collected.runId).c_str(),
+                    shownText(table.path(), 1000).c_str(),
+                    shownText(table.statisticsPath(), 1000).c_str());
     if (incomplete > 0 && !partial) {
         std::fprintf(stderr, "Corvex5: the collection is incomplete (--partial accepts it)\n");
         failed += incomplete;
@@ -102,7 +123,7 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
 
     ArrayJob job;
     job.program = programFolder() + "Corvex5";
-    job.slurmFolder = slurmFolderOf(folders.output);
+    job.slurmFolder = submissionFolderOf(folders.output, runId);
     job.batchFile = absoluteFolder(options.batchFile, workingFolder);
     if (options.batchFile.empty()) {
         // A command line reaches the array tasks as the one engine line of a batch file.
@@ -132,13 +153,17 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
     job.varyTexts = options.varyTexts;
     if (std::string problem = prepareSubmission(job, tasks); !problem.empty())
         return badInput(problem);
+    if (std::string problem = writeFileWhole(latestSubmissionFileOf(folders.output), runId);
+        !problem.empty())
+        return badInput(problem);
     const Submitted submitted = submit(scriptFileOf(job.slurmFolder), sbatchArguments.words);
     if (!submitted.error.empty())
         return badInput(submitted.error);
     std::printf("Submitted Slurm array job %s (%zu tasks of run %s; script and logs in %s)\n",
                 submitted.jobId.c_str(), tasks.size(), runId.c_str(), job.slurmFolder.c_str());
     if (!options.wait) {
-        std::printf("When it has ended: Corvex5 --collect %s\n", folders.output.c_str());
+        std::printf("When it has ended: Corvex5 --collect %s --run-id %s\n",
+                    shellQuoted(folders.output).c_str(), runId.c_str());
         return 0;
     }
     std::fflush(stdout);
@@ -147,7 +172,23 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
         std::fprintf(stderr, "Corvex5: %s\n", problem.c_str());
         return kMaxFailedExit;
     }
-    return collect(folders.output, options.partial);
+    return collect(folders.output, options.partial, runId);
+}
+
+// -d loads the dispatch plug-in beside the engine when a job starts; one that cannot be loaded is
+// named before any job runs.
+std::string pluginProblem(const Plan& plan) {
+    const bool used = std::any_of(plan.tasks.begin(), plan.tasks.end(), [](const Task& task) {
+        return corvex::parseCommandLine(task.commandLine).options.use_plugin;
+    });
+    if (!used)
+        return {};
+    platform::SharedLibrary plugin;
+    if (!plugin.open(programFolder() + "libTesmarin.so"))
+        return "-d dispatches with the plug-in beside the engine, which cannot be loaded: " +
+               shownText(plugin.error(), 300);
+    plugin.close();
+    return {};
 }
 
 // The demo fab beside the program, and its batch file, as a working folder of the user's own.
@@ -206,7 +247,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.mode == Mode::Collect)
-        return collect(options.collectFolder, options.partial);
+        return collect(options.collectFolder, options.partial, options.runId);
     if (options.mode == Mode::Evaluate)
         return runEvaluationTask(options.optimise.roundFile, options.optimise.task);
     if (options.mode == Mode::CopyDemo)
@@ -234,6 +275,8 @@ int main(int argc, char** argv) {
                              i + 1, shownText(options.batchFile).c_str(),
                              shownText(file.lines[i], 80).c_str());
         jobs = batch::jobsOf(file.lines);
+        for (batch::Job& job : jobs)
+            job.commandLine = withoutDefaultLotStarts(job.commandLine, file.lines[job.lineIndex]);
         if (jobs.empty())
             return badInput("no engine line (a line starting with \"Corvex\") in the batch file " +
                             shownText(options.batchFile));
@@ -243,7 +286,8 @@ int main(int argc, char** argv) {
         std::string line = "Corvex5";
         for (const std::string& argument : options.engineArguments)
             line += " " + argument;
-        jobs.push_back({batch::engineCommandLine(line), {}, {}, 1, 0});
+        jobs.push_back(
+            {withoutDefaultLotStarts(batch::engineCommandLine(line), line), {}, {}, 1, 0});
     }
     const std::string inputOption = options.inputFolder.value_or("");
     const std::string outputOption = options.outputFolder.value_or("");
@@ -284,46 +328,52 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Corvex5: %s\n", error.c_str());
     if (!flagCheck.errors.empty())
         return kExitBadInput;
+    if (std::string problem = pluginProblem(plan); !problem.empty())
+        return badInput(problem);
 
     const std::string runId = options.runId.empty() ? newRunId() : options.runId;
-    const std::vector<std::string> runFolders =
-        keepEarlierReports(plan, runId, !options.taskSummaryFolder.empty());
+    const Claimant claimant = !options.taskSummaryFolder.empty() ? Claimant::ArrayTask
+                              : options.slurm                    ? Claimant::Submission
+                                                                 : Claimant::Run;
+    // A table that cannot take the rows is named before anything runs.
+    if (claimant != Claimant::ArrayTask && options.mode != Mode::Optimise) {
+        std::map<std::string, bool> checked;
+        for (const Task& task : plan.tasks) {
+            const std::string& folder = options.slurm ? folders.output : task.summaryFolder;
+            if (checked.contains(folder))
+                continue;
+            checked[folder] = true;
+            SummaryTable table(folder, runId);
+            if (std::string problem = table.check(); !problem.empty())
+                return badInput(shownText(problem, 1000));
+            warn(table);
+        }
+    }
+    // Held until the program ends, by its job processes too.
+    const FolderClaims claims = claimReportFolders(plan, runId, claimant);
+    if (!claims.error.empty())
+        return badInput(claims.error);
     if (std::string problem = checkLengths(plan); !problem.empty())
         return badInput(problem);
-    for (const std::string& folder : runFolders) {
-        std::error_code made;
-        std::filesystem::create_directories(folder, made);
-        if (made)
-            return badInput("the output folder \"" + shownText(folder) +
-                            "\" cannot be made: " + made.message());
-        if (options.taskSummaryFolder.empty())
+    if (claimant != Claimant::ArrayTask) {
+        const auto tell = [](const std::string& folder, const char* why) {
             std::printf(
-                "%s holds reports of an earlier run; this run's reports go to %s\n",
-                shownText(std::filesystem::path(folder).parent_path().string(), 1000).c_str(),
+                "%s %s; this run's reports go to %s\n",
+                shownText(std::filesystem::path(folder).parent_path().string(), 1000).c_str(), why,
                 shownText(folder, 1000).c_str());
+        };
+        for (const std::string& folder : claims.earlierRuns)
+            tell(folder, "holds reports of an earlier run");
+        for (const std::string& folder : claims.busy)
+            tell(folder, "is being written by another run now");
     }
     if (options.mode == Mode::Optimise)
         return runOptimisation(options, plan.tasks.front());
-    if (options.slurm) {
-        std::error_code made;
-        std::filesystem::create_directories(folders.output, made);
-        if (made)
-            return badInput("the output folder \"" + shownText(folders.output) +
-                            "\" cannot be made: " + made.message());
+    if (options.slurm)
         return submitArrayJob(options, plan.tasks, folders, workingFolder,
                               static_cast<int>(plan.tasks.size()) / options.replications, runId);
-    }
-    if (options.taskSummaryFolder.empty()) {
-        std::map<std::string, bool> checked;
-        for (const Task& task : plan.tasks) {
-            if (checked.contains(task.summaryFolder))
-                continue;
-            checked[task.summaryFolder] = true;
-            SummaryTable table(task.summaryFolder, runId);
-            if (std::string problem = table.check(); !problem.empty())
-                return badInput(shownText(problem));
-        }
-    }
+    if (claimant == Claimant::Run && !options.quiet)
+        std::printf("Run %s (--run-id %s continues it)\n", runId.c_str(), runId.c_str());
     if (!options.quiet)
         tellReportFolders(plan.tasks);
 

@@ -269,21 +269,35 @@ public:
         : Rounds(run, replications, std::move(workFolder), toolsets), jobs_(jobs) {}
 
 private:
+    // A process lost on the way (killed, out of memory) runs once more, as a lost array task
+    // does; an engine that refuses a configuration would refuse it again.
     std::vector<EvaluationResult> runAll(const std::vector<EvaluationRequest>& requests) override {
-        const auto outcomes = runInChildren(requests.size(), jobs_, [&](std::size_t i) {
-            return encodeResult(evaluateHere(requests[i]));
-        });
-        std::vector<EvaluationResult> results;
-        for (const ChildOutcome& outcome : outcomes) {
-            std::optional<EvaluationResult> result =
-                outcome.text ? decodeResult(*outcome.text) : std::nullopt;
-            if (!result)
-                result = EvaluationResult{std::nullopt, outcome.text ? "its process gave no figures"
-                                                                     : outcome.failure};
-            results.push_back(std::move(*result));
+        std::vector<EvaluationResult> results(requests.size());
+        std::vector<std::size_t> pending(requests.size());
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            pending[i] = i;
+        for (int attempt = 1; attempt <= 2 && !pending.empty() && !stopRequested(); ++attempt) {
+            const auto outcomes = runInChildren(pending.size(), jobs_, [&](std::size_t k) {
+                return encodeResult(evaluateHere(requests[pending[k]]));
+            });
+            std::vector<std::size_t> lost;
+            for (std::size_t k = 0; k < outcomes.size(); ++k) {
+                const ChildOutcome& outcome = outcomes[k];
+                std::optional<EvaluationResult> result =
+                    outcome.text ? decodeResult(*outcome.text) : std::nullopt;
+                if (!result) {
+                    result =
+                        EvaluationResult{std::nullopt, outcome.text ? "its process gave no figures"
+                                                                    : outcome.failure};
+                    lost.push_back(pending[k]);
+                }
+                results[pending[k]] = std::move(*result);
+            }
+            pending = std::move(lost);
         }
         return results;
     }
+    static bool stopRequested() { return g_stop != 0; }
 
     int jobs_;
 };

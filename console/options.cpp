@@ -2,7 +2,10 @@
 
 #include "engine_flags_help.h"
 #include "numbers.h"
+#include "progress.h"
 #include "summary_table.h"
+
+#include <algorithm>
 
 namespace console {
 
@@ -40,9 +43,27 @@ std::string checkCombination(const Options& o) {
                "--optimise";
     if (!o.collectFolder.empty()) {
         if (batch || o.slurm || !o.engineArguments.empty() || o.onlyJob != 0 ||
-            o.replications != 1 || o.inputFolder || o.outputFolder || !o.runId.empty())
-            return "--collect takes an output folder and nothing else but --quiet and --partial";
+            o.replications != 1 || o.inputFolder || o.outputFolder)
+            return "--collect takes an output folder and nothing else but --run-id, --quiet and "
+                   "--partial";
         return {};
+    }
+    // Replication i runs -seed + i - 1: the seeds of two varied values must not meet.
+    for (const Variation& variation : o.variations) {
+        if (variation.flag != "-seed")
+            continue;
+        std::vector<uint64_t> seeds;
+        for (const std::string& value : variation.values)
+            if (const auto seed = wholeNumber<uint64_t>(value))
+                seeds.push_back(*seed);
+        std::sort(seeds.begin(), seeds.end());
+        for (std::size_t i = 1; i < seeds.size(); ++i)
+            if (seeds[i] - seeds[i - 1] < static_cast<uint64_t>(o.replications))
+                return "--vary -seed with --replications " + std::to_string(o.replications) +
+                       ": the seeds of -seed " + std::to_string(seeds[i - 1]) + " and -seed " +
+                       std::to_string(seeds[i]) +
+                       " would overlap (replication i runs -seed + i - 1); give seeds at least " +
+                       std::to_string(o.replications) + " apart";
     }
     if (o.partial && !(o.slurm && o.wait))
         return "--partial belongs to --collect or --slurm --wait";
@@ -93,6 +114,29 @@ std::optional<Parameter> optimiseParameter(OptimiseOptions& o, const std::string
     return std::nullopt;
 }
 
+// "; did you mean --replications?" for a mistyped option, or empty.
+std::string nearestOption(const std::string& name) {
+    static constexpr std::string_view kNames[] = {
+        "--help",         "--optimise",     "--constant-temperature",
+        "--sa-only",      "--iterations",   "--revenue",
+        "--depreciation", "--temperature",  "--min-percent",
+        "--mid-percent",  "--max-percent",  "--seed",
+        "--quiet",        "--slurm",        "--lenient",
+        "--wait",         "--partial",      "--run-id",
+        "--in",           "--out",          "--batch",
+        "--collect",      "--sbatch-args",  "--vary",
+        "--jobs",         "--replications", "--job",
+        "--replication"};
+    std::string_view best;
+    std::size_t bestDistance = 3;
+    for (std::string_view known : kNames)
+        if (const std::size_t distance = editDistance(name, known); distance < bestDistance) {
+            best = known;
+            bestDistance = distance;
+        }
+    return best.empty() ? std::string() : "; did you mean " + std::string(best) + "?";
+}
+
 } // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
@@ -105,6 +149,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
+        if (name == "-h" || name == "-help") {
+            o.mode = Mode::Help;
+            return result;
+        }
         if (!name.starts_with("--")) {
             o.engineArguments.push_back(name);
             continue;
@@ -247,7 +295,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 return fail(numberMessage(1, kMaxReplications));
             o.onlyReplication = *n;
         } else {
-            return fail("Unknown option " + arguments[i] + " (see Corvex5 --help)");
+            return fail("Unknown option " + shownText(arguments[i], 80) + nearestOption(name) +
+                        " (see Corvex5 --help)");
         }
     }
 
@@ -268,7 +317,9 @@ std::string usageText() {
                                         a sweep: one job per combination of the values
   Corvex5 --batch FILE --slurm [--replications R] [--sbatch-args "ARGS"]
                                         one Slurm array task per job and replication
-  Corvex5 --collect OUTDIR [--partial]  add the array tasks' rows to OUTDIR/summary.csv
+  Corvex5 --collect OUTDIR [--run-id ID] [--partial]
+                                        add the array tasks' rows of the latest submission
+                                        (or of run ID) to OUTDIR/summary.csv
   Corvex5 --copy-demo FOLDER            copy the demo fab to FOLDER/IN and its batch file
                                         to FOLDER, to run and change there
   Corvex5 --optimise [PARAMETERS] [--jobs N] [--replications R] [--slurm] [ENGINE FLAGS]
@@ -296,12 +347,12 @@ Options:
                       finish an interrupted run with --replication (default: a new run id)
   --lenient           only warn about engine flags the engine would ignore (old batch files)
   --quiet             no progress and no engine status texts; summaries and errors only
-  --slurm             write an sbatch script to OUTDIR/slurm/ and submit it with sbatch
+  --slurm             write an sbatch script to OUTDIR/slurm/RUNID/ and submit it with sbatch
                       (with --batch, or --vary on a command line)
   --sbatch-args ARGS  further sbatch options, e.g. "--partition=long --time=2:00:00"
   --wait              with --slurm: wait for the array job to end, then collect
   --partial           with --collect or --wait: missing tasks are no error
-  --help              this text
+  --help, -h          this text
 
 Optimiser parameters (with --optimise; the defaults are those of the window):
   --iterations N      configurations to evaluate, the first one included (500)
@@ -332,8 +383,8 @@ folders of the jobs after it; a relative one is taken from the batch file's fold
 (run id, time, host, job, replication, seed, command line, figures); summary_stats.csv holds
 the mean, sd and 95 % confidence half-width over the replications of each job of each run. Jobs that would write the same report files get their own
 subfolders job<K> (job<K>-rep<I> with replications) of their output folder. A run that
-would replace the reports of an earlier run writes its own into the subfolder named after
-its run id instead, and says so.
+would replace the reports of an earlier run, or that finds another run writing into the
+folder, writes its own into the subfolder named after its run id instead, and says so.
 
 Exit status: 0 when every job ran and was recorded; otherwise the number of failed or
 unrecorded jobs (at most 100); 125 for a bad command line, engine flag, batch file or folder;

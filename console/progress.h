@@ -44,4 +44,8 @@ std::string fitWidth(std::string text, std::size_t width);
 // break the line nor move the cursor; at most `longest` characters, the length said after a cut.
 std::string shownText(std::string_view text, std::size_t longest = 200);
 
+// The number of characters to insert, delete or replace to turn one word into the other, for
+// a "did you mean".
+std::size_t editDistance(std::string_view a, std::string_view b);
+
 } // namespace console

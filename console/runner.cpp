@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -173,6 +174,7 @@ struct Running {
     int loggedTenths = 0;
     std::optional<RunRow> row;
     bool killed = false;
+    std::set<std::string> warnings; // shown once each, though the engine may repeat them
 };
 
 SummaryTable& tableOf(std::map<std::string, SummaryTable>& tables, const std::string& folder,
@@ -260,6 +262,8 @@ void Runner::handle(Running& job, const Message& message) {
         break;
     }
     case Message::Kind::Status:
+        if (message.text.starts_with("Warning: ") && !job.warnings.insert(message.text).second)
+            break;
         if (!display_.quiet())
             display_.line(stdout, prefix(job) + shownText(message.text, 2000));
         redraw(true);
@@ -296,7 +300,7 @@ void Runner::read(Running& job) {
 
 void Runner::finish(Running& job, int status) {
     const Task& task = *job.task;
-    if (job.killed)
+    if (job.killed || WIFSIGNALED(status))
         removeTemporaryFiles(job);
     if (!job.row && (stopping_ || g_signal != 0 || job.killed)) {
         ++stoppedUnfinished_;
@@ -328,7 +332,10 @@ void Runner::record(const RunRow& row) {
         problem = writeFileWhole(settings_.taskSummaryFolder + "/" + task.label + ".csv",
                                  summaryCsv({row}));
     } else if (settings_.summary) {
-        problem = tableOf(tables_, task.summaryFolder, settings_.runId).add(row);
+        SummaryTable& table = tableOf(tables_, task.summaryFolder, settings_.runId);
+        problem = table.add(row);
+        for (const std::string& warning : table.takeWarnings())
+            display_.line(stderr, "Corvex5: warning: " + shownText(warning, 1000));
     }
     if (!problem.empty()) {
         ++unrecorded_;
@@ -457,7 +464,9 @@ int Runner::run() {
         display_.line(stderr, "Corvex5: interrupted; " + std::to_string(rows_.size()) + " of " +
                                   std::to_string(total) +
                                   " jobs finished and kept their reports and summary rows, " +
-                                  std::to_string(stoppedUnfinished_) + " stopped unfinished");
+                                  std::to_string(stoppedUnfinished_) + " stopped unfinished; " +
+                                  "run " + settings_.runId + " (--run-id " + settings_.runId +
+                                  " with --job/--replication runs the rest into it)");
         return 128 + g_signal;
     }
     if (total > 1 && !display_.quiet())

@@ -56,6 +56,14 @@ std::string slurmFolderOf(const std::string& outputFolder) {
     return outputFolder + "/slurm";
 }
 
+std::string submissionFolderOf(const std::string& outputFolder, const std::string& runId) {
+    return slurmFolderOf(outputFolder) + "/" + runId;
+}
+
+std::string latestSubmissionFileOf(const std::string& outputFolder) {
+    return slurmFolderOf(outputFolder) + "/latest";
+}
+
 std::string taskSummaryFolderOf(const std::string& slurmFolder) {
     return slurmFolder + "/tasks";
 }
@@ -104,7 +112,7 @@ std::string sbatchScript(const ArrayJob& job) {
               shellQuoted(job.batchFile) + " times " + r +
               (job.replications == 1 ? " replication" : " replications") + ", one task each.\n";
     script += "# Merge the summaries afterwards with: Corvex5 --collect " +
-              shellQuoted(job.outputFolder) + "\n";
+              shellQuoted(job.outputFolder) + " --run-id " + job.runId + "\n";
     script += "#SBATCH --job-name=corvex5\n";
     script += "#SBATCH --array=1-" + std::to_string(tasks) + "\n";
     script += taskDirectives(job.workingFolder, job.slurmFolder, "/task-%a.log");

@@ -45,9 +45,12 @@ std::string roundScript(const std::string& program, const std::string& roundFile
 // An #SBATCH value in double quotes; `pattern`: '%' doubled, for sbatch's file name patterns.
 std::string directiveValue(std::string_view text, bool pattern);
 
-// The slurm folder inside the output folder, the task-summary folder inside it, the list of
-// the labels that --collect expects, and the script.
+// The slurm folder inside the output folder; the folder of one submission inside it, named
+// after its run id, and the file naming the latest submission; the task-summary folder of a
+// submission, the list of the labels that --collect expects, and the script.
 std::string slurmFolderOf(const std::string& outputFolder);
+std::string submissionFolderOf(const std::string& outputFolder, const std::string& runId);
+std::string latestSubmissionFileOf(const std::string& outputFolder);
 std::string taskSummaryFolderOf(const std::string& slurmFolder);
 std::string expectedTasksFileOf(const std::string& slurmFolder);
 std::string scriptFileOf(const std::string& slurmFolder);

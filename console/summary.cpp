@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace console {
 
@@ -58,6 +61,19 @@ std::string variedValue(const RunRow& row, std::string_view flag) {
         if (name == flag)
             return value;
     return {};
+}
+
+// A text a spreadsheet would take for a formula (=, +, -, @ first) is written behind a "'",
+// which the spreadsheet shows as text and a reader here takes away again; so is one that
+// begins with "'" itself.
+std::string guarded(const std::string& text) {
+    if (text.empty() || std::string_view("=+-@'").find(text.front()) == std::string_view::npos)
+        return text;
+    return "'" + text;
+}
+
+std::string unguarded(const std::string& field) {
+    return field.starts_with('\'') ? field.substr(1) : field;
 }
 
 std::optional<double> number(const std::string& text) {
@@ -148,20 +164,20 @@ bool isSummaryHeading(const std::vector<std::string>& heading) {
 }
 
 std::string summaryRecord(const RunRow& row, const std::vector<std::string>& heading) {
-    std::vector<std::string> fields = {row.runId,
-                                       row.time,
-                                       row.host,
+    std::vector<std::string> fields = {guarded(row.runId),
+                                       guarded(row.time),
+                                       guarded(row.host),
                                        std::to_string(row.job),
                                        std::to_string(row.replication),
                                        std::to_string(row.seed),
                                        row.ok ? "ok" : "failed",
-                                       row.error,
-                                       row.commandLine,
-                                       row.inputFolder,
-                                       row.outputFolder};
+                                       guarded(row.error),
+                                       guarded(row.commandLine),
+                                       guarded(row.inputFolder),
+                                       guarded(row.outputFolder)};
     for (std::size_t c = kIdentityColumns.size(); c < heading.size(); ++c) {
         if (isVariedColumn(heading[c])) {
-            fields.push_back(variedValue(row, heading[c]));
+            fields.push_back(guarded(variedValue(row, heading[c])));
             continue;
         }
         const auto found = row.figures.find(heading[c]);
@@ -209,11 +225,11 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
                 ran.push_back(row);
         const char* kinds[] = {"mean", "sd", "ci95 half-width"};
         for (int kind = 0; kind < 3; ++kind) {
-            std::vector<std::string> fields = {key.first, std::to_string(key.second), kinds[kind],
-                                               std::to_string(ran.size()),
+            std::vector<std::string> fields = {guarded(key.first), std::to_string(key.second),
+                                               kinds[kind], std::to_string(ran.size()),
                                                std::to_string(runs.size())};
             for (const std::string& flag : variedNames)
-                fields.push_back(variedValue(*runs.front(), flag));
+                fields.push_back(guarded(variedValue(*runs.front(), flag)));
             for (const std::string& name : figureNames) {
                 std::vector<double> values;
                 for (const RunRow* row : ran)
@@ -232,60 +248,78 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
     return text;
 }
 
-ReadRows readSummaryCsv(std::string_view text) {
+namespace {
+
+ReadRows readRows(std::string_view text) {
     ReadRows result;
-    const auto records = csv::records(text);
+    const auto fail = [](std::string error) {
+        ReadRows failed;
+        failed.error = std::move(error);
+        return failed;
+    };
+    std::vector<std::size_t> lines;
+    const auto records = csv::records(text, &lines);
     if (!records)
-        return {{}, "a quoted field is not closed"};
+        return fail("a quoted field is not closed");
     if (records->empty())
-        return {{}, "it is empty"};
+        return fail("it is empty");
     const std::vector<std::string>& header = records->front();
     if (!isSummaryHeading(header))
-        return {{}, "its first line is not the heading of a Corvex5 summary"};
+        return fail("its first line is not the heading of a Corvex5 summary");
 
     for (std::size_t r = 1; r < records->size(); ++r) {
         const std::vector<std::string>& f = (*records)[r];
-        if (f.size() == 1 && f[0].empty())
-            continue; // a blank line
-        const std::string where = "line " + std::to_string(r + 1);
+        const std::string where = "line " + std::to_string(lines[r]);
         if (f.size() != header.size())
-            return {{},
-                    where + " has " + std::to_string(f.size()) + " fields, the heading " +
-                        std::to_string(header.size())};
+            return fail(where + " has " + std::to_string(f.size()) + " fields, the heading " +
+                        std::to_string(header.size()));
         RunRow row;
         const auto job = wholeNumber<int>(f[3]);
         const auto replication = wholeNumber<int>(f[4]);
         const auto seed = wholeNumber<uint64_t>(f[5]);
         if (!job || !replication || !seed || (f[6] != "ok" && f[6] != "failed"))
-            return {{}, where + " does not name a job, replication, seed and status"};
-        row.runId = f[0];
-        row.time = f[1];
-        row.host = f[2];
+            return fail(where + " does not name a job, replication, seed and status");
+        row.runId = unguarded(f[0]);
+        row.time = unguarded(f[1]);
+        row.host = unguarded(f[2]);
         row.job = *job;
         row.replication = *replication;
         row.seed = *seed;
         row.ok = f[6] == "ok";
-        row.error = f[7];
-        row.commandLine = f[8];
-        row.inputFolder = f[9];
-        row.outputFolder = f[10];
+        row.error = unguarded(f[7]);
+        row.commandLine = unguarded(f[8]);
+        row.inputFolder = unguarded(f[9]);
+        row.outputFolder = unguarded(f[10]);
         for (std::size_t c = kIdentityColumns.size(); c < f.size(); ++c) {
             if (f[c].empty())
                 continue;
             if (isVariedColumn(header[c])) {
-                row.varied.emplace_back(header[c], f[c]);
+                row.varied.emplace_back(header[c], unguarded(f[c]));
                 continue;
             }
             const auto value = number(f[c]);
             if (!value)
-                return {{},
-                        where + ": \"" + f[c] + "\" in column \"" + header[c] +
-                            "\" is not a number"};
+                return fail(where + ": \"" + f[c] + "\" in column \"" + header[c] +
+                            "\" is not a number");
             row.figures[header[c]] = *value;
         }
         result.rows.push_back(std::move(row));
     }
     return result;
+}
+
+} // namespace
+
+ReadRows readSummaryCsv(std::string_view text) {
+    ReadRows whole = readRows(text);
+    const std::size_t end = text.rfind('\n');
+    if (whole.error.empty() || text.empty() || text.back() == '\n' || end == std::string_view::npos)
+        return whole;
+    ReadRows before = readRows(text.substr(0, end + 1));
+    if (!before.error.empty())
+        return whole;
+    before.torn = std::string(text.substr(end + 1));
+    return before;
 }
 
 std::string summaryLine(const RunRow& row) {
@@ -323,6 +357,41 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     if (in.bad())
         return std::nullopt;
     return text.str();
+}
+
+PlainFile readPlainFile(const std::string& path, std::size_t maxBytes) {
+    PlainFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        file.missing = errno == ENOENT;
+        file.error = "cannot be read: " + std::string(std::strerror(errno));
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        file.error = "cannot be read: " + std::string(std::strerror(errno));
+    else if (!S_ISREG(info.st_mode))
+        file.error = "is no plain file";
+    else if (static_cast<std::size_t>(info.st_size) > maxBytes)
+        file.error = "has more than " + std::to_string(maxBytes) + " bytes";
+    char bytes[65536];
+    while (file.error.empty()) {
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            file.error = "cannot be read: " + std::string(std::strerror(errno));
+        if (n <= 0)
+            break;
+        file.text.append(bytes, static_cast<std::size_t>(n));
+        // A file that grows while it is read is cut at the limit.
+        if (file.text.size() > maxBytes)
+            file.error = "has more than " + std::to_string(maxBytes) + " bytes";
+    }
+    ::close(fd);
+    if (!file.error.empty())
+        file.text.clear();
+    return file;
 }
 
 } // namespace console

@@ -70,10 +70,12 @@ bool isSummaryHeading(const std::vector<std::string>& heading);
 // job's varied values.
 std::string statisticsCsv(const std::vector<RunRow>& rows);
 
-// The rows of a summary.csv text, or an error.
+// The rows of a summary.csv text, or an error. A last line without its line end that does not
+// read as a row (a write cut short) is no error: it is set aside in `torn`.
 struct ReadRows {
     std::vector<RunRow> rows;
     std::string error;
+    std::string torn;
 };
 ReadRows readSummaryCsv(std::string_view text);
 
@@ -86,5 +88,14 @@ std::string summaryLine(const RunRow& row);
 std::string writeFileWhole(const std::string& path, std::string_view content);
 // The whole content of a file; nullopt when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
+
+// The whole content of a plain file of at most `maxBytes`, opened without waiting (a FIFO or a
+// device is refused, not read); else why not, and whether the file is absent.
+struct PlainFile {
+    std::string text;
+    std::string error;
+    bool missing = false;
+};
+PlainFile readPlainFile(const std::string& path, std::size_t maxBytes);
 
 } // namespace console

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,39 +17,22 @@ namespace console {
 
 namespace {
 
-// Holds an exclusive lock on the table's lock file while it lives. Open file description
-// locks, so that two threads or two descriptors of one process exclude each other too, and
-// which NFS carries to the server.
-class TableLock {
-public:
-    explicit TableLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
-            if (errno != EINTR) {
-                error_ = errno;
-                return;
-            }
-        }
-    }
-    ~TableLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-    int error() const { return error_; }
+// The byte a run locks for a moment to use the table, and the one it holds for its life while
+// it writes reports straight into the folder.
+constexpr off_t kTableByte = 0;
+constexpr off_t kFolderByte = 1;
 
-private:
-    int fd_ = -1;
-    int error_ = 0;
-};
+int lockByte(int fd, off_t byte, bool wait) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
 
 struct Opened {
     int fd = -1;
@@ -83,31 +67,106 @@ std::optional<std::string> firstLine(int fd) {
     return line;
 }
 
+// A write that fails half-way (a full disk) is cut back, so that no torn row stays behind.
 int appendLine(int fd, std::string_view record) {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return errno;
-    std::string text;
-    // A line cut short by a crash must not swallow the next row.
-    char last = '\n';
-    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)
-        return errno;
-    if (last != '\n')
-        text += '\n';
-    text += record;
-    std::string_view rest = text;
+    std::string_view rest = record;
     while (!rest.empty()) {
         const ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            [[maybe_unused]] const int cut = ::ftruncate(fd, info.st_size);
+            return error;
+        }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
 }
 
+std::optional<std::string> readAll(int fd) {
+    std::string text;
+    char bytes[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, bytes, sizeof bytes, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return text;
+        text.append(bytes, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
 } // namespace
+
+TableLock::TableLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    error_ = fd_ < 0 ? errno : lockByte(fd_, kTableByte, true);
+}
+
+TableLock::~TableLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FolderHold::FolderHold(const std::string& lockPath) {
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && lockByte(fd_, kFolderByte, false) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FolderHold::~FolderHold() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string tableLockOf(const std::string& folder) {
+    return folder + "/summary.csv.lock";
+}
+
+// A last line without its line end: kept when it reads as a row, else moved to summary.csv.torn
+// so that the rows before it stay readable and the next row starts on a line of its own.
+std::string SummaryTable::repairEnd(int fd) {
+    const std::optional<std::string> text = readAll(fd);
+    if (!text)
+        return "Cannot read " + path_ + ": " + std::strerror(errno);
+    if (text->empty() || text->back() == '\n')
+        return {};
+    const ReadRows read = readSummaryCsv(*text);
+    if (!read.error.empty())
+        return "Cannot add to " + path_ + ": " + read.error + " (move it away to start a new one)";
+    if (read.torn.empty()) {
+        if (::pwrite(fd, "\n", 1, static_cast<off_t>(text->size())) != 1)
+            return "Cannot write " + path_ + ": " + std::strerror(errno);
+        return {};
+    }
+    const std::string tornPath = path_ + ".torn";
+    const int torn =
+        ::open(tornPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string line = read.torn + "\n";
+    const bool kept =
+        torn >= 0 && ::write(torn, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const int error = errno;
+    if (torn >= 0)
+        ::close(torn);
+    if (!kept)
+        return "Cannot write " + tornPath + ": " + std::strerror(error);
+    if (::ftruncate(fd, static_cast<off_t>(text->size() - read.torn.size())) != 0)
+        return "Cannot write " + path_ + ": " + std::strerror(errno);
+    warnings_.push_back("the last line of " + path_ +
+                        " was cut short (no line end; a full disk or a killed program) and is "
+                        "set aside in " +
+                        tornPath);
+    return {};
+}
 
 SummaryTable::SummaryTable(std::string folder, std::string runId)
     : path_(folder + "/summary.csv"), statisticsPath_(folder + "/summary_stats.csv"),
@@ -123,7 +182,17 @@ std::string SummaryTable::check() {
                                : "Cannot read " + path_ + ": " + std::strerror(errno);
     if (!S_ISREG(info.st_mode))
         return path_ + " is not a plain file; the summary cannot be written";
-    const std::optional<std::string> text = readWholeFile(path_);
+    if (info.st_size > static_cast<off_t>(kMaxSummaryBytes))
+        return path_ + " has more than " + std::to_string(kMaxSummaryBytes >> 20) +
+               " MB; move it away to start a new one";
+    // Opened for writing, so that a table that cannot take rows is named before any job runs.
+    Opened file;
+    file.fd = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (file.fd < 0)
+        return "Cannot write " + path_ + ": " + std::strerror(errno);
+    if (std::string problem = repairEnd(file.fd); !problem.empty())
+        return problem;
+    const std::optional<std::string> text = readAll(file.fd);
     if (!text)
         return "Cannot read " + path_ + ": " + std::strerror(errno);
     if (text->empty())
@@ -152,6 +221,9 @@ std::string SummaryTable::add(const RunRow& row) {
     file.fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (file.fd < 0 && errno != ENOENT)
         return "Cannot write " + path_ + ": " + std::strerror(errno);
+    if (file.fd >= 0)
+        if (std::string problem = repairEnd(file.fd); !problem.empty())
+            return problem;
     const std::optional<std::string> line = file.fd >= 0 ? firstLine(file.fd) : std::nullopt;
     if (line) {
         const auto records = csv::records(*line);
@@ -196,6 +268,9 @@ std::string SummaryTable::writeStatistics() {
     const TableLock lock(lockPath_);
     if (lock.error() != 0)
         return "Cannot lock " + path_ + " (" + lockPath_ + "): " + std::strerror(lock.error());
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec))
+        return {};
     const std::optional<std::string> text = readWholeFile(path_);
     if (!text)
         return "Cannot read " + path_ + ": " + std::strerror(errno);

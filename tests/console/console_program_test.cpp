@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,201 @@ TEST_F(ConsoleProgram, NoRunLosesTheRowsOfAnother) {
     EXPECT_EQ(stats->size(), 1u + 3 * 3); // reps, a and b
 }
 
+TEST_F(ConsoleProgram, RunsAtOnceIntoOneFolderWriteOnlyTheirOwnReports) {
+    const std::string demo = CORVEX_DEMO_DIR;
+    const std::vector<std::string> common = {"--in", demo, "--out", "SHARED", "--quiet"};
+    const struct {
+        const char* what;
+        std::vector<std::string> a, b;
+        std::size_t rows; // 0: a search, which writes no rows
+    } cases[] = {
+        {"one job each",
+         {"-t", "20000", "-seed", "100", "--run-id", "A"},
+         {"-t", "20000", "-seed", "200", "--run-id", "B"},
+         2},
+        {"replications in parallel",
+         {"-t", "20000", "-seed", "100", "--replications", "6", "--jobs", "2", "--run-id", "A"},
+         {"-t", "20000", "-seed", "200", "--replications", "6", "--jobs", "2", "--run-id", "B"},
+         12},
+        {"searches of one name",
+         {"--optimise", "--iterations", "3", "--seed", "1", "-t", "20000", "-out", "s"},
+         {"--optimise", "--iterations", "3", "--seed", "2", "-t", "20000", "-out", "s"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "SHARED");
+        pid_t programs[2];
+        for (int p = 0; p < 2; ++p) {
+            std::vector<std::string> arguments = common;
+            const auto& own = p == 0 ? c.a : c.b;
+            arguments.insert(arguments.end(), own.begin(), own.end());
+            programs[p] = ::fork();
+            if (programs[p] == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                execProgram(root_, arguments);
+            }
+        }
+        for (const pid_t program : programs)
+            EXPECT_EQ(waitFor(program), 0);
+        if (c.rows == 0) {
+            // Both searches ran to their end, each with its own files.
+            int logs = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(root_ / "SHARED")) {
+                EXPECT_NE(entry.path().filename(), "s_opt.runs");
+                if (entry.path().filename() == "s_opt.log") {
+                    ++logs;
+                    EXPECT_NE(fileText(entry.path()).find("\r\nIterations done:     3\r\n"),
+                              std::string::npos);
+                }
+            }
+            EXPECT_EQ(logs, 2);
+            continue;
+        }
+        // Every row names the folder of its own reports: the engine's tables there give the
+        // row's figures, and no two rows share one.
+        const auto rows = rowsOf(root_ / "SHARED/summary.csv");
+        ASSERT_EQ(rows.size(), c.rows);
+        std::set<std::string> folders;
+        for (const RunRow& row : rows) {
+            SCOPED_TRACE(row.runId + " " + row.outputFolder);
+            folders.insert(row.outputFolder);
+            const console::TableFigures own = console::readRunTables(row.outputFolder, "corvex");
+            ASSERT_EQ(own.error, "");
+            for (const auto& [name, value] : own.figures)
+                EXPECT_EQ(row.figures.at(name), value) << name;
+        }
+        EXPECT_EQ(folders.size(), c.rows);
+    }
+}
+
+TEST_F(ConsoleProgram, ASummaryCutShortOrWithAByteOrderMarkStillTakesRows) {
+    RunRow earlier;
+    earlier.runId = "earlier";
+    earlier.job = earlier.replication = 1;
+    earlier.seed = 1;
+    earlier.ok = true;
+    earlier.commandLine = "-t 100";
+    earlier.figures = {{"lots_out", 3}};
+    const std::string table = console::summaryCsv({earlier});
+    const struct {
+        const char* what;
+        std::string text;
+        std::string torn;
+    } cases[] = {
+        {"a last row cut short by a full disk", table + "fill10,2026-01-01T00:00:00Z,h,1,1,5,ok,,",
+         "fill10,2026-01-01T00:00:00Z,h,1,1,5,ok,,"},
+        {"a quoted field cut short", table + "x,t,h,1,2,5,failed,\"the engine",
+         "x,t,h,1,2,5,failed,\"the engine"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + table, ""},
+        {"a last row without its line end", table.substr(0, table.size() - 1), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "OUT");
+        write("OUT/summary.csv", c.text);
+        const Finished f = run({"--in", CORVEX_DEMO_DIR, "--quiet", "-t", "2000"});
+        EXPECT_EQ(f.exitCode, 0) << f.err;
+        const auto rows = rowsOf(root_ / "OUT/summary.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].runId, "earlier");
+        EXPECT_TRUE(rows[1].ok);
+        EXPECT_EQ(f.err.find("was cut short") != std::string::npos, !c.torn.empty()) << f.err;
+        EXPECT_EQ(fileText(root_ / "OUT/summary.csv.torn"), c.torn.empty() ? "" : c.torn + "\n");
+    }
+}
+
+// A tmpfs of its own, filled and freed; needs root.
+TEST_F(ConsoleProgram, AFullDiskLeavesTheSummaryWholeAndUsableOnceFreed) {
+    const fs::path disk = root_ / "disk";
+    fs::create_directories(disk);
+    if (::geteuid() != 0 ||
+        std::system(
+            ("mount -t tmpfs -o size=2m tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a small tmpfs needs root and mount";
+    const std::vector<std::string> job = {
+        "--in", CORVEX_DEMO_DIR, "--out", disk.string(), "--quiet", "-t", "2000"};
+    EXPECT_EQ(run(job).exitCode, 0);
+    {
+        // Every block taken.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    // The job cannot write its reports; its failed row goes in whole or not at all.
+    EXPECT_NE(run(job).exitCode, 0);
+    const auto full = rowsOf(disk / "summary.csv");
+    EXPECT_TRUE(full.size() == 1u || (full.size() == 2u && !full[1].ok));
+    fs::remove(disk / "filler");
+    // A table that cannot take rows is named before any job runs.
+    ASSERT_EQ(std::system(("mount -o remount,ro '" + disk.string() + "'").c_str()), 0);
+    const Finished readOnly = run(job);
+    EXPECT_EQ(readOnly.exitCode, 125);
+    EXPECT_NE(readOnly.err.find("Read-only file system"), std::string::npos) << readOnly.err;
+    ASSERT_EQ(std::system(("mount -o remount,rw '" + disk.string() + "'").c_str()), 0);
+    const Finished freed = run(job);
+    EXPECT_EQ(freed.exitCode, 0) << freed.err;
+    const auto rows = rowsOf(disk / "summary.csv");
+    EXPECT_TRUE(!rows.empty() && rows.back().ok);
+    EXPECT_EQ(std::system(("umount '" + disk.string() + "'").c_str()), 0);
+}
+
+TEST_F(ConsoleProgram, FirstUsesGetHelpAndSoundAnswers) {
+    write("OUT/slurm/latest", "sub");
+    write("OUT/slurm/sub/tasks.txt", "run-id sub\njob1 1 1\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"-h", {"-h"}, 0, "Usage:\n", ""},
+        {"-h after engine flags", {"-t", "100", "-h"}, 0, "Usage:\n", ""},
+        {"a collection of nothing, accepted",
+         {"--collect", "OUT", "--partial"},
+         0,
+         "Collected 0 of 1 task summaries of run sub; " + (root_ / "OUT/summary.csv").string() +
+             " is left as it was\n",
+         "job1 left no summary"},
+        {"a collection of nothing", {"--collect", "OUT"}, 1, "Collected 0 of 1", "incomplete"},
+        {"the collection of another run",
+         {"--collect", "OUT", "--run-id", "other"},
+         125,
+         "",
+         "No Slurm submission in " + (root_ / "OUT/slurm/other").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Finished f = run(c.arguments);
+        EXPECT_EQ(f.exitCode, c.exitCode) << f.err;
+        EXPECT_TRUE(f.out.starts_with(c.out) || f.out.ends_with(c.out)) << f.out;
+        EXPECT_NE(f.err.find(c.err), std::string::npos) << f.err;
+        EXPECT_FALSE(fs::exists(root_ / "OUT/summary.csv"));
+        EXPECT_FALSE(fs::exists(root_ / "OUT/corvex.out"));
+    }
+}
+
+TEST_F(ConsoleProgram, AnEngineWarningIsToldOnce) {
+    const Finished f = run({"--in", CORVEX_DEMO_DIR, "--lenient", "-t", "100", "-use", "100"});
+    const std::string warning = "Warning: the warm-up (-use 100 min) is not shorter";
+    const auto first = f.out.find(warning);
+    ASSERT_NE(first, std::string::npos) << f.out;
+    EXPECT_EQ(f.out.find(warning, first + 1), std::string::npos) << f.out;
+}
+
+TEST_F(ConsoleProgram, ADataSetJobNamesNoLotStartFile) {
+    const fs::path dataSet = fs::path(SMT2020_DATA_DIR) / "SMT2020_HVLM";
+    if (!fs::is_directory(dataSet))
+        GTEST_SKIP() << "no SMT2020 data set in " << SMT2020_DATA_DIR;
+    const Finished f =
+        run({"--in", SMT2020_DATA_DIR, "--quiet", "-smt", "SMT2020_HVLM", "-t", "10"});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(rowsOf(root_ / "OUT/summary.csv").at(0).commandLine, "-smt SMT2020_HVLM -t 10");
+}
+
 TEST_F(ConsoleProgram, JobsWritingTheSameReportGetFoldersOfTheirOwn) {
     write("twice.bat", "Corvex5 -t 5000\nCorvex5 -t 5000 -in_mset missing.mset\nCorvex5 -t 5000\n");
     const Finished f = run({"--batch", "twice.bat", "--in", CORVEX_DEMO_DIR, "--out", "OUT"});
@@ -358,7 +554,7 @@ TEST_F(ConsoleProgram, ReplicationsGiveDistinctSeedsAndTheirStatistics) {
 TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
     const std::vector<std::string> sweep = {
         "--in",   CORVEX_DEMO_DIR, "--quiet", "-t",        "3000",           "-out", "sw",
-        "--vary", "-t=3000,6000",  "--vary",  "-seed=1,2", "--replications", "2"};
+        "--vary", "-t=3000,6000",  "--vary",  "-seed=1,3", "--replications", "2"};
     const Finished f = run(sweep);
     ASSERT_EQ(f.exitCode, 0) << f.err;
     const auto rows = rowsOf(root_ / "OUT/summary.csv");
@@ -371,7 +567,7 @@ TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
     for (const RunRow& row : rows) {
         SCOPED_TRACE(row.job);
         const std::string t = row.job <= 2 ? "3000" : "6000";
-        const uint64_t seed = row.job % 2 == 1 ? 1 : 2;
+        const uint64_t seed = row.job % 2 == 1 ? 1 : 3;
         EXPECT_EQ(row.varied, (std::vector<std::pair<std::string, std::string>>{
                                   {"-t", t}, {"-seed", std::to_string(seed)}}));
         EXPECT_EQ(row.seed, seed + static_cast<uint64_t>(row.replication - 1));
@@ -391,9 +587,9 @@ TEST_F(ConsoleProgram, ASweepComparesItsCombinationsInOneTable) {
         if (record[2] == "mean")
             means.insert(std::vector<std::string>(record.begin() + 1, record.begin() + 7));
     EXPECT_EQ(means, (std::set<std::vector<std::string>>{{"1", "mean", "2", "2", "3000", "1"},
-                                                         {"2", "mean", "2", "2", "3000", "2"},
+                                                         {"2", "mean", "2", "2", "3000", "3"},
                                                          {"3", "mean", "2", "2", "6000", "1"},
-                                                         {"4", "mean", "2", "2", "6000", "2"}}));
+                                                         {"4", "mean", "2", "2", "6000", "3"}}));
 
     // The same sweep again keeps the first one's reports and says where its own went.
     const fs::path first = root_ / "OUT/job1-rep1/sw.out";
@@ -460,6 +656,29 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
         {{"--in", demo, "--vary", "-t=100,1x"},
          "with -t 1x (--vary): the value \"1x\" of -t is no whole number"},
         {{"--in", demo, "--vary", "-t=100, 200"}, "holds a blank"},
+        // Hostile names: control characters are refused and shown escaped, never sent to the
+        // terminal.
+        {{"--in", demo, "-t", "100", "-in_strt", "lot\x1b[2Jstarts"},
+         "the name \"lot\\x1b[2Jstarts\" of -in_strt holds a control character"},
+        {{"--in", demo, "-out", "a\tb"}, "the name \"a\\x09b\" of -out holds a control character"},
+        {{"--in", demo, "-smt", "SMT2020_HVLM", "-reading", "transport\x1b[31m=on"},
+         "transport\\x1b[31m"},
+        {{"--in", demo, "--\x1b]0;title\x07"}, "Unknown option --\\x1b]0;title\\x07"},
+        {{"--in", demo, "--replicatons", "3"}, "did you mean --replications?"},
+        {{"--in", demo, "-smt", "/data/SMT2020_HVLM"},
+         "give the folder that holds the data set to --in and its name to -smt: --in /data "
+         "-smt SMT2020_HVLM"},
+        // One command line asks for more runs than a call makes.
+        {{"--in", demo, "--vary",
+          "-out=" +
+              [] {
+                  std::string values = "v0";
+                  for (int i = 1; i <= 100; ++i)
+                      values += ",v" + std::to_string(i);
+                  return values;
+              }(),
+          "--replications", "1000"},
+         "make 101000 engine runs, more than the 100000 one call runs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -467,15 +686,16 @@ TEST_F(ConsoleProgram, BadInputIsNamedBeforeAnythingRuns) {
         EXPECT_EQ(f.exitCode, 125);
         EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
         EXPECT_LT(f.err.size(), 2000u); // a long refused line is cut
+        EXPECT_EQ(f.err.find('\x1b'), std::string::npos);
         EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
     }
 }
 
 TEST_F(ConsoleProgram, LenientRunsAndLinesThatLookLikeJobsAreNamed) {
     write("old.bat", "Corvex5 -t 2000 -sed 7\ncorvex5 -t 1\n  Corvex5 -t 1\nREM Corvex5 -t 1\n"
-                     "Corvex5 -t 2000 -in_strt lot\x1b[2Jstarts\n");
+                     "Corvex5 -t 2000 -in_strt missing.strt\n");
     const Finished f = run({"--batch", "old.bat", "--in", CORVEX_DEMO_DIR, "--lenient"});
-    // The lot-start file with an escape sequence in its name does not exist: job 2 fails.
+    // The lot-start file does not exist: job 2 fails.
     EXPECT_EQ(f.exitCode, 1) << f.err;
     for (int line : {2, 3, 4})
         EXPECT_NE(f.err.find("warning: line " + std::to_string(line) +
@@ -485,9 +705,6 @@ TEST_F(ConsoleProgram, LenientRunsAndLinesThatLookLikeJobsAreNamed) {
     EXPECT_NE(f.err.find("unknown flag -sed; did you mean -seed? "), std::string::npos);
     EXPECT_NE(f.err.find("(ignored: --lenient)"), std::string::npos);
     EXPECT_NE(f.err.find("job2 failed: "), std::string::npos);
-    EXPECT_NE(f.err.find("lot\\x1b[2Jstarts"), std::string::npos) << f.err;
-    EXPECT_EQ(f.err.find('\x1b'), std::string::npos);
-    EXPECT_EQ(f.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(rowsOf(root_ / "OUT/summary.csv").size(), 2u);
 }
 
@@ -527,10 +744,11 @@ TEST_F(ConsoleProgram, AnInterruptedRunKeepsWhatFinishedWhole) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
+        const int err = ::open((root_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(err, STDERR_FILENO);
         execProgram(root_, {"--batch", "eight.bat", "--in", CORVEX_DEMO_DIR, "--out", "OUT",
-                            "--jobs", "2"});
+                            "--jobs", "2", "--run-id", "stopped"});
     }
     // Stopped once the first job has finished, while others run.
     const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
@@ -538,6 +756,9 @@ TEST_F(ConsoleProgram, AnInterruptedRunKeepsWhatFinishedWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid), 128 + SIGTERM);
+    // What continues the run is said.
+    EXPECT_NE(fileText(root_ / "stderr.txt").find("run stopped (--run-id stopped "),
+              std::string::npos);
 
     const auto rows = rowsOf(root_ / "OUT/summary.csv");
     EXPECT_GE(rows.size(), 1u);
@@ -715,21 +936,17 @@ TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
     const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     while (!fs::exists(root_ / "OUT/lost_opt.data") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // The evaluations' processes are killed as they come, until one dies before its figures.
-    // After a kill the search is left time to end: a sanitizer's leak check at its exit runs
+    // The evaluations' processes are killed as they come, a lost one's second run too, until
+    // the search says it ends. Then it is left alone: a sanitizer's leak check at its exit runs
     // in a process of its own, which must live.
     int status = 0;
     bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<pid_t> children = childrenOf(pid);
-        for (const pid_t child : children)
-            ::kill(child, SIGKILL);
-        const auto grace =
-            std::chrono::steady_clock::now() +
-            (children.empty() ? std::chrono::milliseconds(2) : std::chrono::seconds(5));
-        while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
-               std::chrono::steady_clock::now() < grace)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (fileText(err).find("The optimisation ends") == std::string::npos)
+            for (const pid_t child : childrenOf(pid))
+                ::kill(child, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!ended) {
         ::kill(pid, SIGKILL);
@@ -748,6 +965,26 @@ TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
     const auto rows = std::count(data.begin(), data.end(), '\n') - 2;
     EXPECT_NE(fileText(root_ / "OUT/lost_opt.log")
                   .find("\r\nIterations done:     " + std::to_string(rows) + "\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ConsoleProgram, ALostEvaluationRunsOnceMore) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--optimise", "--quiet", "--iterations", "3", "--jobs", "2", "--in",
+                            CORVEX_DEMO_DIR, "--out", "OUT", "-t", "100000", "-out", "once"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    std::vector<pid_t> children;
+    while ((children = childrenOf(pid)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(children.empty());
+    ::kill(children.front(), SIGKILL);
+    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_NE(fileText(root_ / "OUT/once_opt.log").find("\r\nIterations done:     3\r\n"),
               std::string::npos);
 }
 

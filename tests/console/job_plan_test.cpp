@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -299,7 +300,7 @@ TEST_F(ConsoleFolderCheck, MissingFoldersAndFilesAreNamed) {
               "job1: the output folder \"" + root + "/file\" is not a folder");
 }
 
-TEST_F(ConsoleFolderCheck, ALaterRunKeepsTheReportsOfAnEarlierOne) {
+TEST_F(ConsoleFolderCheck, ARunWritesOnlyReportsNoOtherRunClaims) {
     const std::string out = (root_ / "OUT").string();
     const console::Folders run{(root_ / "IN").string(), out};
     const auto plan = [&] { return console::planTasks(jobs({"Corvex5 -out a"}), run, 2, "/w"); };
@@ -309,21 +310,52 @@ TEST_F(ConsoleFolderCheck, ALaterRunKeepsTheReportsOfAnEarlierOne) {
     };
     const std::string heading = "run id,time,host,job,replication,seed,status,error,command "
                                 "line,input folder,output folder\n";
+    using console::Claimant;
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files; // made before the plan
-        bool arrayTask;
+        Claimant claimant;
+        bool otherRunWriting;
         bool moves;
+        std::string error;
     } cases[] = {
-        {"a first run", {}, false, false},
-        {"a report of another name", {{"job1-rep1/b.out", "x"}}, false, false},
-        {"the same report of an earlier run", {{"job1-rep2/a.out", "x"}}, false, true},
-        {"its own report, resumed",
-         {{"job1-rep2/a.out", "x"}, {"summary.csv", heading + "run1,t,h,1,1,1,ok,,,,\n"}},
+        {"a first run", {}, Claimant::Run, false, false, ""},
+        {"a report of another name", {{"job1-rep1/b.out", "x"}}, Claimant::Run, false, false, ""},
+        {"the same report of an earlier run",
+         {{"job1-rep2/a.out", "x"}},
+         Claimant::Run,
          false,
-         false},
-        {"an array task finds no folder of its run", {{"job1-rep2/a.out", "x"}}, true, false},
-        {"an array task finds it", {{"run1/job1-rep2/a.out", "x"}}, true, true},
+         true,
+         ""},
+        {"its own report, resumed",
+         {{"job1-rep2/a.out", "x"},
+          {"summary.csv", heading + "run1,t,h,1,1,1,ok,,'-out a -in_strt lot_sequence.strt,,\n"}},
+         Claimant::Run,
+         false,
+         false,
+         ""},
+        {"its own run resumed under other flags",
+         {{"summary.csv", heading + "run1,t,h,1,1,1,ok,,'-out b -in_strt lot_sequence.strt,,\n"}},
+         Claimant::Run,
+         false,
+         false,
+         "run run1 ran job 1 as \"-out b -in_strt lot_sequence.strt\"; this call would run it as "
+         "\"-out a -in_strt lot_sequence.strt\""},
+        {"another run writing into the folder now", {}, Claimant::Run, true, true, ""},
+        {"a submission beside a running run", {}, Claimant::Submission, true, true, ""},
+        {"a submission into a free folder", {}, Claimant::Submission, false, false, ""},
+        {"an array task finds no folder of its run",
+         {{"job1-rep2/a.out", "x"}},
+         Claimant::ArrayTask,
+         false,
+         false,
+         ""},
+        {"an array task finds it",
+         {{"run1/job1-rep2/a.out", "x"}},
+         Claimant::ArrayTask,
+         false,
+         true,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,13 +363,34 @@ TEST_F(ConsoleFolderCheck, ALaterRunKeepsTheReportsOfAnEarlierOne) {
         std::filesystem::create_directories(root_ / "OUT");
         for (const auto& [name, text] : c.files)
             write(name, text);
+        std::optional<console::FolderHold> other;
+        if (c.otherRunWriting) {
+            other.emplace(console::tableLockOf(out));
+            ASSERT_TRUE(other->held());
+        }
         console::Plan p = plan();
-        const std::vector<std::string> made = console::keepEarlierReports(p, "run1", c.arrayTask);
-        EXPECT_EQ(made,
-                  c.moves ? std::vector<std::string>{out + "/run1"} : std::vector<std::string>{});
+        const console::FolderClaims claims = console::claimReportFolders(p, "run1", c.claimant);
+        if (!c.error.empty()) {
+            EXPECT_NE(claims.error.find(c.error), std::string::npos) << claims.error;
+            continue;
+        }
+        EXPECT_EQ(claims.error, "");
+        const std::vector<std::string> told = c.otherRunWriting ? claims.busy : claims.earlierRuns;
+        const bool saysSo = c.moves && c.claimant != Claimant::ArrayTask;
+        EXPECT_EQ(told,
+                  saysSo ? std::vector<std::string>{out + "/run1"} : std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::is_directory(out + "/run1"), c.moves);
         EXPECT_EQ(p.tasks[1].outputFolder, out + (c.moves ? "/run1" : "") + "/job1-rep2");
         EXPECT_EQ(p.tasks[0].outputFolder, out + (c.moves ? "/run1" : "") + "/job1-rep1");
         EXPECT_EQ(p.tasks[0].summaryFolder, out);
+        // A run writing straight into the folder keeps others out while it holds its claim.
+        const bool holds = !c.moves && c.claimant != Claimant::ArrayTask;
+        EXPECT_EQ(claims.holds.size(), holds ? 1u : 0u);
+        EXPECT_EQ(console::FolderHold(console::tableLockOf(out)).held(), !holds && !other);
+        // A submission's claim outlives it in the reports' names.
+        if (c.claimant == Claimant::Submission && !c.moves) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(p.tasks[1].outputFolder + "/a.out"));
+        }
     }
 }
 

@@ -38,6 +38,8 @@ TEST(ConsoleOptions, Modes) {
     }
     EXPECT_EQ(parseOptions({"--frob", "--help"}).error.find("--frob") != std::string::npos, true);
     EXPECT_EQ(parseOptions({"--help", "--frob"}).options.mode, Mode::Help);
+    EXPECT_EQ(parseOptions({"-t", "100", "-h"}).options.mode, Mode::Help);
+    EXPECT_EQ(parseOptions({"--collect", "out", "--run-id", "r1"}).options.runId, "r1");
     const auto slurm =
         parseOptions({"--batch", "b.bat", "--slurm", "--sbatch-args", "--time=1:00 -p x"});
     ASSERT_EQ(slurm.error, "");
@@ -111,14 +113,16 @@ TEST(ConsoleOptions, OptimiserParameters) {
 
 TEST(ConsoleOptions, VaryIsRepeatable) {
     const auto parsed = parseOptions(
-        {"-t", "500", "--vary", "-rank=fifo,cr", "--vary=-seed=1,2,3", "--replications", "2"});
+        {"-seed", "5", "--vary", "-rank=fifo,cr", "--vary=-t=100,200,300", "--replications", "2"});
     ASSERT_EQ(parsed.error, "");
     const Options& o = parsed.options;
-    EXPECT_EQ(o.engineArguments, (std::vector<std::string>{"-t", "500"}));
-    EXPECT_EQ(o.varyTexts, (std::vector<std::string>{"-rank=fifo,cr", "-seed=1,2,3"}));
+    EXPECT_EQ(o.engineArguments, (std::vector<std::string>{"-seed", "5"}));
+    EXPECT_EQ(o.varyTexts, (std::vector<std::string>{"-rank=fifo,cr", "-t=100,200,300"}));
     ASSERT_EQ(o.variations.size(), 2u);
-    EXPECT_EQ(o.variations[1].flag, "-seed");
-    EXPECT_EQ(o.variations[1].values, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(o.variations[1].flag, "-t");
+    EXPECT_EQ(o.variations[1].values, (std::vector<std::string>{"100", "200", "300"}));
+    EXPECT_EQ(parseOptions({"--vary", "-seed=1,2,3"}).error, "");
+    EXPECT_EQ(parseOptions({"--vary", "-seed=1,3", "--replications", "2"}).error, "");
     // A varied command line goes to Slurm without a batch file.
     EXPECT_EQ(parseOptions({"--slurm", "--vary", "-t=1,2"}).error, "");
     EXPECT_EQ(parseOptions({"--batch", "b", "--slurm", "--vary", "-t=1,2"}).error, "");
@@ -177,6 +181,19 @@ TEST(ConsoleOptions, Refusals) {
         {{"--collect", "out", "--vary", "-t=1,2"}, "not with --optimise or --collect"},
         {{"--vary", many("-a"), "--vary", many("-b"), "--vary", many("-c")},
          "--vary gives 10648 combinations, more than 10000"},
+        // Replication i runs -seed + i - 1: varied seeds would overlap.
+        {{"--vary", "-seed=1,7,2", "--replications", "2"},
+         "the seeds of -seed 1 and -seed 2 would overlap"},
+        {{"--vary", "-d=1,2"}, "-d takes no value after a blank, so every job would run alike"},
+        {{"--vary", "-p=1,2"}, "-p takes no value after a blank"},
+        {{"--vary", "-out==1+2,b"}, "begins with =, which a spreadsheet would take for a formula"},
+        {{"--vary", "-out=@x"}, "begins with @"},
+        {{"--vary", "-+1=a,b"}, "the flag before '=' must be one engine flag"},
+        {{"--replicatons", "3"}, "Unknown option --replicatons; did you mean --replications?"},
+        {{"--optimize"}, "did you mean --optimise?"},
+        {{"--frobnicate"}, "Unknown option --frobnicate (see Corvex5 --help)"},
+        {{"--\x1b[2J"}, "Unknown option --\\x1b[2J"},
+        {{"--collect", "out", "--run-id", "a b"}, "--run-id needs letters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

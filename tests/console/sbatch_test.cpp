@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +247,12 @@ TEST_F(ConsoleSlurmFiles, CollectionTakesOnlyEachTasksOwnRow) {
 
     write("slurm/tasks/job2.csv", "garbage");
     EXPECT_EQ(console::collectTasks(slurm).empty, (std::vector<std::string>{"job2", "job3"}));
+    // A FIFO is not waited on, and a task file of one row and a mass of blank lines not read.
+    std::filesystem::remove(root_ / "slurm/tasks/job5.csv");
+    ASSERT_EQ(::mkfifo((root_ / "slurm/tasks/job5.csv").c_str(), 0600), 0);
+    write("slurm/tasks/job1.csv",
+          console::summaryCsv({rowOf(1, "sub-1")}) + std::string(console::kMaxTaskFileBytes, '\n'));
+    EXPECT_EQ(console::collectTasks(slurm).unreadable, (std::vector<std::string>{"job1", "job5"}));
     EXPECT_NE(console::collectTasks((root_ / "none").string()).error.find("No Slurm submission"),
               std::string::npos);
 }

@@ -29,7 +29,7 @@ finish() {
     [ -n "$job_id" ] && scancel "$job_id" 2>/dev/null || true
     if [ $status -ne 0 ] && [ -n "$cluster_dir" ]; then
         cluster_log_tail
-        for log in "$work/$run_dir"/slurm/task-*.log; do
+        for log in "$work/$run_dir"/slurm/*/task-*.log; do
             [ -f "$log" ] && { echo "--- $log"; tail -n 5 "$log"; }
         done
     fi
@@ -65,9 +65,11 @@ timeout 300 "$program" --batch fab.bat --replications 2 --out "$run_dir" --slurm
 }
 cat submit.txt
 grep -q '^Submitted Slurm array job' submit.txt || { echo "FAIL: nothing submitted"; exit 1; }
-grep -q -- '--array=1-6' "$run_dir/slurm/corvex5.sbatch"
+# Every submission has a folder of its own, named after its run id.
+submission="$run_dir/slurm/$(cat "$run_dir/slurm/latest")"
+grep -q -- '--array=1-6' "$submission/corvex5.sbatch"
 grep -q '^Collected 6 of 6 task summaries' submit.txt || { echo "FAIL: not all collected"; exit 1; }
-tasks=$(ls "$run_dir"/slurm/tasks/*.csv 2>/dev/null | wc -l)
+tasks=$(ls "$submission"/tasks/*.csv 2>/dev/null | wc -l)
 [ "$tasks" -eq 6 ] || { echo "FAIL: $tasks of 6 task summaries"; exit 1; }
 
 # The summaries without the columns that differ between the two runs: run id, time, host, the
@@ -95,7 +97,7 @@ for job in 1 2 3; do
 done
 
 # A task file that holds another task's row is not taken, and the collection says so.
-cp "$run_dir/slurm/tasks/job1-rep1.csv" "$run_dir/slurm/tasks/job1-rep2.csv"
+cp "$submission/tasks/job1-rep1.csv" "$submission/tasks/job1-rep2.csv"
 if "$program" --collect "$run_dir" >collect.txt 2>&1; then
     echo "FAIL: --collect took a foreign row"
     exit 1

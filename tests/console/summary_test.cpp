@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +208,57 @@ TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
               std::string::npos);
 }
 
+TEST(ConsoleSummary, ALastLineCutShortIsSetAside) {
+    const std::string table = console::summaryCsv({row(1, 1, true, {{"lots out", 1}})});
+    const std::string second = console::summaryCsv({row(1, 2, true, {{"lots out", 2}})});
+    const std::string secondRow = second.substr(second.find('\n') + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t rows;
+        std::string torn;
+        std::string error;
+    } cases[] = {
+        {"whole", table + secondRow, 2, "", ""},
+        {"no line end after a whole row", table + secondRow.substr(0, secondRow.size() - 1), 2, "",
+         ""},
+        {"fewer fields", table + "run-a,t,h,1,2,5,ok", 1, "run-a,t,h,1,2,5,ok", ""},
+        {"in a quoted field", table + "run-a,t,h,1,2,5,failed,\"the eng", 1,
+         "run-a,t,h,1,2,5,failed,\"the eng", ""},
+        // A row cut short before others is no accident of the last write.
+        {"before another row", table + "run-a,t,h\n" + secondRow, 0, "", "line 3 has 3 fields"},
+        {"after blank lines, which are skipped", table + "\n\n" + secondRow + "\nr,t", 2, "r,t",
+         ""},
+        {"with a byte-order mark", "\xEF\xBB\xBF" + table, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = console::readSummaryCsv(c.text);
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+        EXPECT_EQ(read.error.empty(), c.error.empty()) << read.error;
+        EXPECT_EQ(read.rows.size(), c.rows);
+        EXPECT_EQ(read.torn, c.torn);
+    }
+}
+
+TEST(ConsoleSummary, TextsASpreadsheetWouldRunAreWrittenAsText) {
+    RunRow hostile = row(1, 1, false, {});
+    hostile.error = "=HYPERLINK(\"http://x\")";
+    hostile.commandLine = "-t 5 -out a";
+    hostile.varied = {{"-out", "@SUM(1)"}, {"-in_strt", "'quoted"}};
+    const std::string text = console::summaryCsv({hostile});
+    const auto records = csv::records(text);
+    ASSERT_TRUE(records && records->size() == 2);
+    for (const std::string& field : (*records)[1])
+        EXPECT_TRUE(field.empty() || std::string_view("=+-@").find(field[0]) == std::string::npos)
+            << field;
+    const auto read = console::readSummaryCsv(text);
+    ASSERT_EQ(read.rows.size(), 1u);
+    EXPECT_EQ(read.rows[0].error, hostile.error);
+    EXPECT_EQ(read.rows[0].commandLine, hostile.commandLine);
+    EXPECT_EQ(read.rows[0].varied, hostile.varied);
+}
+
 TEST(ConsoleSummary, LineForStandardOutput) {
     EXPECT_EQ(console::summaryLine(row(3, 2, true, {{"wip_mean_lots", 4.5}, {"lots out", 9}})),
               "summary job=3 replication=2 status=ok seed=102 lots_out=9 wip_mean_lots=4.5");
@@ -330,6 +383,49 @@ TEST_F(ConsoleSummaryTable, TwoProgramsAtOnceLoseNoRow) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(rows().size(), 2u * kRows);
+}
+
+// A disk that fills during an append, as a file size limit makes it: the row is cut back, the
+// table stays whole, and the next row goes in once there is room.
+TEST_F(ConsoleSummaryTable, AnAppendThatFailsIsCutBack) {
+    console::SummaryTable table(folder_.string(), "run-a");
+    ASSERT_EQ(table.add(row(1, 1, true, {{"lots out", 1}})), "");
+    const std::string path = (folder_ / "summary.csv").string();
+    const std::string before = console::readWholeFile(path).value();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before.size() + 20),
+                           static_cast<rlim_t>(before.size() + 20)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        console::SummaryTable full(folder_.string(), "run-a");
+        const std::string problem = full.add(row(1, 2, true, {{"lots out", 2}}));
+        ::_exit(problem.find("File too large") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(console::readWholeFile(path), before);
+    EXPECT_EQ(table.add(row(1, 2, true, {{"lots out", 2}})), "");
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(ConsoleSummaryTable, ARowCutShortIsSetAsideOnce) {
+    const std::string path = (folder_ / "summary.csv").string();
+    const std::string table = console::summaryCsv({row(1, 1, true, {{"lots out", 1}})});
+    std::ofstream(path, std::ios::binary) << table << "run-a,t,h,1,2,5,o";
+    console::SummaryTable next(folder_.string(), "run-b");
+    EXPECT_EQ(next.check(), "");
+    const auto warnings = next.takeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("was cut short"), std::string::npos);
+    EXPECT_EQ(console::readWholeFile(path), table);
+    EXPECT_EQ(console::readWholeFile(path + ".torn"), "run-a,t,h,1,2,5,o\n");
+    RunRow added = row(2, 1, true, {{"lots out", 3}});
+    added.runId = "run-b";
+    EXPECT_EQ(next.add(added), "");
+    EXPECT_TRUE(next.takeWarnings().empty());
+    EXPECT_EQ(rows().size(), 2u);
 }
 
 TEST_F(ConsoleSummaryTable, ATableThatCannotBeKeptIsAnError) {
