@@ -23,9 +23,9 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The readers of model files, testbed files, lot-status files and batch files under libFuzzer
-# for a short while each, when clang is there; each starts from the files of its kind that the
-# project has (the published testbed data sets when they are there).
+# The readers of model files, testbed files, lot-status files, batch files and result tables
+# under libFuzzer for a short while each, when clang is there; each starts from the files of its
+# kind that the project has (the published testbed data sets when they are there).
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
           -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON \
@@ -40,6 +40,7 @@ if command -v clang++ >/dev/null 2>&1; then
     fuzz corvex_model_fuzz 20 models/demo/IN
     fuzz lot_status_fuzz 15 tests/engine/golden -max_len=4096
     fuzz batch_file_fuzz 20 -max_len=4096
+    fuzz result_tables_fuzz 20 tests/frontend/Results/fixtures -max_len=8192
     smt2020=$(sed -n 's/^SMT2020_DATA_DIR:PATH=//p' build-fuzz/CMakeCache.txt)
     seeds=()
     for d in "$smt2020"/SMT2020_*; do [ -d "$d" ] && seeds+=("$d"); done

@@ -4,12 +4,35 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace results {
 
+namespace {
+
+double quantile(const std::vector<double>& sorted, double p) {
+    const double position = p * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(position));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (position - std::floor(position));
+}
+
+} // namespace
+
+bool plottable(double value) {
+    return std::abs(value) <= kLargestPlotted;
+}
+
+Figure plotted(const Figure& value) {
+    return value && plottable(*value) ? value : std::nullopt;
+}
+
 BinLayout binLayout(double low, double high, std::size_t target) {
-    target = std::max<std::size_t>(target, 1);
-    if (!(high > low))
+    target = std::clamp<std::size_t>(target, 1, kMostBins);
+    low = std::clamp(low, -kLargestPlotted, kLargestPlotted);
+    high = std::clamp(high, low, kLargestPlotted);
+    if (!(high - low > 1e-9 * std::max({1.0, std::abs(low), std::abs(high)})))
         return {std::floor(low), 1, 1};
     const double rough = (high - low) / static_cast<double>(target);
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
@@ -28,38 +51,35 @@ BinLayout binLayout(double low, double high, std::size_t target) {
     return {start, width, count};
 }
 
-BinLayout binLayout(std::span<const std::vector<double>> samples, std::size_t target) {
-    double low = 0;
-    double high = 0;
-    bool any = false;
+BinLayout binLayout(std::span<const std::vector<double>> samples) {
+    std::vector<double> all;
     for (const auto& values : samples)
-        for (const double v : values) {
-            low = any ? std::min(low, v) : v;
-            high = any ? std::max(high, v) : v;
-            any = true;
-        }
-    return binLayout(low, high, target);
+        for (const double v : values)
+            if (plottable(v))
+                all.push_back(v);
+    if (all.empty())
+        return {};
+    std::ranges::sort(all);
+    const auto n = static_cast<double>(all.size());
+    const double range = all.back() - all.front();
+    const double spread = quantile(all, 0.75) - quantile(all, 0.25);
+    const double bins = spread > 0 ? range / (2 * spread / std::cbrt(n)) : std::log2(n) + 1;
+    const double target = std::clamp(std::ceil(bins), 1.0, static_cast<double>(kMostBins));
+    return binLayout(all.front(), all.back(), static_cast<std::size_t>(target));
 }
 
 std::vector<std::size_t> histogram(std::span<const double> values, const BinLayout& bins) {
     std::vector<std::size_t> counts(bins.count, 0);
     for (const double v : values) {
-        if (v < bins.start || v > bins.end())
+        if (!(v >= bins.start && v <= bins.end()))
             continue;
-        auto index = static_cast<std::size_t>((v - bins.start) / bins.width);
-        ++counts[std::min(index, bins.count - 1)];
+        const double index = std::floor((v - bins.start) / bins.width);
+        ++counts[std::min(static_cast<std::size_t>(std::max(index, 0.0)), bins.count - 1)];
     }
     return counts;
 }
 
 namespace {
-
-double quantile(const std::vector<double>& sorted, double p) {
-    const double position = p * static_cast<double>(sorted.size() - 1);
-    const auto below = static_cast<std::size_t>(std::floor(position));
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (sorted[above] - sorted[below]) * (position - std::floor(position));
-}
 
 bool matches(const std::string& product, const std::string& lotClass, const Selection& s) {
     return (s.product.empty() || product == s.product) &&
@@ -88,23 +108,25 @@ std::optional<BoxFigures> boxFigures(std::vector<double> values) {
 }
 
 std::vector<Selection> selections(std::span<const RunResults* const> runs) {
+    // Each product's classes right after it, whichever run brought them.
     std::vector<std::string> products;
-    std::vector<Selection> classes;
+    std::unordered_map<std::string, std::vector<std::string>> classes;
+    std::unordered_set<std::string> seen; // "product\nclass", the newline in neither
     for (const RunResults* run : runs)
         for (const ProductRow& row : run->products) {
-            if (std::ranges::find(products, row.product) == products.end())
+            if (row.product.empty()) // would read as every product
+                continue;
+            if (seen.insert(row.product + '\n').second)
                 products.push_back(row.product);
-            const Selection s{row.product, row.lotClass};
-            if (row.lotClass != "all" && std::ranges::find(classes, s) == classes.end())
-                classes.push_back(s);
+            if (row.lotClass != "all" && !row.lotClass.empty() &&
+                seen.insert(row.product + '\n' + row.lotClass).second)
+                classes[row.product].push_back(row.lotClass);
         }
-    // Each product's classes right after it, whichever run brought them.
     std::vector<Selection> result{{}};
     for (const std::string& product : products) {
         result.push_back({product, {}});
-        for (const Selection& s : classes)
-            if (s.product == product)
-                result.push_back(s);
+        for (const std::string& lotClass : classes[product])
+            result.push_back({product, lotClass});
     }
     return result;
 }
@@ -116,18 +138,20 @@ std::string selectionText(const Selection& selection) {
                                       : selection.product + " " + selection.lotClass;
 }
 
-std::vector<double> distribution(const RunResults& run, Measure measure,
-                                 const Selection& selection) {
-    std::vector<double> values;
-    values.reserve(run.lots.size());
+Distribution distribution(const RunResults& run, Measure measure, const Selection& selection) {
+    Distribution d;
     for (const LotRow& lot : run.lots) {
         if (!matches(lot.product, lot.lotClass, selection))
             continue;
         const Figure& value = measure == Measure::CycleTime ? lot.cycleTimeDays : lot.flowFactor;
-        if (value)
-            values.push_back(*value);
+        if (!value)
+            continue;
+        if (plottable(*value))
+            d.values.push_back(*value);
+        else
+            ++d.leftOut;
     }
-    return values;
+    return d;
 }
 
 std::vector<double> rawProcessMarks(const RunResults& run, Measure measure,
@@ -136,10 +160,11 @@ std::vector<double> rawProcessMarks(const RunResults& run, Measure measure,
         return {1.0};
     std::vector<double> marks;
     for (const ProductRow& row : run.products)
-        if (row.lotClass == "all" && matches(row.product, row.lotClass, {selection.product, {}}) &&
-            row.rawProcessTimeDays &&
-            std::ranges::find(marks, *row.rawProcessTimeDays) == marks.end())
-            marks.push_back(*row.rawProcessTimeDays);
+        if (row.lotClass == "all" && matches(row.product, row.lotClass, {selection.product, {}}))
+            if (const Figure mark = plotted(row.rawProcessTimeDays))
+                marks.push_back(*mark);
+    std::ranges::sort(marks);
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
     return marks;
 }
 
@@ -195,13 +220,35 @@ double warmupEndDays(std::span<const WipRow> wip) {
     return end / kMinutesPerDay;
 }
 
+std::string windowsNote(std::span<const RunResults* const> runs) {
+    if (runs.size() < 2)
+        return {};
+    const auto same = [&runs](const RunResults* run) {
+        const FigureWindow a = figureWindow(runs.front()->summary);
+        const FigureWindow b = figureWindow(run->summary);
+        return std::abs(a.warmupDays - b.warmupDays) < 1e-6 &&
+               std::abs(a.endDays - b.endDays) < 1e-6;
+    };
+    if (std::ranges::all_of(runs, same))
+        return {};
+    std::string note = "The runs' figures cover different windows, so their counts differ by "
+                       "that alone:";
+    for (const RunResults* run : runs)
+        note += "\n" + run->name + ": " + windowText(run->summary);
+    return note;
+}
+
 std::string formatFigure(const Figure& value, int decimals, char point) {
-    if (!value)
+    if (!value || !std::isfinite(*value))
         return "\u2013";
     // Not printf: the program's C locale may use a decimal comma.
     char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals).ptr;
+    const auto format =
+        std::abs(*value) < 1e15 ? std::chars_format::fixed : std::chars_format::scientific;
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, *value, format, std::clamp(decimals, 0, 17));
+    if (error != std::errc())
+        return "\u2013";
     std::string result(text, end);
     if (point != '.')
         std::ranges::replace(result, '.', point);

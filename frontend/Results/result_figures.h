@@ -13,6 +13,14 @@
 namespace results {
 
 constexpr double kMinutesPerDay = 1440.0;
+// Values further from 0 than this are left out of the plots: no cycle time, flow factor or
+// simulated time of a fab comes near it, and a plot's arithmetic stays finite below it.
+constexpr double kLargestPlotted = 1e9;
+constexpr std::size_t kMostBins = 100;
+
+bool plottable(double value);
+// The figure when it is there and plottable.
+Figure plotted(const Figure& value);
 
 // Bins [start + i * width, start + (i + 1) * width); the last one also holds its upper edge.
 struct BinLayout {
@@ -24,10 +32,13 @@ struct BinLayout {
 };
 
 // About `target` bins of a round width (1, 2, 2.5 or 5 times a power of ten) over [low, high],
-// starting at a multiple of the width; one bin of width 1 around a single value.
+// starting at a multiple of the width; one bin of width 1 around values closer than 1e-9 (and
+// 1e-9 of their size). Both ends are taken within +-kLargestPlotted.
 BinLayout binLayout(double low, double high, std::size_t target);
-// One layout for every run of a comparison, so that their bars line up.
-BinLayout binLayout(std::span<const std::vector<double>> samples, std::size_t target);
+// One layout for every run of a comparison, so that their bars line up: as many bins as the
+// Freedman-Diaconis width (2 IQR / cube root of the count, over all runs' values together) gives,
+// Sturges' log2(count) + 1 where the interquartile range is 0, between 1 and kMostBins.
+BinLayout binLayout(std::span<const std::vector<double>> samples);
 // Counts per bin; values outside the layout are left out.
 std::vector<std::size_t> histogram(std::span<const double> values, const BinLayout& bins);
 
@@ -54,11 +65,15 @@ struct Selection {
 std::vector<Selection> selections(std::span<const RunResults* const> runs);
 std::string selectionText(const Selection& selection);
 
-// The cycle times (days) or flow factors of the lots of the selection that have the figure.
-std::vector<double> distribution(const RunResults& run, Measure measure,
-                                 const Selection& selection);
-// Where the raw process time lies on the measure's axis: the product's raw process time in days
-// (every product's for all products), or 1 for the flow factor.
+// The cycle times (days) or flow factors of the lots of the selection that have the figure and
+// can be plotted, and how many lots were left out as beyond kLargestPlotted.
+struct Distribution {
+    std::vector<double> values;
+    std::size_t leftOut = 0;
+};
+Distribution distribution(const RunResults& run, Measure measure, const Selection& selection);
+// Where the raw process time lies on the measure's axis, in ascending order: the product's raw
+// process time in days (every product's for all products), or 1 for the flow factor.
 std::vector<double> rawProcessMarks(const RunResults& run, Measure measure,
                                     const Selection& selection);
 
@@ -83,8 +98,11 @@ FigureWindow figureWindow(const Summary& summary);
 std::string windowText(const Summary& summary);
 // The end of the last interval the WIP table marks as warm-up, in days; 0 without one.
 double warmupEndDays(std::span<const WipRow> wip);
+// Empty when the runs' figures cover the same window; else a note naming each run's window.
+std::string windowsNote(std::span<const RunResults* const> runs);
 
-// A number with `decimals` places and `point` as the decimal separator; "–" when absent.
+// A number with `decimals` places and `point` as the decimal separator, in scientific notation
+// from 1e15 on; "–" when absent or not finite.
 std::string formatFigure(const Figure& value, int decimals, char point = '.');
 
 } // namespace results

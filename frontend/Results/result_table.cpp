@@ -4,18 +4,25 @@
 #include "result_figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 namespace results {
 
 namespace {
 
+// A figure worked out from the tables' figures; none where the arithmetic leaves the doubles.
+Figure finite(double value) {
+    return std::isfinite(value) ? Figure(value) : std::nullopt;
+}
+
 Figure perDay(const Figure& count, const RunResults& run) {
     const double days = run.summary.windowDays.value_or(figureWindow(run.summary).days());
     if (!count || days <= 0)
         return std::nullopt;
-    return *count / days;
+    return finite(*count / days);
 }
 
 // A figure of the table: its heading, places, and where the fab and a product row keep it.
@@ -89,42 +96,46 @@ FigureTable runTable(const RunResults& run) {
 FigureTable comparisonTable(std::span<const RunResults* const> runs) {
     FigureTable table;
     table.headers = {"Product", "Class", "Figure"};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        std::string name = runs[i]->name;
-        const auto same = std::count_if(runs.begin(), runs.begin() + static_cast<long>(i),
-                                        [&name](const RunResults* r) { return r->name == name; });
-        if (same > 0)
-            name += " (" + std::to_string(same + 1) + ")";
-        table.headers.push_back(std::move(name));
+    std::unordered_map<std::string, int> seen;
+    for (const RunResults* run : runs) {
+        const int same = seen[run->name]++;
+        table.headers.push_back(same == 0 ? run->name
+                                          : run->name + " (" + std::to_string(same + 1) + ")");
     }
     const bool difference = runs.size() == 2;
     if (difference)
-        table.headers.emplace_back("Difference");
+        table.headers.push_back("Difference " + table.headers[4] + " - " + table.headers[3]);
 
-    // Product and class pairs in the order the runs bring them.
-    std::vector<std::pair<std::string, std::string>> keys{{kAllProducts, "all"}};
-    for (const RunResults* run : runs)
-        for (const ProductRow& p : run->products)
-            if (std::ranges::find(keys, std::pair(p.product, p.lotClass)) == keys.end())
-                keys.emplace_back(p.product, p.lotClass);
+    // Product and class pairs in the order the runs bring them, and where each run has them.
+    using Key = std::pair<std::string, std::string>;
+    const auto hash = [](const Key& k) {
+        return std::hash<std::string>()(k.first) * 31 + std::hash<std::string>()(k.second);
+    };
+    std::unordered_map<Key, std::vector<const ProductRow*>, decltype(hash)> rowsOf(16, hash);
+    std::vector<Key> keys{{kAllProducts, "all"}};
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        for (const ProductRow& p : runs[r]->products) {
+            Key key(p.product, p.lotClass);
+            auto [it, added] = rowsOf.try_emplace(key, runs.size(), nullptr);
+            if (added && key != keys.front())
+                keys.push_back(std::move(key));
+            if (!it->second[r])
+                it->second[r] = &p;
+        }
 
-    for (const auto& [product, lotClass] : keys) {
-        const bool isFab = product == kAllProducts;
+    for (const auto& key : keys) {
+        const bool isFab = key == keys.front();
+        const std::vector<const ProductRow*>* rows = isFab ? nullptr : &rowsOf.at(key);
         for (const FigureColumn& column : figureColumns()) {
-            std::vector<Cell> row{Cell::ofText(product), Cell::ofText(lotClass),
+            std::vector<Cell> row{Cell::ofText(key.first), Cell::ofText(key.second),
                                   Cell::ofText(column.heading)};
             std::vector<Figure> values;
-            for (const RunResults* run : runs) {
+            for (std::size_t r = 0; r < runs.size(); ++r) {
                 Figure value;
-                if (isFab) {
-                    value = column.fab(*run);
-                } else {
-                    const auto it = std::ranges::find_if(run->products, [&](const ProductRow& p) {
-                        return p.product == product && p.lotClass == lotClass;
-                    });
-                    if (it != run->products.end())
-                        value = column.product(*run, *it);
-                }
+                if (isFab)
+                    value = column.fab(*runs[r]);
+                else if (const ProductRow* p = (*rows)[r])
+                    value = column.product(*runs[r], *p);
                 values.push_back(value);
                 row.push_back(Cell::ofFigure(value, column.decimals));
             }
@@ -133,7 +144,7 @@ FigureTable comparisonTable(std::span<const RunResults* const> runs) {
             if (difference) {
                 Figure change;
                 if (values[0] && values[1])
-                    change = *values[1] - *values[0];
+                    change = finite(*values[1] - *values[0]);
                 row.push_back(Cell::ofFigure(change, column.decimals));
             }
             table.rows.push_back(std::move(row));

@@ -30,8 +30,8 @@ struct FigureTable {
 // lots and wafers out per day over the figures' window, mean WIP for the fab row only.
 FigureTable runTable(const RunResults& run);
 
-// Row per figure (and product and class), a column per run, and "Difference" (second minus first)
-// when there are exactly two runs.
+// Row per figure (and product and class), a column per run, and "Difference B - A" (the second
+// run's figure minus the first's, named by the runs) when there are exactly two runs.
 FigureTable comparisonTable(std::span<const RunResults* const> runs);
 
 // Fields separated by "," (quoted as the result tables are) with "." decimals and empty fields

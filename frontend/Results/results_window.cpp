@@ -3,7 +3,10 @@
 #include "Results/result_figures.h"
 #include "Results/results_place.h"
 #include "Results/results_settings.h"
+#include "dialogs.h"
+#include "help_window.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -34,8 +37,9 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
@@ -45,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 using namespace results;
 
@@ -54,7 +59,14 @@ const QString kSummaryFilter = QStringLiteral("Run results (*_summary.csv);;all 
 constexpr Size kPreferredSize{960, 720};
 constexpr Size kMinimumSize{560, 400};
 constexpr int kToolsetBarHeight = 26;
-constexpr std::size_t kHistogramBins = 30;
+// More raw process times than this would hide the histogram behind their lines.
+constexpr std::size_t kMostMarks = 12;
+const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
+constexpr int kHelpContext = 16;
+// Lots in and lots out in every run, the runs told apart by the line's style.
+const QColor kLotsInColour(0x2c, 0xa0, 0x2c);
+const QColor kLotsOutColour(0x94, 0x67, 0xbd);
+constexpr std::array<Qt::PenStyle, 3> kRunPenStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine};
 
 const std::array<QColor, 6> kRunColours{QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
                                         QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
@@ -68,9 +80,21 @@ QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// Charts draw their titles, legends and labels as HTML: a name from a table is shown as text.
+QString shown(const std::string& s) {
+    return text(s).toHtmlEscaped();
+}
+
 char decimalPoint() {
     const QString point = QLocale().decimalPoint();
     return point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '.';
+}
+
+std::vector<const RunResults*> pointers(const std::vector<RunResults>& runs) {
+    std::vector<const RunResults*> result;
+    for (const RunResults& run : runs)
+        result.push_back(&run);
+    return result;
 }
 
 QChart* newChart(const QString& title) {
@@ -153,7 +177,130 @@ QComboBox* labelledCombo(const QString& caption, const QString& name, QHBoxLayou
     return combo;
 }
 
+// The figures table with its first columns, the product and class, kept in view while the
+// others scroll: a second view of the same model lies over them.
+class FrozenColumnsTable : public QTableView {
+public:
+    FrozenColumnsTable() : front_(new QTableView(this)) {
+        front_->setObjectName(QStringLiteral("FrozenColumns"));
+        front_->setFocusPolicy(Qt::NoFocus);
+        front_->verticalHeader()->hide();
+        front_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        front_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        front_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        front_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        front_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        front_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        viewport()->stackUnder(front_);
+        setHorizontalScrollMode(ScrollPerPixel);
+        setVerticalScrollMode(ScrollPerPixel);
+        front_->setVerticalScrollMode(ScrollPerPixel);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int column, int, int width) {
+                    front_->setColumnWidth(column, width);
+                    placeFront();
+                });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this,
+                [this](int row, int, int height) { front_->setRowHeight(row, height); });
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, front_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(front_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        QTableView::setModel(model);
+        front_->setModel(model);
+        front_->setSelectionModel(selectionModel());
+        front_->setSortingEnabled(true);
+    }
+
+    // Keeps the first `count` columns in view; called again after the model's columns change.
+    void freeze(int count) {
+        frozen_ = count;
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            front_->setColumnHidden(column, column >= frozen_);
+            front_->setColumnWidth(column, columnWidth(column));
+        }
+        placeFront();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        placeFront();
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        if (index.column() >= frozen_)
+            QTableView::scrollTo(index, hint);
+    }
+
+private:
+    void placeFront() {
+        int width = 0;
+        for (int column = 0; column < frozen_ && column < horizontalHeader()->count(); ++column)
+            width += columnWidth(column);
+        front_->setGeometry(frameWidth(), frameWidth(), width,
+                            viewport()->height() + horizontalHeader()->height());
+    }
+
+    QTableView* front_;
+    int frozen_ = 0;
+};
+
 } // namespace
+
+// The figures table as the views ask for it, cell by cell: a model of a hundred thousand rows
+// holds no item per cell.
+class FigureModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(FigureTable table, char point) {
+        beginResetModel();
+        table_ = std::move(table);
+        point_ = point;
+        endResetModel();
+    }
+    const FigureTable& table() const { return table_; }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(table_.rows.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(table_.headers.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            static_cast<std::size_t>(section) < table_.headers.size())
+            return text(table_.headers[static_cast<std::size_t>(section)]);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const Cell& cell = table_.rows[static_cast<std::size_t>(index.row())]
+                                      [static_cast<std::size_t>(index.column())];
+        const bool absent = !cell.value && cell.text.empty();
+        switch (role) {
+        case Qt::DisplayRole:
+            return absent ? QStringLiteral("\u2013") : text(cellText(cell, point_));
+        case Qt::UserRole: // what the table sorts by: numbers as numbers
+            if (cell.value)
+                return *cell.value;
+            return absent ? QVariant() : QVariant(text(cell.text));
+        case Qt::TextAlignmentRole:
+            if (cell.value)
+                return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            return absent ? QVariant(Qt::AlignCenter) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+private:
+    FigureTable table_;
+    char point_ = '.';
+};
 
 QFileInfo latestRunSummary(const QString& folder) {
     const QFileInfoList summaries =
@@ -165,12 +312,14 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Results"));
     setWindowTitle(QStringLiteral("Brindale results"));
     resize(kPreferredSize.width, kPreferredSize.height);
+    helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(kHelpFile);
 
     RunLabel = named(new QLabel, QStringLiteral("RunLabel"), QStringLiteral("Runs shown"));
     RunLabel->setWordWrap(true);
     RunLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     MessageLabel = named(new QLabel, QStringLiteral("MessageLabel"), QStringLiteral("Messages"));
     MessageLabel->setWordWrap(true);
+    MessageLabel->setTextFormat(Qt::PlainText); // warnings and notes come from the tables
     MessageLabel->setStyleSheet(QStringLiteral("color: #b00000"));
     MessageLabel->hide();
     AddRunButton = button(QStringLiteral("Add run\u2026"), QStringLiteral("AddRunButton"));
@@ -187,11 +336,12 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ResultTabs = named(new QTabWidget, QStringLiteral("ResultTabs"), QStringLiteral("Results"));
 
-    model_ = new QStandardItemModel(this);
+    model_ = new FigureModel(this);
     auto* proxy = new QSortFilterProxyModel(this);
     proxy->setSourceModel(model_);
     proxy->setSortRole(Qt::UserRole);
-    FiguresTable = named(new QTableView, QStringLiteral("FiguresTable"), QStringLiteral("Figures"));
+    FiguresTable =
+        named(new FrozenColumnsTable, QStringLiteral("FiguresTable"), QStringLiteral("Figures"));
     FiguresTable->setModel(proxy);
     FiguresTable->setSortingEnabled(true);
     FiguresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -228,10 +378,16 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     WipPage = named(new QWidget, QStringLiteral("WipPage"), QStringLiteral("WIP"));
     WipChart = newChartView(QStringLiteral("WipChart"), QStringLiteral("WIP plot"));
     FlowChart = newChartView(QStringLiteral("FlowChart"), QStringLiteral("Lots in and out plot"));
+    // Each plot high enough to read; on a low window the page scrolls.
+    WipChart->setMinimumHeight(260);
+    FlowChart->setMinimumHeight(240);
     auto* wipLayout = new QVBoxLayout(WipPage);
     wipLayout->addWidget(WipChart, 3);
     wipLayout->addWidget(FlowChart, 2);
-    ResultTabs->addTab(WipPage, QStringLiteral("WIP"));
+    WipScroll = named(new QScrollArea, QStringLiteral("WipScroll"), QStringLiteral("WIP"));
+    WipScroll->setWidgetResizable(true);
+    WipScroll->setWidget(WipPage);
+    ResultTabs->addTab(WipScroll, QStringLiteral("WIP"));
 
     CopyButton = button(QStringLiteral("Copy table"), QStringLiteral("CopyButton"));
     CopyButton->setToolTip(QStringLiteral("Copy the table as tab-separated text"));
@@ -272,10 +428,27 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
         SavePngButton->setEnabled(tab != FiguresTab && !runs_.empty());
         SaveSvgButton->setEnabled(tab != FiguresTab && !runs_.empty());
     });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &TResults::showHelp);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     refresh();
 }
 
 TResults::~TResults() = default;
+
+const FigureTable& TResults::figureTable() const {
+    return model_->table();
+}
+
+void TResults::showHelp() {
+    if (!help_) {
+        dialogs_ = std::make_unique<platform::QtDialogs>(this);
+        help_ = new platform::HelpWindow(*dialogs_, this);
+        help_->setWindowFlag(Qt::Window);
+    }
+    help_->showContext(helpFile, kHelpContext);
+}
 
 void TResults::setRuns(std::vector<RunResults> runs) {
     runs_ = std::move(runs);
@@ -371,7 +544,11 @@ void TResults::refresh() {
         lines << line;
         if (!s.warning.empty())
             warnings << text(run.name + ": " + s.warning);
+        for (const std::string& note : run.notes)
+            warnings << text(note);
     }
+    if (const std::string note = windowsNote(pointers(runs_)); !note.empty())
+        warnings << text(note);
     RunLabel->setText(lines.isEmpty() ? QStringLiteral("No run shown: Corvex / Results\u2026 "
                                                        "opens a run's NAME_summary.csv.")
                                       : lines.join(QStringLiteral("<br>")));
@@ -391,53 +568,29 @@ void TResults::refresh() {
 }
 
 void TResults::fillTable() {
-    std::vector<const RunResults*> runs;
-    for (const RunResults& run : runs_)
-        runs.push_back(&run);
-    if (runs.empty())
-        table_ = {};
-    else
-        table_ = runs.size() == 1 ? runTable(*runs.front()) : comparisonTable(runs);
-    const char point = decimalPoint();
-    model_->clear();
-    model_->setColumnCount(static_cast<int>(table_.headers.size()));
-    QStringList headers;
-    for (const std::string& header : table_.headers)
-        headers << text(header);
-    model_->setHorizontalHeaderLabels(headers);
-    for (const auto& row : table_.rows) {
-        QList<QStandardItem*> items;
-        for (const Cell& cell : row) {
-            auto* item = new QStandardItem(text(cellText(cell, point)));
-            if (cell.value) {
-                item->setData(*cell.value, Qt::UserRole);
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            } else if (cell.text.empty()) {
-                item->setText(QStringLiteral("\u2013"));
-                item->setTextAlignment(Qt::AlignCenter);
-            } else {
-                item->setData(text(cell.text), Qt::UserRole);
-            }
-            items << item;
-        }
-        model_->appendRow(items);
-    }
+    const std::vector<const RunResults*> runs = pointers(runs_);
+    FigureTable table;
+    if (!runs.empty())
+        table = runs.size() == 1 ? runTable(*runs.front()) : comparisonTable(runs);
+    const int frozen = runs.size() > 1 ? 3 : 2; // product, class and, in a comparison, figure
+    model_->show(std::move(table), decimalPoint());
+    static_cast<FrozenColumnsTable*>(FiguresTable)->freeze(frozen);
     FiguresTable->sortByColumn(-1, Qt::AscendingOrder); // the tables' own order
 }
 
 void TResults::fillSelections() {
-    std::vector<const RunResults*> runs;
-    for (const RunResults& run : runs_)
-        runs.push_back(&run);
     const Selection current =
         SelectionCombo->currentIndex() >= 0 && !selections_.empty()
             ? selections_[static_cast<std::size_t>(SelectionCombo->currentIndex())]
             : Selection{};
-    selections_ = selections(runs);
+    selections_ = selections(pointers(runs_));
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(selections_.size()));
+    for (const Selection& s : selections_)
+        names << text(selectionText(s));
     const QSignalBlocker blocker(SelectionCombo);
     SelectionCombo->clear();
-    for (const Selection& s : selections_)
-        SelectionCombo->addItem(text(selectionText(s)));
+    SelectionCombo->addItems(names);
     const auto it = std::ranges::find(selections_, current);
     SelectionCombo->setCurrentIndex(
         it == selections_.end() ? 0 : static_cast<int>(it - selections_.begin()));
@@ -446,22 +599,34 @@ void TResults::fillSelections() {
 void TResults::drawDistribution() {
     const Measure measure =
         MeasureCombo->currentIndex() == 1 ? Measure::FlowFactor : Measure::CycleTime;
+    const bool cycleTime = measure == Measure::CycleTime;
     const bool box = PlotKindCombo->currentIndex() == 1;
     const int index = SelectionCombo->currentIndex();
     const Selection selection = index >= 0 && static_cast<std::size_t>(index) < selections_.size()
                                     ? selections_[static_cast<std::size_t>(index)]
                                     : Selection{};
-    const QString what = measure == Measure::CycleTime ? QStringLiteral("Cycle time [d]")
-                                                       : QStringLiteral("Flow factor");
-    QChart* chart = newChart(QStringLiteral("%1 of %2, lots finished after the warm-up")
-                                 .arg(measure == Measure::CycleTime ? QStringLiteral("Cycle time")
-                                                                    : QStringLiteral("Flow factor"),
-                                      text(selectionText(selection))));
+    const QString what = cycleTime ? QStringLiteral("Cycle time [d]")
+                                   : QStringLiteral("Flow factor [cycle time / raw process time]");
+    QString title =
+        QStringLiteral("%1 of %2, lots finished after the warm-up")
+            .arg(cycleTime ? QStringLiteral("Cycle time") : QStringLiteral("Flow factor"),
+                 shown(selectionText(selection)));
     std::vector<std::vector<double>> samples;
-    for (const RunResults& run : runs_)
-        samples.push_back(distribution(run, measure, selection));
-    const std::vector<double> marks =
+    std::size_t leftOut = 0;
+    for (const RunResults& run : runs_) {
+        Distribution d = distribution(run, measure, selection);
+        leftOut += d.leftOut;
+        samples.push_back(std::move(d.values));
+    }
+    std::vector<double> marks =
         runs_.empty() ? std::vector<double>{} : rawProcessMarks(runs_.front(), measure, selection);
+    if (marks.size() > kMostMarks) {
+        title += QStringLiteral("<br>%1 raw process times, not marked").arg(marks.size());
+        marks.clear();
+    }
+    if (leftOut > 0)
+        title += QStringLiteral("<br>%1 lots beyond %2 left out").arg(leftOut).arg(kLargestPlotted);
+    QChart* chart = newChart(title);
     const bool empty = std::ranges::all_of(samples, [](const auto& s) { return s.empty(); });
     if (empty) {
         chart->setTitle(chart->title() + QStringLiteral(": no lots"));
@@ -481,23 +646,30 @@ void TResults::drawDistribution() {
         if (value != marks.front())
             hideFromLegend(chart, line);
     };
+    const auto seriesName = [&](std::size_t r) {
+        return QStringLiteral("%1 (%2 lots)").arg(shown(runs_[r].name)).arg(samples[r].size());
+    };
 
     if (!box) {
-        const BinLayout bins = binLayout(samples, kHistogramBins);
+        const BinLayout bins = binLayout(samples);
         std::size_t highest = 1;
         std::vector<std::vector<std::size_t>> counts;
         for (const auto& values : samples) {
             counts.push_back(histogram(values, bins));
             highest = std::max(highest, *std::ranges::max_element(counts.back()));
         }
+        // The axis spans the bins, and the raw process times beside them.
         double low = bins.start;
         double high = bins.end();
         for (const double mark : marks) {
             low = std::min(low, mark - bins.width);
             high = std::max(high, mark + bins.width);
         }
-        auto* x = valueAxis(what, low, high);
-        auto* y = valueAxis(QStringLiteral("Lots"), 0, static_cast<double>(highest) * 1.05);
+        auto* x = valueAxis(what, low, high, false);
+        auto* y = valueAxis(QStringLiteral("Lots [per bin of %1%2]")
+                                .arg(QString::number(bins.width, 'g', 6),
+                                     cycleTime ? QStringLiteral(" d") : QString()),
+                            0, static_cast<double>(highest) * 1.05);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -512,8 +684,7 @@ void TResults::drawDistribution() {
             upper->replace(points);
             auto* area = new QAreaSeries(upper);
             upper->setParent(area);
-            area->setName(
-                QStringLiteral("%1 (%2 lots)").arg(text(runs_[r].name)).arg(samples[r].size()));
+            area->setName(seriesName(r));
             QColor fill = runColour(r);
             fill.setAlpha(runs_.size() > 1 ? 70 : 140);
             area->setBrush(fill);
@@ -524,9 +695,10 @@ void TResults::drawDistribution() {
             addMark(x, y, mark, true, 0, y->max());
     } else {
         auto* x = new QBarCategoryAxis;
-        x->append(text(selectionText(selection)));
-        double low = marks.empty() ? 0 : *std::ranges::min_element(marks);
-        double high = marks.empty() ? 0 : *std::ranges::max_element(marks);
+        x->setTitleText(QStringLiteral("Products"));
+        x->append(shown(selectionText(selection)));
+        double low = marks.empty() ? 0 : marks.front();
+        double high = marks.empty() ? 0 : marks.back();
         bool first = marks.empty();
         std::vector<std::optional<BoxFigures>> boxes;
         for (const auto& values : samples) {
@@ -538,13 +710,12 @@ void TResults::drawDistribution() {
             first = false;
         }
         const double margin = std::max((high - low) * 0.05, 0.01);
-        auto* y = valueAxis(what, low - margin, high + margin);
+        auto* y = valueAxis(what, low - margin, high + margin, false);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             auto* series = new QBoxPlotSeries;
-            series->setName(
-                QStringLiteral("%1 (%2 lots)").arg(text(runs_[r].name)).arg(samples[r].size()));
+            series->setName(seriesName(r));
             series->setBrush(runColour(r).lighter(150));
             series->setPen(QPen(runColour(r), 1.5));
             if (const auto& b = boxes[r])
@@ -569,11 +740,12 @@ void TResults::drawToolsets() {
     // Categories run from the bottom up: the most utilised group goes last, at the top.
     QStringList names;
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        names << text(groups[*it].name);
+        names << shown(groups[*it].name);
     const auto groupAt = [order](int category) {
         return order[order.size() - 1 - static_cast<std::size_t>(category)];
     };
     auto* y = new QBarCategoryAxis;
+    y->setTitleText(QStringLiteral("Tool group"));
     y->append(names);
     QFont small = y->labelsFont();
     small.setPixelSize(11);
@@ -585,7 +757,8 @@ void TResults::drawToolsets() {
     chart->addAxis(y, Qt::AlignLeft);
 
     const auto showTip = [](const std::string& tip) {
-        QToolTip::showText(QCursor::pos(), QString::fromStdString(tip));
+        QToolTip::showText(QCursor::pos(),
+                           QStringLiteral("<p style='white-space:pre'>%1</p>").arg(shown(tip)));
     };
     if (runs_.size() == 1) {
         auto* series = new QHorizontalStackedBarSeries;
@@ -609,7 +782,7 @@ void TResults::drawToolsets() {
             set->setColor(part.colour);
             set->setBorderColor(part.colour);
             for (int c = 0; c < static_cast<int>(order.size()); ++c)
-                set->append((groups[groupAt(c)].*part.share).value_or(0));
+                set->append(plotted(groups[groupAt(c)].*part.share).value_or(0));
             connect(set, &QBarSet::hovered, this, [this, groupAt, showTip](bool on, int c) {
                 if (on)
                     showTip(toolsetTip(runs_.front().toolsets[groupAt(c)]));
@@ -622,20 +795,21 @@ void TResults::drawToolsets() {
         auto* series = new QHorizontalBarSeries;
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             const RunResults& run = runs_[r];
-            auto* set = new QBarSet(text(run.name) + QStringLiteral(" utilisation"));
+            auto* set = new QBarSet(shown(run.name) + QStringLiteral(" utilisation"));
             set->setColor(runColour(r));
             set->setBorderColor(runColour(r));
+            std::unordered_map<std::string, std::size_t> rowOf;
+            for (std::size_t i = run.toolsets.size(); i-- > 0;) // the first of a name counts
+                rowOf[run.toolsets[i].name] = i;
             std::vector<std::optional<std::size_t>> rows; // per category, in this run's table
             for (int c = 0; c < static_cast<int>(order.size()); ++c) {
-                const std::string& name = groups[groupAt(c)].name;
-                const auto it = std::ranges::find_if(
-                    run.toolsets, [&name](const ToolsetRow& t) { return t.name == name; });
-                if (it == run.toolsets.end()) {
+                const auto it = rowOf.find(groups[groupAt(c)].name);
+                if (it == rowOf.end()) {
                     rows.emplace_back();
                     set->append(0);
                 } else {
-                    rows.emplace_back(it - run.toolsets.begin());
-                    set->append(utilisation(*it).value_or(0));
+                    rows.emplace_back(it->second);
+                    set->append(plotted(utilisation(run.toolsets[it->second])).value_or(0));
                 }
             }
             connect(set, &QBarSet::hovered, this, [this, r, rows, showTip](bool on, int c) {
@@ -665,18 +839,24 @@ void TResults::drawWip() {
     double end = 0;
     double highest = 1;
     double highestFlow = 1;
+    double interval = 0;
     for (const RunResults& run : runs_)
         for (const WipRow& row : run.wip) {
+            if (!plottable(row.endMin / kMinutesPerDay))
+                continue;
             end = std::max(end, row.endMin / kMinutesPerDay);
-            highest = std::max(highest, row.wipMeanLots.value_or(0));
-            highestFlow = std::max({highestFlow, row.lotsIn.value_or(0), row.lotsOut.value_or(0)});
+            if (interval == 0 && plottable(row.startMin / kMinutesPerDay))
+                interval = (row.endMin - row.startMin) / kMinutesPerDay;
+            highest = std::max(highest, plotted(row.wipMeanLots).value_or(0));
+            highestFlow = std::max(
+                {highestFlow, plotted(row.lotsIn).value_or(0), plotted(row.lotsOut).value_or(0)});
         }
     auto* x = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
     auto* y = valueAxis(QStringLiteral("WIP [lots]"), 0, highest * 1.05);
     wip->addAxis(x, Qt::AlignBottom);
     wip->addAxis(y, Qt::AlignLeft);
     const double warmup = warmupEndDays(runs_.front().wip);
-    if (warmup > 0) {
+    if (warmup > 0 && plottable(warmup)) {
         auto* top = new QLineSeries;
         top->append({QPointF(0, y->max()), QPointF(warmup, y->max())});
         auto* shade = new QAreaSeries(top);
@@ -687,7 +867,11 @@ void TResults::drawWip() {
         attach(wip, shade, x, y);
     }
     auto* fx = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
-    auto* fy = valueAxis(QStringLiteral("Lots"), 0, highestFlow * 1.05);
+    auto* fy = valueAxis(
+        interval > 0
+            ? QStringLiteral("Lots [per interval of %1 d]").arg(QString::number(interval, 'g', 4))
+            : QStringLiteral("Lots [per interval]"),
+        0, highestFlow * 1.05);
     flow->addAxis(fx, Qt::AlignBottom);
     flow->addAxis(fy, Qt::AlignLeft);
     for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -696,26 +880,29 @@ void TResults::drawWip() {
         QList<QPointF> out;
         for (const WipRow& row : runs_[r].wip) {
             const double at = row.endMin / kMinutesPerDay;
-            if (row.wipMeanLots)
-                level << QPointF(at, *row.wipMeanLots);
-            if (row.lotsIn)
-                in << QPointF(at, *row.lotsIn);
-            if (row.lotsOut)
-                out << QPointF(at, *row.lotsOut);
+            if (!plottable(at))
+                continue;
+            if (const Figure lots = plotted(row.wipMeanLots))
+                level << QPointF(at, *lots);
+            if (const Figure lots = plotted(row.lotsIn))
+                in << QPointF(at, *lots);
+            if (const Figure lots = plotted(row.lotsOut))
+                out << QPointF(at, *lots);
         }
         auto* series = new QLineSeries;
-        series->setName(text(runs_[r].name));
+        series->setName(shown(runs_[r].name));
         series->setPen(QPen(runColour(r), 1.5));
         series->replace(level);
         attach(wip, series, x, y);
+        const Qt::PenStyle style = kRunPenStyles[r % kRunPenStyles.size()];
         auto* lotsIn = new QLineSeries;
-        lotsIn->setName(text(runs_[r].name) + QStringLiteral(" in"));
-        lotsIn->setPen(QPen(runColour(r).lighter(140), 1, Qt::DotLine));
+        lotsIn->setName(shown(runs_[r].name) + QStringLiteral(" in"));
+        lotsIn->setPen(QPen(kLotsInColour, 2, style));
         lotsIn->replace(in);
         attach(flow, lotsIn, fx, fy);
         auto* lotsOut = new QLineSeries;
-        lotsOut->setName(text(runs_[r].name) + QStringLiteral(" out"));
-        lotsOut->setPen(QPen(runColour(r), 1));
+        lotsOut->setName(shown(runs_[r].name) + QStringLiteral(" out"));
+        lotsOut->setPen(QPen(kLotsOutColour, 2, style));
         lotsOut->replace(out);
         attach(flow, lotsOut, fx, fy);
     }
@@ -773,7 +960,7 @@ bool TResults::savePlot(int tab, const QString& path, QString& error) {
 
 bool TResults::saveTable(const QString& path, QString& error) {
     QSaveFile file(path);
-    const std::string csv = csvText(table_);
+    const std::string csv = csvText(model_->table());
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=
             static_cast<qint64>(csv.size()) ||
@@ -785,7 +972,7 @@ bool TResults::saveTable(const QString& path, QString& error) {
 }
 
 void TResults::copyTable() {
-    QGuiApplication::clipboard()->setText(text(tabText(table_, decimalPoint())));
+    QGuiApplication::clipboard()->setText(text(tabText(model_->table(), decimalPoint())));
 }
 
 void TResults::SavePlotClick(bool svg) {

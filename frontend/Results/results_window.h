@@ -4,11 +4,12 @@
 
 #include "Results/result_figures.h"
 #include "Results/result_table.h"
-#include "Results/result_tables.h"
+#include "result_tables.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QChartView;
@@ -18,9 +19,14 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStandardItemModel;
 class QTabWidget;
 class QTableView;
+class FigureModel;
+
+namespace platform {
+class Dialogs;
+class HelpWindow;
+} // namespace platform
 
 // The NAME_summary.csv in `folder` written last; an empty QFileInfo when there is none.
 QFileInfo latestRunSummary(const QString& folder);
@@ -42,6 +48,12 @@ public:
     // The settings file that keeps the "Open after Final output" box.
     void setSettingsFile(const QString& path);
 
+    // The program's one help window, shown for F1 here too; until set, the window has its own.
+    void setHelpWindow(platform::HelpWindow* help) { help_ = help; }
+    void showHelp();
+    // The help file F1 opens: the one in the program's folder.
+    QString helpFile;
+
     // Opens the window beside `mainWindow`, never over it; later at the size and place the user
     // gave it, unless that covers the main window.
     void showBeside(const QWidget* mainWindow);
@@ -56,7 +68,7 @@ public:
     bool savePlot(int tab, const QString& path, QString& error);
     bool saveTable(const QString& path, QString& error);
     void copyTable();
-    const results::FigureTable& figureTable() const { return table_; }
+    const results::FigureTable& figureTable() const;
 
     enum Tab { FiguresTab, DistributionTab, ToolsetsTab, WipTab };
 
@@ -72,6 +84,7 @@ public:
     QChartView* DistributionChart;
     QScrollArea* ToolsetScroll;
     QChartView* ToolsetChart;
+    QScrollArea* WipScroll;
     QWidget* WipPage;
     QChartView* WipChart;
     QChartView* FlowChart;
@@ -96,9 +109,10 @@ private:
     QString lastFolder() const;
 
     std::vector<results::RunResults> runs_;
-    results::FigureTable table_;
     std::vector<results::Selection> selections_;
-    QStandardItemModel* model_;
+    FigureModel* model_;
     QString settingsFile_;
+    platform::HelpWindow* help_ = nullptr;
+    std::unique_ptr<platform::Dialogs> dialogs_; // for a help window of its own
     bool placed_ = false;
 };

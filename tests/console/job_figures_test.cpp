@@ -37,12 +37,16 @@ TEST(ConsoleFigures, TablesThatDoNotReadAreNamed) {
         std::string summary, products;
         const char* error;
     } cases[] = {
-        {"", kProducts, "s.csv is no table"},
-        {"model,lots_out\nm,1\nm,2\n", kProducts, "s.csv holds 2 rows, not one"},
-        {"model,lots_out\nm\n", kProducts, "s.csv line 2 has 1 fields, not 2"},
-        {"model,lots_out\nm,many\n", kProducts, "s.csv line 2 column lots_out: \"many\" is no"},
-        {kSummary, "lots_out\n1\n", "p.csv has no product or class column"},
-        {kSummary, "product,class\nx,all\n", "p.csv line 2: product \"x\" is no number"},
+        {"", kProducts, "s.csv, line 1: the table is empty; a header line was expected"},
+        {"warmup_min,end_min\n0,1\n0,2\n", kProducts,
+         "s.csv, line 3: a summary holds exactly one row"},
+        {"warmup_min,end_min\n0\n", kProducts, "s.csv, line 2: 1 fields where the header has 2"},
+        {"warmup_min,end_min,lots_out\n0,1,many\n", kProducts,
+         "s.csv, line 2: \"many\" in column \"lots_out\" is not a number"},
+        {kSummary, "lots_out\n1\n", "p.csv, line 1: the column \"product\" is missing"},
+        {kSummary, "product,class\nx,all\n", "p.csv, line 2: the product \"x\" is not a number"},
+        {kSummary, "product,class,lots_out\n3,all,1\n4,all\n",
+         "p.csv, line 3: 2 fields where the header has 3; the row is set aside"},
     };
     for (const auto& c : cases) {
         const auto t = console::figuresOfTables(c.summary, c.products, "s.csv", "p.csv");
@@ -52,7 +56,7 @@ TEST(ConsoleFigures, TablesThatDoNotReadAreNamed) {
 
 TEST(ConsoleFigures, ARunWithoutAWindowHasNoFigures) {
     const auto t = console::figuresOfTables(
-        "model,name,warmup_min,warning,lots_out\nm,n,100,the warm-up is too long,\n",
+        "model,name,warmup_min,end_min,warning,lots_out\nm,n,100,100,the warm-up is too long,\n",
         "product,class\n", "s", "p");
     EXPECT_EQ(t.error, "");
     EXPECT_FALSE(t.hasFigures);

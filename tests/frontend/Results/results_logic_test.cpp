@@ -3,14 +3,16 @@
 // columns the reader does not know).
 #include "Results/result_figures.h"
 #include "Results/result_table.h"
-#include "Results/result_tables.h"
 #include "Results/results_place.h"
 #include "Results/results_settings.h"
+#include "result_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 namespace {
 
@@ -68,44 +70,57 @@ TEST(ResultTables, ReadColumnsByNameAndKeepEmptyFieldsAbsent) {
 }
 
 TEST(ResultTables, CsvFieldsQuotedAndLinesCounted) {
-    const CsvTable table =
-        parseCsv("a,b\r\n\"x, \"\"y\"\"\",2\r\n\r\n\"two\nlines\",\nlast,3", "t.csv");
-    ASSERT_EQ(table.rows.size(), 3u);
-    EXPECT_EQ(table.rows[0][0], "x, \"y\"");
-    EXPECT_EQ(table.rows[1][0], "two\nlines");
-    EXPECT_EQ(table.rows[1][1], "");
-    EXPECT_EQ(table.rows[2][1], "3");
-    EXPECT_EQ(table.lines, (std::vector<std::size_t>{2, 4, 6}));
-    EXPECT_EQ(table.column("b"), 1u);
-    EXPECT_FALSE(table.column("c"));
+    Notes notes;
+    const auto lots = readLots("\xEF\xBB\xBFproduct,class,cycle_time_days\r\n"
+                               "\"P, \"\"1\"\"\",hot,2\r\n\r\n"
+                               "\"two\nlines\",regular,\n"
+                               "P3,low,x\n"
+                               "last,hot,3",
+                               "t.csv", notes);
+    ASSERT_EQ(lots.size(), 3u);
+    EXPECT_EQ(lots[0].product, "P, \"1\"");
+    EXPECT_EQ(lots[1].product, "two\nlines");
+    EXPECT_FALSE(lots[1].cycleTimeDays);
+    EXPECT_EQ(lots[2].cycleTimeDays, 3);
+    // The row after the two-line field is on line 6.
+    EXPECT_EQ(notes, (Notes{"t.csv, line 6: \"x\" in column \"cycle_time_days\" is not a "
+                            "number; the row is set aside"}));
 }
 
-// A copy of the "fifo" tables with one file changed gives a message naming that file and line.
+// A copy of the "fifo" tables with one file changed: a table that cannot be read refuses the run
+// with a message naming the file and line; a row that cannot be read is set aside with a note.
 TEST(ResultTables, BadTablesAreNamedWithFileAndLine) {
     struct Case {
         const char* table; // suffix of the file replaced, or removed when text is null
         const char* text;
         const char* message; // expected after the folder
+        bool refused;
     };
     const Case cases[] = {
         {"_summary.csv", "model,end_min\ndemo,100\n",
-         "run_summary.csv, line 1: the column \"warmup_min\" is missing"},
+         "run_summary.csv, line 1: the column \"warmup_min\" is missing", true},
         {"_summary.csv", "warmup_min,end_min\n0,100\n0,200\n",
-         "run_summary.csv, line 3: a summary holds exactly one row"},
+         "run_summary.csv, line 3: a summary holds exactly one row", true},
         {"_summary.csv", "warmup_min,end_min\n500,100\n",
-         "run_summary.csv, line 2: end_min lies before warmup_min"},
-        {"_lots.csv", "lot,product,class,cycle_time_days\nL1,P1,regular,3\nL2,P1,regular\n",
-         "run_lots.csv, line 3: 3 fields where the header has 4"},
-        {"_toolsets.csv", "toolset,name,busy_pct\n0,Litho,busy\n",
-         "run_toolsets.csv, line 2: \"busy\" in column \"busy_pct\" is not a number"},
-        {"_wip.csv", "start_min,end_min,warmup\n0,\"1440,1\n",
-         "run_wip.csv, line 2: a quoted field is not closed"},
-        {"_wip.csv", "start_min,end_min,warmup\n0,,1\n",
-         "run_wip.csv, line 2: the column \"end_min\" is empty"},
+         "run_summary.csv, line 2: end_min lies before warmup_min", true},
+        {"_summary.csv", "warmup_min,end_min,lots_out\n0,100,1e999\n",
+         "run_summary.csv, line 2: \"1e999\" in column \"lots_out\" is not a number", true},
+        {"_summary.csv", "warmup_min,end_min,lots_out\n0,10",
+         "run_summary.csv, line 2: 2 fields where", true}, // torn by a full disk
         {"_products.csv", "",
-         "run_products.csv, line 1: the table is empty; a header line was expected"},
+         "run_products.csv, line 1: the table is empty; a header line was expected", true},
         {"_wip.csv", nullptr,
-         "run_wip.csv: cannot be read (a run's tables are written by Final output)"},
+         "run_wip.csv: cannot be read (a run's tables are written by Final output)", true},
+        {"_lots.csv", "lot,product,class,cycle_time_days\nL1,P1,regular,3\nL2,P1,regular\n",
+         "run_lots.csv, line 3: 3 fields where the header has 4; the row is set aside", false},
+        {"_toolsets.csv", "toolset,name,busy_pct\n0,Litho,\"busy\x1b[2J\"\n",
+         "run_toolsets.csv, line 2: \"busy?[2J\" in column \"busy_pct\" is not a number; the "
+         "row is set aside",
+         false},
+        {"_wip.csv", "start_min,end_min,warmup\n0,1440,1\n0,\"1440,1\n",
+         "run_wip.csv, line 3: a quoted field is not closed; the row is set aside", false},
+        {"_wip.csv", "start_min,end_min,warmup\n0,,1\n",
+         "run_wip.csv, line 2: the column \"end_min\" is empty; the row is set aside", false},
     };
     for (const Case& c : cases) {
         const fs::path folder = fs::temp_directory_path() / "results_bad_tables";
@@ -120,13 +135,134 @@ TEST(ResultTables, BadTablesAreNamedWithFileAndLine) {
         else
             fs::remove(changed);
         std::string error;
-        EXPECT_FALSE(openRun((folder / "run_summary.csv").string(), error));
-        EXPECT_EQ(error, (folder / c.message).string()) << c.message;
+        const auto run = openRun((folder / "run_summary.csv").string(), error);
+        const std::string expected = (folder / c.message).string();
+        if (c.refused) {
+            EXPECT_FALSE(run) << c.message;
+            EXPECT_EQ(error.substr(0, expected.size()), expected);
+        } else {
+            ASSERT_TRUE(run) << error;
+            EXPECT_EQ(run->notes, std::vector<std::string>{expected});
+        }
         fs::remove_all(folder);
     }
     std::string error;
     EXPECT_FALSE(openRun(kFixtures + "fifo_lots.csv", error));
     EXPECT_EQ(error, kFixtures + "fifo_lots.csv: not a run's summary table (NAME_summary.csv)");
+}
+
+// However many rows do not read, a table gives a few notes and a count; a folder or a file
+// larger than the limit is refused before it is read.
+TEST(ResultTables, BoundedNotesAndFiles) {
+    std::string text = "product,class,cycle_time_days\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "P,hot\n";
+    text += "P,hot," + std::string(kMaxRecordBytes, '1') + "\nP,hot,4\n";
+    Notes notes;
+    const auto lots = readLots(text, "l.csv", notes);
+    ASSERT_EQ(lots.size(), 1u);
+    ASSERT_EQ(notes.size(), kNotesPerTable + 1);
+    EXPECT_EQ(notes.back(),
+              "l.csv: " + std::to_string(1001 - kNotesPerTable) + " more rows set aside");
+
+    const fs::path folder = fs::temp_directory_path() / "results_big_table";
+    fs::create_directories(folder / "x_wip.csv");
+    EXPECT_THROW(readTableFile((folder / "x_wip.csv").string()), TableError);
+    {
+        std::ofstream big(folder / "x_lots.csv", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(kMaxTableBytes));
+        big << '\n';
+    }
+    try {
+        readTableFile((folder / "x_lots.csv").string());
+        ADD_FAILURE() << "a table over the limit was read";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("is larger than 512 MB"), std::string::npos);
+    }
+    fs::remove_all(folder);
+}
+
+// Finite but extreme values read, and every figure and plot of them stays finite: out of the
+// plots beyond kLargestPlotted, shown in scientific notation in the table.
+TEST(ResultFigures, ExtremeValuesNeitherAbortNorShowWhatWasNotWritten) {
+    const std::string summary =
+        "model,name,warmup_min,end_min,window_days,lots_out,cycle_time_mean_days,warning\n"
+        "m,x,0,1e300,4e-323,1e70,-1.7e308,\"<h1>big</h1><img src=x>\"\n";
+    const std::string products =
+        "product,class,lots_out,raw_process_time_days,cycle_time_mean_days\n"
+        "P,all,1.7e308,1.7e308,0\nP,hot,-1.7e308,4e-323,-0\n";
+    const std::string lots = "product,class,cycle_time_days,flow_factor\n"
+                             "P,all,1.7e308,1.7e308\nP,hot,-1.7e308,0\nP,hot,0,4e-323\n"
+                             "P,all,4e-323,-1.7e308\nP,all,1e9,1\n";
+    const std::string wip = "start_min,end_min,warmup,wip_mean_lots,lots_in\n"
+                            "-1.7e308,1.7e308,1,1e308,4e-323\n";
+    const RunResults run = readRun("x", summary, products, lots, "name\nT\n", wip);
+    EXPECT_TRUE(run.notes.empty());
+    EXPECT_EQ(run.summary.warning, "<h1>big</h1><img src=x>");
+
+    struct Case {
+        Figure value;
+        int decimals;
+        const char* text;
+    };
+    const Case figures[] = {
+        {1e70, 0, "1e+70"},          {-1.7e308, 2, "-1.70e+308"},
+        {4e-323, 2, "0.00"},         {1e15, 1, "1.0e+15"},
+        {999.6, 0, "1000"},          {HUGE_VAL, 2, "\u2013"},
+        {std::nan(""), 2, "\u2013"}, {1.5, 99, "1.50000000000000000"},
+    };
+    for (const Case& c : figures)
+        EXPECT_EQ(formatFigure(c.value, c.decimals), c.text) << *c.value;
+
+    // Every cell of the table is a finite number or absent, and its text is short.
+    const std::vector<const RunResults*> two{&run, &run};
+    for (const FigureTable& table : {runTable(run), comparisonTable(two)})
+        for (const auto& row : table.rows)
+            for (const Cell& cell : row) {
+                EXPECT_TRUE(!cell.value || std::isfinite(*cell.value));
+                EXPECT_LT(cellText(cell, '.').size(), 32u) << cellText(cell, '.');
+            }
+
+    for (const Measure measure : {Measure::CycleTime, Measure::FlowFactor}) {
+        const Distribution d = distribution(run, measure, {});
+        EXPECT_EQ(d.values.size() + d.leftOut, 5u);
+        EXPECT_EQ(d.leftOut, 2u);
+        const BinLayout bins = binLayout(std::span(&d.values, 1));
+        EXPECT_TRUE(std::isfinite(bins.start) && std::isfinite(bins.end()));
+        EXPECT_LE(bins.count, kMostBins);
+        const auto counts = histogram(d.values, bins);
+        EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), std::size_t{0}), d.values.size());
+        const auto box = boxFigures(d.values);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(std::isfinite(box->mean) && std::isfinite(box->upperWhisker));
+    }
+    EXPECT_EQ(rawProcessMarks(run, Measure::CycleTime, {}), (std::vector<double>{}));
+    EXPECT_EQ(rawProcessMarks(run, Measure::CycleTime, {"P", "hot"}), (std::vector<double>{}));
+    // Values the plots cannot show lay out no bins beyond the limit.
+    for (const auto& [low, high] : std::vector<std::pair<double, double>>{
+             {-1.7e308, 1.7e308}, {0, 4e-323}, {4e-323, 4e-323}, {1e308, 1e308}}) {
+        const BinLayout bins = binLayout(low, high, 30);
+        EXPECT_TRUE(std::isfinite(bins.start) && std::isfinite(bins.end())) << low << " " << high;
+        EXPECT_LE(bins.count, 32u);
+    }
+}
+
+// Freedman-Diaconis: width 2 IQR / cube root of n, rounded up to a round width.
+TEST(ResultFigures, BinsFollowTheFreedmanDiaconisRule) {
+    std::vector<double> even;
+    for (int i = 0; i <= 1000; ++i)
+        even.push_back(i / 10.0); // 0 to 100, IQR 50: width 100 / 10.0 = 10, 10 bins
+    EXPECT_EQ(binLayout(std::span(&even, 1)), (BinLayout{0, 10, 10}));
+    // Equal middle half: Sturges, log2(8) + 1 = 4 bins over 0..8.
+    const std::vector<double> flat{0, 4, 4, 4, 4, 4, 4, 8};
+    EXPECT_EQ(binLayout(std::span(&flat, 1)), (BinLayout{0, 2, 4}));
+    // One far value cannot ask for more than kMostBins.
+    std::vector<double> spike(99, 1.0);
+    for (int i = 0; i < 99; ++i)
+        spike[static_cast<std::size_t>(i)] += i / 1000.0;
+    spike.push_back(1e6);
+    EXPECT_LE(binLayout(std::span(&spike, 1)).count, kMostBins + 2);
+    EXPECT_EQ(binLayout(std::span<const std::vector<double>>{}), BinLayout{});
 }
 
 TEST(ResultFigures, HistogramBinsAreRoundAndHoldEveryValue) {
@@ -149,9 +285,9 @@ TEST(ResultFigures, HistogramBinsAreRoundAndHoldEveryValue) {
     }
 
     const RunResults fifo = open("fifo");
-    const std::vector<double> ct = distribution(fifo, Measure::CycleTime, {});
+    const std::vector<double> ct = distribution(fifo, Measure::CycleTime, {}).values;
     EXPECT_EQ(ct.size(), 7u);
-    const BinLayout bins = binLayout(std::span(&ct, 1), 5);
+    const BinLayout bins = binLayout(3, 7.5, 5);
     EXPECT_EQ(bins, (BinLayout{3, 1, 5}));
     EXPECT_EQ(histogram(ct, bins), (std::vector<std::size_t>{1, 3, 1, 1, 1}));
     // Outside the layout: left out.
@@ -184,9 +320,9 @@ TEST(ResultFigures, SelectionsAndRawProcessMarks) {
                                                         {"P2", ""},
                                                         {"P2", "regular"},
                                                         {"P2", "hot"}}));
-    EXPECT_EQ(distribution(fifo, Measure::CycleTime, {"P1", "regular"}),
+    EXPECT_EQ(distribution(fifo, Measure::CycleTime, {"P1", "regular"}).values,
               (std::vector<double>{4, 4.5, 5}));
-    EXPECT_EQ(distribution(fifo, Measure::FlowFactor, {"P2", ""}),
+    EXPECT_EQ(distribution(fifo, Measure::FlowFactor, {"P2", ""}).values,
               (std::vector<double>{1.5, 2, 2.5}));
     EXPECT_EQ(rawProcessMarks(fifo, Measure::CycleTime, {}), (std::vector<double>{2, 3}));
     EXPECT_EQ(rawProcessMarks(fifo, Measure::CycleTime, {"P2", "hot"}), (std::vector<double>{3}));
@@ -224,6 +360,14 @@ TEST(ResultFigures, WarmUpWindow) {
     whole.warmupMin = 0;
     whole.endMin = 2160;
     EXPECT_EQ(windowText(whole), "days 0 to 1.5 (the whole run, no warm-up)");
+    RunResults shorter = fifo;
+    shorter.name = "short";
+    shorter.summary = whole;
+    const std::vector<const RunResults*> runs{&fifo, &shorter};
+    EXPECT_EQ(windowsNote(runs), "The runs' figures cover different windows, so their counts "
+                                 "differ by that alone:\nfifo: days 1.0 to 8.0 (7.0 days after a "
+                                 "warm-up of 1.0 days)\nshort: days 0 to 1.5 (the whole run, no "
+                                 "warm-up)");
     EXPECT_EQ(warmupEndDays({}), 0);
 }
 
@@ -250,8 +394,8 @@ TEST(ResultTable, TwoRunsSideBySideWithTheirDifference) {
     const RunResults cr = open("cr");
     const std::vector<const RunResults*> two{&fifo, &cr};
     const FigureTable table = comparisonTable(two);
-    EXPECT_EQ(table.headers,
-              (std::vector<std::string>{"Product", "Class", "Figure", "fifo", "cr", "Difference"}));
+    EXPECT_EQ(table.headers, (std::vector<std::string>{"Product", "Class", "Figure", "fifo", "cr",
+                                                       "Difference cr - fifo"}));
     const auto* out = findRow(table, {"all products", "all", "Lots out [1/d]"});
     ASSERT_NE(out, nullptr);
     EXPECT_EQ((*out)[3].value, 1.0);
@@ -264,6 +408,7 @@ TEST(ResultTable, TwoRunsSideBySideWithTheirDifference) {
     EXPECT_FALSE((*hot)[4].value);
     EXPECT_FALSE((*hot)[5].value);
     EXPECT_EQ(findRow(table, {"P1", "all", "Mean WIP [lots]"}), nullptr);
+    EXPECT_EQ(windowsNote(two), "");
 
     const std::vector<const RunResults*> three{&fifo, &cr, &fifo};
     EXPECT_EQ(comparisonTable(three).headers,

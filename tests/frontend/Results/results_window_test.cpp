@@ -1,5 +1,7 @@
 // The results window under the offscreen platform, on the hand-made tables of two runs.
 #include "Results/results_window.h"
+#include "help_window.h"
+#include "recording_dialogs.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -19,15 +21,20 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
 #include <QToolTip>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -43,6 +50,24 @@ template <class Series> QList<Series*> seriesOf(QChartView* view) {
 
 QString cell(const QTableView* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
+}
+
+// The "fifo" tables with some replaced, as the run "name" in `folder`; returns its summary.
+QString writeRun(const QTemporaryDir& folder, const QString& name,
+                 const std::map<QString, std::string>& replaced) {
+    for (const char* suffix :
+         {"_summary.csv", "_products.csv", "_lots.csv", "_toolsets.csv", "_wip.csv"}) {
+        const QString target = folder.filePath(name + suffix);
+        const auto it = replaced.find(suffix);
+        if (it == replaced.end()) {
+            QFile::copy(kFixtures + "fifo" + suffix, target);
+            continue;
+        }
+        QFile file(target);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(it->second.data(), static_cast<qint64>(it->second.size()));
+    }
+    return folder.filePath(name + "_summary.csv");
 }
 
 class ResultsWindowTest : public ::testing::Test {
@@ -113,7 +138,7 @@ TEST_F(ResultsWindowTest, ShowsOneRunsFiguresAndPlots) {
     EXPECT_EQ(bars[0]->barSets()[0]->at(3), 80); // busy share of Diffusion
     window.show();
     emit bars[0]->barSets()[0]->hovered(true, 0);
-    EXPECT_TRUE(QToolTip::text().startsWith("Etch: 2 tools, utilisation 60.0 %"))
+    EXPECT_TRUE(QToolTip::text().contains("Etch: 2 tools, utilisation 60.0 %"))
         << QToolTip::text().toStdString();
 
     // WIP over the whole run, the warm-up shaded up to day 1.
@@ -150,7 +175,7 @@ TEST_F(ResultsWindowTest, TwoRunsSideBySide) {
     ASSERT_EQ(model->columnCount(), 6);
     EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "fifo");
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "cr");
-    EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), "Difference");
+    EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), "Difference cr - fifo");
     EXPECT_EQ(cell(window.FiguresTable, 2, 2), "Lots out [1/d]");
     EXPECT_EQ(cell(window.FiguresTable, 2, 5), "-0.14");
 
@@ -193,6 +218,100 @@ TEST_F(ResultsWindowTest, ABadTableIsNamedAndTheRunsStay) {
     EXPECT_EQ(window.MessageLabel->text(),
               kFixtures + "missing_summary.csv: cannot be read (a run's tables are written by "
                           "Final output)");
+}
+
+// Values no run gives, and a warning written as HTML: every tab shows them without aborting, the
+// warning as the text it is.
+TEST_F(ResultsWindowTest, ExtremeValuesAndMarkupAreShownAsTheyAre) {
+    QTemporaryDir folder;
+    const QString summary = writeRun(
+        folder, "wild",
+        {{"_summary.csv", "model,name,warmup_min,end_min,lots_out,warning\n"
+                          "m,wild,0,1e300,1e70,\"<h1>big</h1><img src=x><a href=y>z</a>\"\n"},
+         {"_lots.csv", "product,class,cycle_time_days,flow_factor\nP1,hot,1.7e308,1\n"
+                       "P1,hot,-1.7e308,2\nP1,hot,0,3\nP1,hot,4e-323,4\nP1,hot,1,1.7e308\n"},
+         {"_wip.csv", "start_min,end_min,warmup,wip_mean_lots,lots_in,lots_out\n"
+                      "0,1.7e308,1,1e308,-1e308,4e-323\n0,1440,0,2,1,1\n"}});
+    ASSERT_TRUE(window.openSummary(summary, false)) << window.MessageLabel->text().toStdString();
+    EXPECT_EQ(window.MessageLabel->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window.MessageLabel->text().contains("<h1>big</h1><img src=x>"));
+    EXPECT_EQ(cell(window.FiguresTable, 0, 2), "1e+70");
+    window.resize(900, 700);
+    window.show();
+    for (const char* plot : {"Histogram", "Box plot"}) {
+        window.PlotKindCombo->setCurrentText(plot);
+        for (int tab = 0; tab < window.ResultTabs->count(); ++tab) {
+            window.ResultTabs->setCurrentIndex(tab);
+            EXPECT_FALSE(window.grab().isNull());
+        }
+    }
+    EXPECT_TRUE(window.DistributionChart->chart()->title().contains("2 lots beyond 1e+09"));
+}
+
+TEST_F(ResultsWindowTest, RunsOfDifferentWindowsAreComparedWithANote) {
+    QTemporaryDir folder;
+    std::string shorter = "model,name,warmup_min,end_min,lots_out\nm,short,0,7200,5\n";
+    open("fifo");
+    ASSERT_TRUE(window.openSummary(writeRun(folder, "short", {{"_summary.csv", shorter}}), true));
+    EXPECT_FALSE(window.MessageLabel->isHidden());
+    EXPECT_TRUE(window.MessageLabel->text().startsWith("The runs' figures cover different windows"))
+        << window.MessageLabel->text().toStdString();
+    EXPECT_TRUE(window.MessageLabel->text().contains("short: days 0 to 5.0"));
+    EXPECT_EQ(window.FiguresTable->model()->headerData(5, Qt::Horizontal).toString(),
+              "Difference short - fifo");
+}
+
+// The product and class stay in view when the figures scroll sideways; the lots in and out are
+// two series of their own colours in a plot high enough to read.
+TEST_F(ResultsWindowTest, FrozenNamesAndReadableLotsInAndOut) {
+    open("fifo");
+    window.resize(560, 500);
+    window.show();
+    QTableView* table = window.FiguresTable;
+    auto* frozen = table->findChild<QTableView*>("FrozenColumns");
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+    EXPECT_EQ(frozen->width(), table->columnWidth(0) + table->columnWidth(1));
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    EXPECT_GT(table->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->model()->index(1, 0).data().toString(), cell(table, 1, 0));
+    EXPECT_EQ(frozen->columnViewportPosition(0), 0);
+
+    window.ResultTabs->setCurrentIndex(TResults::WipTab);
+    EXPECT_GE(window.FlowChart->height(), 200);
+    const auto flow = seriesOf<QLineSeries>(window.FlowChart);
+    ASSERT_EQ(flow.size(), 2);
+    EXPECT_NE(flow[0]->pen().color(), flow[1]->pen().color());
+    EXPECT_TRUE(window.FlowChart->chart()->legend()->isVisible());
+    for (QChartView* view : {window.WipChart, window.FlowChart})
+        for (QAbstractAxis* axis : view->chart()->axes())
+            EXPECT_TRUE(axis->titleText().contains('[')) << axis->titleText().toStdString();
+}
+
+TEST_F(ResultsWindowTest, F1OpensItsHelpTopicAndEscapeClosesIt) {
+    QTemporaryDir folder;
+    QFile html(folder.filePath("CORVEXSTART.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<h1 id=\"context-16\">Results</h1>");
+    html.close();
+    RecordingDialogs dialogs;
+    platform::HelpWindow help(dialogs);
+    window.setHelpWindow(&help);
+    window.helpFile = folder.filePath("CORVEXSTART.HLP");
+    open("fifo");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.FiguresTable, Qt::Key_F1);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.browser()->source().fragment(), "context-16");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.FiguresTable, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ResultsWindowTest, ExportsPlotsTheTableAndTheClipboard) {
