@@ -34,8 +34,12 @@ std::optional<std::string> readFlagValue(std::string_view text, std::string_view
 
 namespace {
 
-constexpr std::string_view kValueFlags[] = {"-in_strt", "-in_mset", "-out",  "-t",      "-use",
-                                            "-seed",    "-smt",     "-rank", "-reading"};
+constexpr std::string_view kValueFlags[] = {
+    "-in_strt", "-in_mset", "-out",          "-t",     "-use",          "-seed",       "-smt",
+    "-rank",    "-reading", "-wip_interval", "-trace", "-trace_groups", "-trace_from", "-trace_to"};
+
+// A series that long is no longer a series anyone reads, and would fill the memory.
+constexpr int32_t kMaxWipIntervals = 1000000;
 
 bool isValueFlag(std::string_view word) {
     for (auto f : kValueFlags)
@@ -83,6 +87,30 @@ std::string readReading(std::string_view value, TestbedReading& reading) {
         reading.*setting->field = state == "on";
     }
     reading.named = true;
+    return {};
+}
+
+// Reads "steps", "tools" or both, each with ".gz" for a compressed file; the reason when it
+// cannot.
+std::string readTrace(std::string_view value, results::TraceSpec& trace) {
+    const std::string usage = "The -trace flag takes steps, tools or steps,tools (each may end in "
+                              ".gz for a compressed file)";
+    if (value.empty())
+        return usage;
+    for (std::string_view item : splitWords(value, ",")) {
+        const bool gz = item.ends_with(".gz");
+        if (gz)
+            item.remove_suffix(3);
+        if (item == "steps") {
+            trace.steps = true;
+            trace.steps_gz = gz;
+        } else if (item == "tools") {
+            trace.tools = true;
+            trace.tools_gz = gz;
+        } else {
+            return usage + ", not \"" + std::string(value) + "\"";
+        }
+    }
     return {};
 }
 
@@ -151,9 +179,37 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
     }
     if (auto value = readFlagValue(text, "-reading"); value && result.error.empty())
         result.error = readReading(*value, o.testbed_reading);
+    if (auto value = readFlagValue(text, "-trace"); value && result.error.empty())
+        result.error = readTrace(*value, o.trace);
+    if (auto value = readFlagValue(text, "-trace_groups")) {
+        for (const std::string_view group : splitWords(*value, ","))
+            o.trace.groups.emplace_back(group);
+        if (o.trace.groups.empty() && result.error.empty())
+            result.error = "The -trace_groups flag needs toolset names, separated by commas";
+    }
+    for (const auto& [flag, bound] :
+         {std::pair{"-trace_from", &o.trace.from}, std::pair{"-trace_to", &o.trace.to}}) {
+        const auto value = readFlagValue(text, flag);
+        int32_t minutes = 0;
+        if (!value || !result.error.empty())
+            continue;
+        if (!parseInt32(*value, minutes) || minutes < 0)
+            result.error =
+                "The " + std::string(flag) + " flag needs a number of minutes, 0 or more";
+        else
+            *bound = minutesToTicks(minutes);
+    }
+    if (result.error.empty() && !o.trace.any() &&
+        (!o.trace.groups.empty() || readFlagValue(text, "-trace_from") ||
+         readFlagValue(text, "-trace_to")))
+        result.error = "The -trace_groups, -trace_from and -trace_to flags limit a trace: they "
+                       "need -trace";
+    if (result.error.empty() && o.trace.to <= o.trace.from)
+        result.error = "The trace ends (-trace_to) before it starts (-trace_from)";
     nameFlag("-out", o.output_name);
     integerFlag("-t", o.total_minutes);
     integerFlag("-use", o.warmup_minutes);
+    integerFlag("-wip_interval", o.wip_interval);
     if (auto value = readFlagValue(text, "-seed")) {
         uint64_t seed = 0;
         const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seed);
@@ -184,6 +240,12 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
         result.error = "The total simulation time (-t) must be above 0 minutes";
     if (result.error.empty() && o.warmup_minutes < 0)
         result.error = "The warm-up time (-use) must not be negative";
+    if (result.error.empty() && readFlagValue(text, "-wip_interval") && o.wip_interval <= 0)
+        result.error = "The WIP series' interval (-wip_interval) must be above 0 minutes";
+    if (result.error.empty() && o.wip_interval > 0 &&
+        o.total_minutes / o.wip_interval > kMaxWipIntervals)
+        result.error = "The -wip_interval flag gives more than " +
+                       std::to_string(kMaxWipIntervals) + " intervals over the run";
     if (result.error.empty() && !o.testbed_ranking.empty() && o.testbed.empty())
         result.error = "The -rank flag applies to an SMT2020 data set (-smt) only";
     if (result.error.empty() && o.testbed_reading.named && o.testbed.empty())

@@ -2,6 +2,8 @@
 // end's flag readers, so both always agree on -t, -use, -in_mset and -out.
 #pragma once
 
+#include "results/trace.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@ struct Options {
     bool use_plugin = false;                        // -d
     int32_t prio_list = 0;                          // -pN
     uint64_t seed = 20201;                          // -seed
+    int32_t wip_interval = 0; // -wip_interval minutes; 0: as the run's length says
+    results::TraceSpec trace; // -trace, -trace_groups, -trace_from, -trace_to
 };
 
 // A flag the engine ignores or whose value it cannot read, and that value.

@@ -1,6 +1,7 @@
 #include "report_file.h"
 
 #include "atomic_file.h"
+#include "models/demo/files/model_files.h"
 #include "results/result_tables.h"
 
 #include <cerrno>
@@ -67,6 +68,27 @@ bool writeRunResults(const std::string& folder, const results::RunFigures& figur
     if (!names.empty())
         messenger.status("Written: " + names + " in " + (folder.empty() ? "." : folder));
     return written;
+}
+
+std::unique_ptr<results::Trace> openTrace(const Options& options, const std::string& folder,
+                                          const std::vector<std::string>& toolsets) {
+    if (!options.trace.any())
+        return nullptr;
+    std::string error;
+    auto trace =
+        results::Trace::open(options.trace, joinPath(folder, options.output_name), toolsets, error);
+    if (!trace)
+        throw ModelFileError(error);
+    return trace;
+}
+
+bool finishTrace(results::Trace* trace, bool at_end, const Messenger& messenger) {
+    if (trace == nullptr)
+        return true;
+    const std::string problem = trace->flush(at_end);
+    if (!problem.empty())
+        messenger.status(problem + "; the run's trace is not whole");
+    return problem.empty();
 }
 
 } // namespace corvex

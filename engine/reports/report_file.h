@@ -1,10 +1,14 @@
 // Where reports go and how they are written: whole or not at all.
 #pragma once
 
+#include "api/command_line.h"
 #include "kernel/messages.h"
 #include "results/run_figures.h"
+#include "results/trace.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace corvex {
 
@@ -27,5 +31,14 @@ bool writeReportAndTell(const std::string& folder, const std::string& file_name,
 // front end of each; true when all were written.
 bool writeRunResults(const std::string& folder, const results::RunFigures& figures,
                      const std::string& report, const Messenger& messenger);
+
+// The trace the options ask for, its files in folder beside the reports; none when none is asked.
+// Throws ModelFileError naming what is wrong: a toolset name, a file that cannot be written.
+std::unique_ptr<results::Trace> openTrace(const Options& options, const std::string& folder,
+                                          const std::vector<std::string>& toolsets);
+
+// Writes out a trace at a final output, closing it at the run's end; false after a status text
+// naming the file when the trace is not whole.
+bool finishTrace(results::Trace* trace, bool at_end, const Messenger& messenger);
 
 } // namespace corvex

@@ -16,6 +16,12 @@ std::string minutesText(Ticks t) {
     return results::fixedText(static_cast<double>(t) / kTicksPerMinute, 1);
 }
 
+results::LotClass classOf(const Lot& l) {
+    return l.priority > 0    ? results::LotClass::Hot
+           : l.priority == 0 ? results::LotClass::Regular
+                             : results::LotClass::Low;
+}
+
 } // namespace
 
 results::RunFacts demoRunFacts(const Fab& fab) {
@@ -37,12 +43,17 @@ results::RunFacts demoRunFacts(const Fab& fab) {
         row.process = l.process;
         row.priority = l.priority;
         row.wafers = l.wafers;
-        row.lot_class = l.priority > 0    ? results::LotClass::Hot
-                        : l.priority == 0 ? results::LotClass::Regular
-                                          : results::LotClass::Low;
+        row.lot_class = classOf(l);
         row.release = l.start;
         row.finish = l.finish;
         row.raw_process = l.processed;
+    }
+    for (int32_t number = 1; number <= fab.lotCount(); ++number) {
+        const Lot& l = *fab.lot(number);
+        if (l.state == LotState::Ready || l.state == LotState::Scrapped)
+            continue;
+        facts.unfinished.push_back(
+            {std::to_string(l.number), l.product, classOf(l), l.step, stateWord(l.state), l.start});
     }
     for (int32_t t = 0; t < fab.toolsetCount(); ++t) {
         results::ToolsetTimes times = fab.statistics().windowTimes(t, fab.now());

@@ -34,8 +34,19 @@ const char* stateWord(LotInfo::State state) {
     return "?";
 }
 
+// Of a lot in the fab: one moving between tool groups is no lot waiting in a queue.
+const char* unfinishedStateWord(LotInfo::State state) {
+    return state == LotInfo::State::Moving ? "move" : stateWord(state);
+}
+
 bool inFab(LotInfo::State state) {
     return state != LotInfo::State::Done && state != LotInfo::State::Scrapped;
+}
+
+results::LotClass classOf(const LotInfo& lot) {
+    return lot.priority >= 30   ? results::LotClass::SuperHot
+           : lot.priority >= 20 ? results::LotClass::Hot
+                                : results::LotClass::Regular;
 }
 
 int32_t productOf(const TestbedRun& run, const LotInfo& lot) {
@@ -107,13 +118,17 @@ results::RunFacts testbedRunFacts(const TestbedRun& run) {
         row.process = run.processOf(lot.part);
         row.priority = lot.priority;
         row.wafers = lot.wafers;
-        row.lot_class = lot.priority >= 30   ? results::LotClass::SuperHot
-                        : lot.priority >= 20 ? results::LotClass::Hot
-                                             : results::LotClass::Regular;
+        row.lot_class = classOf(lot);
         row.release = lot.start;
         row.finish = lot.finish;
         row.raw_process = std::llround(fab.rawMinutes(lot.part) * kTicksPerMinute);
         row.due = lot.due;
+    }
+    for (int32_t n = 1; n <= fab.lotCount(); ++n) {
+        const LotInfo lot = fab.lot(n);
+        if (inFab(lot.state))
+            facts.unfinished.push_back({std::string(lot.name), productOf(run, lot), classOf(lot),
+                                        lot.step, unfinishedStateWord(lot.state), lot.start});
     }
     facts.toolsets = testbedToolsetTimes(run);
     return facts;

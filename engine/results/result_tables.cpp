@@ -249,13 +249,22 @@ std::string wipCsv(const RunFigures& f) {
     return out;
 }
 
+std::string unfinishedCsv(const RunFigures& f) {
+    std::string out = headerLine({"lot", "product", "class", "step", "state", "age_days"});
+    for (const UnfinishedLot& l : f.facts.unfinished) {
+        Record r;
+        r.text(l.name).integer(l.product).text(className(l.lot_class)).integer(l.step);
+        r.text(l.state).number(ticksToDays(f.facts.now - l.release), 4);
+        out += r.line();
+    }
+    return out;
+}
+
 std::vector<std::pair<std::string, std::string>> resultTables(const RunFigures& f) {
     const std::string& n = f.summary.name;
-    return {{n + "_summary.csv", summaryCsv(f)},
-            {n + "_products.csv", productsCsv(f)},
-            {n + "_lots.csv", lotsCsv(f)},
-            {n + "_toolsets.csv", toolsetsCsv(f)},
-            {n + "_wip.csv", wipCsv(f)}};
+    return {{n + "_summary.csv", summaryCsv(f)}, {n + "_products.csv", productsCsv(f)},
+            {n + "_lots.csv", lotsCsv(f)},       {n + "_toolsets.csv", toolsetsCsv(f)},
+            {n + "_wip.csv", wipCsv(f)},         {n + "_unfinished.csv", unfinishedCsv(f)}};
 }
 
 namespace {

@@ -12,13 +12,14 @@
 
 namespace corvex::results {
 
-std::string summaryCsv(const RunFigures& f);  // NAME_summary.csv, one row
-std::string productsCsv(const RunFigures& f); // NAME_products.csv, per product and class
-std::string lotsCsv(const RunFigures& f);     // NAME_lots.csv, per finished lot
-std::string toolsetsCsv(const RunFigures& f); // NAME_toolsets.csv, per toolset
-std::string wipCsv(const RunFigures& f);      // NAME_wip.csv, per sampling interval
+std::string summaryCsv(const RunFigures& f);    // NAME_summary.csv, one row
+std::string productsCsv(const RunFigures& f);   // NAME_products.csv, per product and class
+std::string lotsCsv(const RunFigures& f);       // NAME_lots.csv, per finished lot
+std::string toolsetsCsv(const RunFigures& f);   // NAME_toolsets.csv, per toolset
+std::string wipCsv(const RunFigures& f);        // NAME_wip.csv, per sampling interval
+std::string unfinishedCsv(const RunFigures& f); // NAME_unfinished.csv, per lot in the fab
 
-// The file names and texts of the five tables of output name `name`.
+// The file names and texts of the six tables of output name `name`.
 std::vector<std::pair<std::string, std::string>> resultTables(const RunFigures& f);
 
 // NAME.out up to its model's own blocks: heading, window, warning, the run, products,

@@ -8,12 +8,6 @@ namespace corvex::results {
 
 namespace {
 
-constexpr double kTicksPerDay = 1440.0 * kTicksPerMinute;
-
-double days(Ticks t) {
-    return static_cast<double>(t) / kTicksPerDay;
-}
-
 double percentOf(Ticks part, Ticks whole) {
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
@@ -130,8 +124,8 @@ std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& ob
     for (const FinishedLot& lot : in.lots) {
         LotRow row;
         row.lot = &lot;
-        row.cycle_days = days(lot.finish - lot.release);
-        row.raw_days = days(lot.raw_process);
+        row.cycle_days = ticksToDays(lot.finish - lot.release);
+        row.raw_days = ticksToDays(lot.raw_process);
         if (lot.raw_process > 0)
             row.flow_factor = static_cast<double>(lot.finish - lot.release) /
                               static_cast<double>(lot.raw_process);
@@ -149,7 +143,7 @@ std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& ob
     s.end = in.now;
     s.warning = warmupWarning(in.warmup, in.total, in.starting_wip);
     s.has_figures = in.now > in.warmup;
-    s.window_days = s.has_figures ? days(in.now - in.warmup) : 0.0;
+    s.window_days = s.has_figures ? ticksToDays(in.now - in.warmup) : 0.0;
     s.flow = observer.window();
     s.wip_mean = observer.meanWip(in.now);
     s.wip_end = observer.wip();

@@ -23,6 +23,10 @@
 
 namespace corvex::results {
 
+inline double ticksToDays(Ticks t) {
+    return static_cast<double>(t) / (1440.0 * kTicksPerMinute);
+}
+
 // Classes by priority: the testbed's 10, 20, 30 are regular, hot and super hot; the demo fab's
 // 0 is regular, above 0 hot, below 0 low.
 enum class LotClass : uint8_t { Regular, Hot, SuperHot, Low };
@@ -41,6 +45,16 @@ struct FinishedLot {
     std::optional<Ticks> due; // none where the model has no due dates
 };
 
+// A lot still in the fab at the report: the part of the work that no cycle time counts yet.
+struct UnfinishedLot {
+    std::string name;
+    int32_t product = 0;
+    LotClass lot_class = LotClass::Regular;
+    int32_t step = 0;
+    const char* state = ""; // "wait", "proc", "stored"
+    Ticks release = 0;
+};
+
 // A toolset's tool time over the window.
 struct ToolsetTimes {
     std::string name;
@@ -56,8 +70,9 @@ struct RunFacts {
     std::string name;  // the output name
     uint64_t seed = 0;
     Ticks warmup = 0, now = 0, total = 0;
-    int64_t starting_wip = 0;      // lots in the fab before the run began
-    std::vector<FinishedLot> lots; // finished in the window, in finish order
+    int64_t starting_wip = 0;              // lots in the fab before the run began
+    std::vector<FinishedLot> lots;         // finished in the window, in finish order
+    std::vector<UnfinishedLot> unfinished; // in the fab at the report, in lot order
     std::vector<ToolsetTimes> toolsets;
     bool has_due_dates = false;
     bool has_time_limits = false;

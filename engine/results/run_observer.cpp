@@ -4,7 +4,9 @@
 
 namespace corvex::results {
 
-Ticks samplingInterval(Ticks total) {
+Ticks samplingInterval(Ticks total, int32_t chosen) {
+    if (chosen > 0)
+        return minutesToTicks(chosen);
     constexpr Ticks kDay = minutesToTicks(1440);
     if (total >= 100 * kDay)
         return kDay;

@@ -27,9 +27,9 @@ struct Flow {
     int64_t lots_in = 0, wafers_in = 0, lots_out = 0, wafers_out = 0;
 };
 
-// The WIP series' interval for a run of `total` ticks: a day, or a hundredth of a run shorter
-// than 100 days, in whole minutes.
-Ticks samplingInterval(Ticks total);
+// The WIP series' interval for a run of `total` ticks: `chosen` minutes when above 0, else a
+// day, or a hundredth of a run shorter than 100 days, in whole minutes.
+Ticks samplingInterval(Ticks total, int32_t chosen = 0);
 
 class RunObserver {
 public:

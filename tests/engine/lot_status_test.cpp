@@ -2,6 +2,7 @@
 #include "corvex5.h"
 #include "fab_files.h"
 #include "models/demo/fab.h"
+#include "status_log.h"
 #include "wmsg.h"
 
 #include <gtest/gtest.h>
@@ -182,19 +183,7 @@ TEST(Reports, FinalFabAndProductFilesAreWritten) {
     EXPECT_NE(product.find("\tready\t"), std::string::npos);
 }
 
-// The status texts a fab sends, kept for the test.
-struct StatusLog {
-    StatusLog() : window(RegisterWindowProc(&proc, this)) {}
-    ~StatusLog() { UnregisterWindowProc(window); }
-    static intptr_t proc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
-        if (msg == CORVEX_MSG_STATUS)
-            static_cast<StatusLog*>(context)->texts.emplace_back(
-                reinterpret_cast<const char*>(lparam));
-        return 0;
-    }
-    std::vector<std::string> texts;
-    uint32_t window;
-};
+using corvex_test::StatusLog;
 
 // Writes past `bytes` fail with "File too large" while it lives, as on a full disk; even root
 // cannot write past it.
@@ -267,12 +256,12 @@ TEST(Reports, TheTemporaryFileNeverTakesTheNameOfTheUsersFiles) {
     EXPECT_TRUE(fab->writeFabStatus());
     EXPECT_TRUE(fab->writeFinalOutput());
     EXPECT_TRUE(fab->writeProductStatus(1));
-    EXPECT_EQ(
-        folderEntries(out.path()),
-        (std::vector<std::string>{"fabdll.fab", "fabdll.fab.part", "fabdll.out", "fabdll.out.part",
-                                  "fabdll_lots.csv", "fabdll_prod1.txt", "fabdll_prod1.txt.part",
-                                  "fabdll_products.csv", "fabdll_summary.csv",
-                                  "fabdll_toolsets.csv", "fabdll_wip.csv"}));
+    EXPECT_EQ(folderEntries(out.path()),
+              (std::vector<std::string>{"fabdll.fab", "fabdll.fab.part", "fabdll.out",
+                                        "fabdll.out.part", "fabdll_lots.csv", "fabdll_prod1.txt",
+                                        "fabdll_prod1.txt.part", "fabdll_products.csv",
+                                        "fabdll_summary.csv", "fabdll_toolsets.csv",
+                                        "fabdll_unfinished.csv", "fabdll_wip.csv"}));
     EXPECT_TRUE(std::filesystem::is_directory(out.file("fabdll.out.part/kept")));
     EXPECT_EQ(out.read("fabdll_prod1.txt.part"), "the user's notes");
 }

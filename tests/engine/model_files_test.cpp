@@ -300,6 +300,44 @@ TEST(CommandLine, UnreadableAndUnsafeValues) {
     EXPECT_FALSE(parseCommandLine("-use -5").error.empty());
 }
 
+TEST(CommandLine, TracesAndTheWipSeries) {
+    const auto none = parseCommandLine("-t 1000");
+    EXPECT_FALSE(none.options.trace.any());
+    EXPECT_EQ(none.options.wip_interval, 0);
+
+    const auto both = parseCommandLine("-trace steps,tools.gz -trace_groups Litho_1,Implant_128 "
+                                       "-trace_from 100 -trace_to 200.5x -wip_interval 60");
+    EXPECT_FALSE(both.error.empty()) << "-trace_to takes whole minutes";
+    const auto parsed = parseCommandLine("-trace steps,tools.gz -trace_groups Litho_1,Implant_128 "
+                                         "-trace_from 100 -trace_to 200 -wip_interval 60");
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_TRUE(parsed.notes.empty());
+    const results::TraceSpec& trace = parsed.options.trace;
+    EXPECT_TRUE(trace.steps && trace.tools && trace.tools_gz);
+    EXPECT_FALSE(trace.steps_gz);
+    EXPECT_EQ(trace.groups, (std::vector<std::string>{"Litho_1", "Implant_128"}));
+    EXPECT_EQ(trace.from, minutesToTicks(100));
+    EXPECT_EQ(trace.to, minutesToTicks(200));
+    EXPECT_EQ(parsed.options.wip_interval, 60);
+
+    struct Refused {
+        const char* line;
+        const char* error;
+    };
+    for (const Refused& r : {
+             Refused{"-trace lots", "The -trace flag takes steps, tools or steps,tools"},
+             Refused{"-trace", "The -trace flag takes steps, tools or steps,tools"},
+             Refused{"-trace_groups Litho_1", "they need -trace"},
+             Refused{"-trace tools -trace_from -5", "-trace_from flag needs a number of minutes"},
+             Refused{"-trace tools -trace_from 50 -trace_to 50", "ends (-trace_to) before"},
+             Refused{"-wip_interval 0", "must be above 0 minutes"},
+             Refused{"-t 2000000 -wip_interval 1", "more than 1000000 intervals"},
+         }) {
+        const std::string error = parseCommandLine(r.line).error;
+        EXPECT_NE(error.find(r.error), std::string::npos) << r.line << ": " << error;
+    }
+}
+
 TEST(CommandLine, TestbedDataSetAndItsRanking) {
     const auto plain = parseCommandLine("-t 1000");
     EXPECT_TRUE(plain.options.testbed.empty());

@@ -33,7 +33,17 @@ std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& inpu
                                   parseRunSheet(readModelFile(joinPath(input_dir, name), name),
                                                 name, static_cast<int32_t>(model.toolsets.size())));
     }
-    return std::make_unique<Fab>(options, std::move(model), input_dir, output_dir, messenger);
+    auto fab = std::make_unique<Fab>(options, std::move(model), input_dir, output_dir, messenger);
+    fab->openTrace();
+    return fab;
+}
+
+void Fab::openTrace() {
+    std::vector<std::string> names;
+    for (const Toolset& ts : toolsets_)
+        names.push_back(ts.name);
+    trace_ = corvex::openTrace(options_, output_dir_, names);
+    stats_.traceTo(trace_ && trace_->tools() ? trace_.get() : nullptr);
 }
 
 Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
@@ -41,7 +51,8 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
     : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
       messenger_(messenger),
       loop_(options_.total_minutes, minutesToTicks(options_.warmup_minutes), TargetEvents::Handled),
-      stats_(model.toolsets.size(), loop_.warmupEnd(), loop_.total()),
+      stats_(model.toolsets.size(), loop_.warmupEnd(),
+             results::samplingInterval(loop_.total(), options.wip_interval)),
       releases_(std::move(model.releases)), breakdowns_(model.toolsets) {
     loop_.events().reserve(1024);
 
@@ -321,8 +332,12 @@ bool Fab::writeReport(const std::string& file_name, const std::string& content) 
 
 bool Fab::writeFinalOutput() {
     const auto figures = results::computeFigures(demoRunFacts(*this), stats_.results());
-    return writeRunResults(output_dir_, *figures,
-                           results::finalReportText(*figures) + savedLotsText(*this), messenger_);
+    const bool written =
+        writeRunResults(output_dir_, *figures,
+                        results::finalReportText(*figures) + savedLotsText(*this), messenger_);
+    if (trace_)
+        trace_->toolsUpTo(now());
+    return finishTrace(trace_.get(), now() >= loop_.total(), messenger_) && written;
 }
 
 bool Fab::writeLotStatus() {

@@ -54,6 +54,8 @@ public:
     Fab(const Fab&) = delete;
     Fab& operator=(const Fab&) = delete;
 
+    // Opens the trace the options ask for; throws ModelFileError when it cannot.
+    void openTrace();
     // Loads the plug-in from folder and hands it the fab; false with the reason in error.
     bool attachPlugin(const std::string& folder, std::string& error);
     static std::string engineFolder();
@@ -141,6 +143,7 @@ private:
     void activate(int32_t t, int32_t m);
     void scheduleFailure(int32_t t, int32_t m);
     void closeBusy(int32_t t, int32_t m, const Machine& machine);
+    void traceStep(int32_t t, int32_t m, const Machine& machine);
     void applyMaintenance(int32_t t, int32_t m, Ticks duration);
     static void setIdle(Toolset& ts, int32_t m);
     static void clearIdle(Toolset& ts, int32_t m);
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<PluginRule> plugin_rule_; // the rule of the toolsets that ask for the plug-in
     FifoRule fifo_rule_;
     std::function<void(int32_t, int32_t)> observer_;
+    std::unique_ptr<results::Trace> trace_;
 };
 
 } // namespace corvex

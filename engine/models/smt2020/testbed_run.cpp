@@ -24,7 +24,8 @@ testbed::Settings settingsFor(const Options& options) {
     settings.seed = options.seed;
     settings.warmup = minutesToTicks(options.warmup_minutes);
     settings.total_minutes = options.total_minutes;
-    settings.sampling_interval = results::samplingInterval(minutesToTicks(options.total_minutes));
+    settings.sampling_interval =
+        results::samplingInterval(minutesToTicks(options.total_minutes), options.wip_interval);
     if (options.testbed_ranking == "fifo")
         settings.ranking = testbed::Settings::Ranking::Fifo;
     else if (options.testbed_ranking == "cr")
@@ -204,6 +205,11 @@ TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
     kept_.warm.resize(groups);
     kept_.recent.resize(groups);
     kept_.recent_tools.resize(groups);
+    std::vector<std::string> names;
+    for (int32_t g = 0; g < fab_.groupCount(); ++g)
+        names.push_back(fab_.groupName(g));
+    trace_ = openTrace(options_, output_dir_, names);
+    fab_.traceTo(trace_.get(), products_);
 }
 
 void TestbedRun::refused(const std::string& what) const {
@@ -414,7 +420,11 @@ int32_t TestbedRun::loadRunSheet(int32_t process) {
 
 bool TestbedRun::writeFinalOutput() {
     const auto figures = results::computeFigures(testbedRunFacts(*this), fab_.results());
-    return writeRunResults(output_dir_, *figures, results::finalReportText(*figures), messenger_);
+    const bool written =
+        writeRunResults(output_dir_, *figures, results::finalReportText(*figures), messenger_);
+    fab_.traceToolsUpToNow();
+    return finishTrace(trace_.get(), fab_.elapsedMinutes() >= options_.total_minutes, messenger_) &&
+           written;
 }
 
 bool TestbedRun::writeLotStatus() {

@@ -150,6 +150,7 @@ private:
     Ticks warmup_ = 0;
     Kept kept_;
     std::unique_ptr<TestbedPlugin> plugin_; // its fab tells it of every lot
+    std::unique_ptr<results::Trace> trace_;
 };
 
 class TestbedRun::Snapshot {

@@ -125,6 +125,7 @@ TEST(RunObserver, SamplingIntervalIsADayOrAHundredthOfAShortRun) {
     EXPECT_EQ(samplingInterval(min(144000)), min(1440));
     EXPECT_EQ(samplingInterval(min(50000)), min(500));
     EXPECT_EQ(samplingInterval(min(50)), min(1));
+    EXPECT_EQ(samplingInterval(min(200000), 60), min(60)); // -wip_interval
 }
 
 TEST(RunFigures, NearestRankPercentiles) {
@@ -185,6 +186,8 @@ std::unique_ptr<RunFigures> handMadeFigures(bool due_dates = true) {
     t.maintenance = min(20);
     t.capacity = min(400);
     facts.toolsets.push_back(t);
+    // D, hot, released at 12 and at step 3 at the report: 288 minutes old.
+    facts.unfinished.push_back({"D", 2, LotClass::Hot, 3, "proc", min(12)});
     return computeFigures(std::move(facts), handMadeRun());
 }
 
@@ -281,6 +284,7 @@ TEST(ResultTables, EveryTableHasItsColumnsAndWholeRows) {
         {"run_lots.csv", {"lot", "product", "process", "class", "priority", "wafers"}, 2},
         {"run_toolsets.csv", {"toolset", "name", "tools", "busy_pct", "setup_pct"}, 1},
         {"run_wip.csv", {"start_min", "end_min", "warmup", "wip_mean_lots"}, 3},
+        {"run_unfinished.csv", {"lot", "product", "class", "step", "state", "age_days"}, 1},
     };
     const auto tables = resultTables(*f);
     ASSERT_EQ(tables.size(), std::size(cases));
@@ -300,6 +304,8 @@ TEST(ResultTables, EveryTableHasItsColumnsAndWholeRows) {
     EXPECT_EQ(cell(lotsCsv(*f), 1, "flow_factor"), "4.000");
     EXPECT_EQ(cell(wipCsv(*f), 1, "warmup"), "1");
     EXPECT_EQ(cell(wipCsv(*f), 2, "warmup"), "0");
+    EXPECT_EQ(csv(unfinishedCsv(*f)).at(1),
+              (std::vector<std::string>{"D", "2", "hot", "3", "proc", "0.2000"}));
 }
 
 TEST(ResultTables, WarmupGuard) {

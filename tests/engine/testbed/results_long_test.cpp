@@ -4,9 +4,11 @@
 #include "fab_files.h"
 #include "models/smt2020/testbed_run.h"
 #include "published_data.h"
+#include "trace_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,51 +18,34 @@ namespace {
 
 using namespace corvex;
 
-// A table as columns of text by name, records in order; quoted fields kept whole.
-using Table = std::map<std::string, std::vector<std::string>>;
-Table readTable(const std::string& text) {
-    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            records.back().emplace_back();
-        else if (c == '\n' && !quoted)
-            records.emplace_back(1);
-        else
-            records.back().back() += c;
-    }
-    records.pop_back(); // after the last line end
-    Table table;
-    for (std::size_t r = 1; r < records.size(); ++r)
-        for (std::size_t c = 0; c < records[0].size(); ++c)
-            table[records[0][c]].push_back(records[r].at(c));
-    return table;
-}
+using corvex_test::num;
+using corvex_test::readTable;
+using corvex_test::Table;
 
-double num(const std::string& text) {
-    return std::stod(text);
+// Runs a data set to its end and writes its final output into out. The data set is linked into
+// an input folder of the test's own, which takes the machine-set files a first run writes.
+void runDataSet(const Options& options, const corvex_test::TempFolder& in,
+                const corvex_test::TempFolder& out) {
+    std::filesystem::create_directory_symlink(smt2020::publishedFolder(options.testbed),
+                                              in.file(options.testbed));
+    auto run = TestbedRun::create(options, in.path(), out.path(), Messenger());
+    while (run->simulate(options.total_minutes) > 0) {
+    }
+    ASSERT_TRUE(run->writeFinalOutput());
 }
 
 TEST(DataSetResults, LittlesLawHoldsInTheTablesOfHvLm) {
     READ_PUBLISHED_OR_SKIP(model, "SMT2020_HVLM");
     (void)model;
-    // The data set is linked into an input folder of the test's own, which takes the
-    // machine-set files a first run writes.
-    corvex_test::TempFolder in, out;
-    std::filesystem::create_directory_symlink(smt2020::publishedFolder("SMT2020_HVLM"),
-                                              in.file("SMT2020_HVLM"));
     Options options;
     options.testbed = "SMT2020_HVLM";
     options.output_name = "hv";
     options.warmup_minutes = 180 * 1440;
     options.total_minutes = 540 * 1440;
-    auto run = TestbedRun::create(options, in.path(), out.path(), Messenger());
-    while (run->simulate(options.total_minutes) > 0) {
-    }
-    ASSERT_TRUE(run->writeFinalOutput());
+    corvex_test::TempFolder in, out;
+    runDataSet(options, in, out);
+    if (HasFatalFailure())
+        return;
 
     const Table summary = readTable(out.read("hv_summary.csv"));
     const Table lots = readTable(out.read("hv_lots.csv"));
@@ -110,6 +95,36 @@ TEST(DataSetResults, LittlesLawHoldsInTheTablesOfHvLm) {
                     0.011);
     }
     EXPECT_EQ(summary.at("warning")[0], "");
+}
+
+// Batches, setups, breakdowns and maintenance in the trace of a data set, against its tables.
+TEST(DataSetResults, TracesOfLvHmAgreeWithItsTables) {
+    READ_PUBLISHED_OR_SKIP(model, "SMT2020_LVHM");
+    (void)model;
+    Options options;
+    options.testbed = "SMT2020_LVHM";
+    options.output_name = "lv";
+    options.warmup_minutes = 20 * 1440;
+    options.total_minutes = 60 * 1440;
+    options.trace.steps = options.trace.tools = true;
+    options.trace.from = minutesToTicks(options.warmup_minutes);
+    corvex_test::TempFolder in, out;
+    runDataSet(options, in, out);
+    if (HasFatalFailure())
+        return;
+    const Table steps = readTable(out.read("lv_steps.csv"));
+    const Table states = readTable(out.read("lv_tool_states.csv"));
+    corvex_test::expectTracesMatchToolsets(readTable(out.read("lv_toolsets.csv")), steps, states,
+                                           40 * 1440);
+    std::map<std::string, int> batch_lots;
+    for (const std::string& batch : steps.at("batch"))
+        ++batch_lots[batch];
+    std::size_t largest = 0;
+    for (const auto& [batch, lots] : batch_lots)
+        largest = std::max<std::size_t>(largest, static_cast<std::size_t>(lots));
+    EXPECT_GE(largest, 3u) << "batches of several lots share their id";
+    EXPECT_EQ(std::to_string(readTable(out.read("lv_unfinished.csv")).at("lot").size()),
+              readTable(out.read("lv_summary.csv")).at("wip_end_lots")[0]);
 }
 
 } // namespace

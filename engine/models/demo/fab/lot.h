@@ -57,6 +57,7 @@ struct Lot {
     Ticks start = 0;
     Ticks finish = 0;
     Ticks processed = 0; // time spent on machines: the raw process time of its flow factor
+    Ticks queued = 0;    // joined the queue of its step
     RandomStream rng;
     lot_queue::iterator node; // its queue element, in a toolset queue or parked
     lot_data* data = nullptr; // its entry in the lot table while it is in the fab

@@ -108,6 +108,7 @@ void Fab::enqueue(int32_t index) {
     Toolset& ts = toolsets_[static_cast<std::size_t>(lot.toolset)];
     lot.state = LotState::Waiting;
     lot.machine = -1;
+    lot.queued = now();
     lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now()));
     lot_queue& queue = ts.queues[slotOf(lot.priority)];
     queue.splice(queue.end(), parked_, lot.node);

@@ -63,6 +63,7 @@ void Fab::startProcessing(int32_t t, int32_t m, int32_t index) {
     mc.state = Machine::State::Busy;
     mc.lot = index;
     mc.busy_since = now();
+    mc.job_start = now();
     mc.busy_until = now() + duration;
     mc.event = loop_.events().push(mc.busy_until, EventKind::ProcessDone, t, m);
     stats_.busyStarted(t, m, now());
@@ -79,10 +80,19 @@ void Fab::onProcessDone(int32_t t, int32_t m, EventNumber event) {
         return;
     closeBusy(t, m, mc);
     stats_.lotProcessed(t, now());
+    if (trace_)
+        traceStep(t, m, mc);
     const int32_t lot = mc.lot;
     mc.lot = -1;
     machineFree(t, m);
     finishStep(lot);
+}
+
+void Fab::traceStep(int32_t t, int32_t m, const Machine& mc) {
+    const Lot& lot = lots_[static_cast<std::size_t>(mc.lot)];
+    const std::string name = std::to_string(lot.number);
+    trace_->stepDone(
+        {name, lot.product, lot.step, t, m, lot.wafers, -1, lot.queued, mc.job_start, now(), -1});
 }
 
 void Fab::machineFree(int32_t t, int32_t m) {

@@ -16,9 +16,9 @@ int32_t percentOf(Ticks part, Ticks whole) {
 
 } // namespace
 
-FabStatistics::FabStatistics(std::size_t toolsets, Ticks warmup_end, Ticks total)
+FabStatistics::FabStatistics(std::size_t toolsets, Ticks warmup_end, Ticks sampling_interval)
     : toolsets_(toolsets), warmup_end_(warmup_end),
-      results_(warmup_end, results::samplingInterval(total), toolsets) {}
+      results_(warmup_end, sampling_interval, toolsets) {}
 
 Ticks FabStatistics::ToolsetClock::usedUpTo(Ticks now) const {
     Ticks sum = 0;

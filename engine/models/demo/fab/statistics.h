@@ -7,6 +7,7 @@
 #include "kernel/sim_time.h"
 #include "results/run_figures.h"
 #include "results/run_observer.h"
+#include "results/trace.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,7 @@ namespace corvex {
 
 class FabStatistics {
 public:
-    FabStatistics(std::size_t toolsets, Ticks warmup_end, Ticks total);
+    FabStatistics(std::size_t toolsets, Ticks warmup_end, Ticks sampling_interval);
 
     // Machines. A machine is used while it processes or is down: a breakdown stops the busy
     // clock, so busy time alone would hide a toolset whose repairs make it the bottleneck.
@@ -23,19 +24,31 @@ public:
     // Inline: each event makes one or two of these calls.
     void busyStarted(int32_t toolset, int32_t machine, Ticks now) {
         clock(toolset, machine).busy.start(now);
+        if (trace_)
+            trace_->toolEnters(toolset, machine, results::ToolState::Busy, now);
     }
     void busyEnded(int32_t toolset, int32_t machine, Ticks now) {
         clock(toolset, machine).busy.end(now);
+        if (trace_)
+            trace_->toolEnters(toolset, machine, results::ToolState::Idle, now);
     }
     // Down for a repair (a breakdown) or for a maintenance.
     void downStarted(int32_t toolset, int32_t machine, bool repair, Ticks now) {
         MachineClock& c = clock(toolset, machine);
         (repair ? c.down : c.maintenance).start(now);
+        if (trace_)
+            trace_->toolEnters(toolset, machine,
+                               repair ? results::ToolState::Down : results::ToolState::Maintenance,
+                               now);
     }
     void downEnded(int32_t toolset, int32_t machine, Ticks now) {
         MachineClock& c = clock(toolset, machine);
         (c.down.running ? c.down : c.maintenance).end(now);
+        if (trace_)
+            trace_->toolEnters(toolset, machine, results::ToolState::Idle, now);
     }
+    // The tools' states go to this trace from now on; none: to no trace.
+    void traceTo(results::Trace* trace) { trace_ = trace; }
     void queueLength(int32_t toolset, int32_t length, Ticks now) {
         results_.queueLength(static_cast<std::size_t>(toolset), length, now);
     }
@@ -132,6 +145,7 @@ private:
     std::vector<int32_t> finished_;
     results::RunObserver results_;
     int64_t brought_in_ = 0;
+    results::Trace* trace_ = nullptr;
 };
 
 } // namespace corvex

@@ -22,6 +22,7 @@ struct Machine {
     EventNumber event = 0; // its ProcessDone or MachineUp to come; any other is stale
     EventNumber fail_event = 0;
     Ticks busy_since = 0; // start of the current processing: the lot's time on machines
+    Ticks job_start = 0;  // the lot's start on it, before any breakdown
     Ticks busy_until = 0;
     Ticks remaining = 0; // of the interrupted lot
     Ticks pending_maintenance = 0;

@@ -15,6 +15,7 @@
 #include "models/smt2020/fab/tools.h"
 #include "models/smt2020/fab/transport.h"
 #include "results/run_observer.h"
+#include "results/trace.h"
 
 #include <deque>
 #include <functional>
@@ -70,6 +71,8 @@ struct JobRecord {
     bool running = false;
     Ticks due = 0;     // its JobDone
     int32_t token = 0; // of its current JobDone; a breakdown that stretches the job moves it
+    Ticks start = 0, setup = 0;
+    int64_t number = 0; // jobs started before it, for a trace
     // Its first lot in the record itself, which its JobDone reads anyway; a batch's others apart.
     int32_t lot = 0;
     std::vector<int32_t> batch;
@@ -115,6 +118,14 @@ public:
     std::function<void(int32_t group, const Job& job)> start_observer;
     bool watch_queues = false;
     RunHooks* run_hooks = nullptr; // inside run()
+    int64_t jobs_started = 0;
+
+    // The trace of steps and tool states, when one is written; a product's number in it by
+    // part.
+    results::Trace* trace = nullptr;
+    std::vector<int32_t> trace_products;
+    // Each tool's current state up to now into the trace.
+    void traceToolsUpToNow();
 
     // Decisions handed to the caller.
     std::vector<bool> deciding;                   // by group; empty: none
@@ -177,6 +188,8 @@ private:
     void toolUp(int32_t tool, int32_t clock);
     void markFree(int32_t tool);
     void unmarkFree(int32_t tool);
+    void enter(Tool& tool, Tool::State state);
+    void traceJob(const JobRecord& job);
 
     std::vector<smt2020::Part> parts_;
     std::vector<int32_t> part_product_;

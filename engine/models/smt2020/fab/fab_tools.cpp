@@ -237,7 +237,7 @@ void Engine::startJob(int32_t id, const Job& job) {
         }
     }
     unmarkFree(id);
-    t.enter(Tool::State::Working, now());
+    enter(t, Tool::State::Working);
     t.setup_until = now() + setup;
     if (setup > 0)
         t.last_setup = setup;
@@ -269,6 +269,9 @@ void Engine::startJob(int32_t id, const Job& job) {
     r.batch.assign(job.lots.begin() + 1, job.lots.end());
     r.frees_tool = times.tool == times.lot;
     r.running = true;
+    r.start = now();
+    r.setup = setup;
+    r.number = jobs_started++;
     r.due = now() + setup + times.lot;
     loop.events().push(r.due, Happening::JobDone, record, r.token);
     if (times.tool != times.lot) {
@@ -290,6 +293,8 @@ void Engine::jobDone(int32_t record, int32_t token) {
     r.running = false;
     const int32_t id = r.tool;
     const bool frees_tool = r.frees_tool;
+    if (trace)
+        traceJob(r);
     // The lots' next steps may start jobs, which may grow the records.
     finishing_.assign(1, r.lot);
     finishing_.insert(finishing_.end(), r.batch.begin(), r.batch.end());
@@ -320,7 +325,7 @@ void Engine::toolFree(int32_t id, int32_t token) {
 // The tool is free: it serves a calendar that fell due, else takes its next job.
 void Engine::toolIdle(int32_t id) {
     Tool& t = tools[static_cast<std::size_t>(id)];
-    t.enter(Tool::State::Idle, now());
+    enter(t, Tool::State::Idle);
     if (!t.active)
         return;
     if (const int32_t clock = t.pendingClock(); clock >= 0) {
@@ -362,7 +367,7 @@ void Engine::interrupt(int32_t id, int32_t c) {
     const Ticks repair = plan.duration.sample(t.rng);
     t.setup_left = std::max<Ticks>(0, t.setup_until - now());
     t.interrupted = true;
-    t.enter(Tool::State::Down, now());
+    enter(t, Tool::State::Down);
     // Before the jobs' new ends, so that at the same tick the tool is back first.
     loop.events().push(now() + repair, Happening::ToolUp, id, c);
     for (std::size_t record = 0; record < jobs_.size(); ++record) {
@@ -386,7 +391,7 @@ void Engine::startDown(int32_t id, int32_t c) {
     const CalendarPlan& plan = planOf(t, clock);
     t.setPending(clock, false);
     unmarkFree(id);
-    t.enter(plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down, now());
+    enter(t, plan.maintenance() ? Tool::State::Maintenance : Tool::State::Down);
     loop.events().push(now() + plan.duration.sample(t.rng), Happening::ToolUp, id, c);
 }
 
@@ -400,7 +405,7 @@ void Engine::toolUp(int32_t id, int32_t c) {
     }
     if (t.interrupted) {
         t.interrupted = false;
-        t.enter(Tool::State::Working, now());
+        enter(t, Tool::State::Working);
         t.setup_until = now() + t.setup_left;
         return;
     }
@@ -447,6 +452,48 @@ void Engine::activateTools(int32_t group, std::size_t from) {
         }
     }
     dispatchGroup(group);
+}
+
+namespace {
+
+results::ToolState tracedState(Tool::State state) {
+    switch (state) {
+    case Tool::State::Idle:
+        break;
+    case Tool::State::Working:
+        return results::ToolState::Busy;
+    case Tool::State::Down:
+        return results::ToolState::Down;
+    case Tool::State::Maintenance:
+        return results::ToolState::Maintenance;
+    }
+    return results::ToolState::Idle;
+}
+
+} // namespace
+
+void Engine::enter(Tool& t, Tool::State state) {
+    if (trace)
+        trace->toolLeft(t.group, t.index, tracedState(t.state), t.since, t.setup_until, now());
+    t.enter(state, now());
+}
+
+void Engine::traceToolsUpToNow() {
+    for (const Tool& t : tools)
+        trace->toolLeft(t.group, t.index, tracedState(t.state), t.since, t.setup_until, now());
+}
+
+void Engine::traceJob(const JobRecord& r) {
+    const Tool& t = tools[static_cast<std::size_t>(r.tool)];
+    const auto traceLot = [&](int32_t number) {
+        const Lot& lot = lots[static_cast<std::size_t>(number - 1)];
+        trace->stepDone({lot_names[static_cast<std::size_t>(number - 1)],
+                         trace_products[static_cast<std::size_t>(lot.part)], lot.step, t.group,
+                         t.index, lot.wafers, r.number, lot.queued_since, r.start, now(), r.setup});
+    };
+    traceLot(r.lot);
+    for (const int32_t number : r.batch)
+        traceLot(number);
 }
 
 ToolTimes Engine::groupTimes(int32_t group) const {

@@ -383,6 +383,14 @@ void TestbedFab::setPulse(std::function<void()> pulse) {
 void TestbedFab::setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer) {
     engine_->dispatch_observer = std::move(observer);
 }
+void TestbedFab::traceTo(results::Trace* trace, std::vector<int32_t> products) {
+    engine_->trace = trace;
+    engine_->trace_products = std::move(products);
+}
+void TestbedFab::traceToolsUpToNow() {
+    if (engine_->trace != nullptr)
+        engine_->traceToolsUpToNow();
+}
 void TestbedFab::setStartObserver(std::function<void(int32_t group, const Job& job)> observer) {
     engine_->start_observer = std::move(observer);
 }
@@ -433,15 +441,17 @@ struct Attached {
     std::function<void(int32_t group, int32_t tool)> dispatch_observer;
     std::function<void(int32_t group, const Job& job)> start_observer;
     PluginLink* plugin = nullptr;
+    results::Trace* trace = nullptr;
 };
 
 Attached detach(Engine& e) {
     Attached a{std::move(e.pulse), std::move(e.dispatch_observer), std::move(e.start_observer),
-               e.plugin};
+               e.plugin, e.trace};
     e.pulse = nullptr;
     e.dispatch_observer = nullptr;
     e.start_observer = nullptr;
     e.plugin = nullptr;
+    e.trace = nullptr;
     return a;
 }
 
@@ -450,6 +460,7 @@ void attach(Engine& e, Attached a) {
     e.dispatch_observer = std::move(a.dispatch_observer);
     e.start_observer = std::move(a.start_observer);
     e.plugin = a.plugin;
+    e.trace = a.trace;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kernel/sim_time.h"
 #include "models/smt2020/files/testbed.h"
 #include "results/run_observer.h"
+#include "results/trace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -145,6 +146,11 @@ public:
     void setPulse(std::function<void()> pulse);
     // Told of each tool that asks its group's queue for a job; for tests.
     void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer);
+    // Every lot step done and tool state from now on goes to `trace`, which stays alive while
+    // the fab runs (none: to no trace); a product's number in it by part.
+    void traceTo(results::Trace* trace, std::vector<int32_t> products);
+    // Each tool's current state up to now into the trace, for a report at this moment.
+    void traceToolsUpToNow();
     // Told of each job a tool starts; for tests.
     void setStartObserver(std::function<void(int32_t group, const Job& job)> observer);
     Ticks now() const;

@@ -1,0 +1,282 @@
+#include "results/trace.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace corvex::results {
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void appendInteger(std::string& out, int64_t value) {
+    char text[24];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+// As the tables write minutes: whole when exact, else up to three decimals.
+void appendMinutes(std::string& out, Ticks t) {
+    if (t < 0) {
+        out += '-';
+        t = -t;
+    }
+    appendInteger(out, t / kTicksPerMinute);
+    int64_t part = t % kTicksPerMinute;
+    if (part == 0)
+        return;
+    out += '.';
+    for (int64_t digit = kTicksPerMinute / 10; part > 0; digit /= 10) {
+        out += static_cast<char>('0' + part / digit);
+        part %= digit;
+    }
+}
+
+void appendField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+} // namespace
+
+TraceFile::TraceFile(std::string path, std::string_view header) : path_(std::move(path)) {
+    buffer_.reserve(kBlock + 4096);
+    if (endsWith(path_, ".gz")) {
+        // Fast compression: a trace is large and written while the run waits.
+        errno = 0;
+        packed_ = gzopen(path_.c_str(), "wb1");
+        if (packed_ == nullptr)
+            fail("open", errno);
+    } else {
+        plain_ = std::fopen(path_.c_str(), "wb");
+        if (plain_ == nullptr)
+            fail("open", errno);
+    }
+    buffer_ += header;
+    buffer_ += '\n';
+}
+
+TraceFile::~TraceFile() {
+    close();
+}
+
+void TraceFile::fail(const std::string& what, int error_number) {
+    if (!error_.empty())
+        return;
+    error_ = "Could not " + what + " the trace " + path_ + ": " +
+             (error_number != 0 ? std::strerror(error_number) : "the compression failed");
+}
+
+void TraceFile::drain() {
+    if (buffer_.empty() || !error_.empty()) {
+        buffer_.clear();
+        return;
+    }
+    errno = 0;
+    if (plain_ != nullptr) {
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), plain_) != buffer_.size())
+            fail("write", errno);
+    } else if (packed_ != nullptr) {
+        const auto size = static_cast<unsigned>(buffer_.size());
+        if (gzwrite(static_cast<gzFile>(packed_), buffer_.data(), size) != static_cast<int>(size))
+            fail("write", errno);
+    }
+    buffer_.clear();
+}
+
+void TraceFile::flush() {
+    drain();
+    if (!error_.empty())
+        return;
+    errno = 0;
+    if (plain_ != nullptr && std::fflush(plain_) != 0)
+        fail("write", errno);
+    if (packed_ != nullptr && gzflush(static_cast<gzFile>(packed_), Z_SYNC_FLUSH) != Z_OK)
+        fail("write", errno);
+}
+
+void TraceFile::close() {
+    drain();
+    errno = 0;
+    if (plain_ != nullptr && std::fclose(plain_) != 0)
+        fail("write", errno);
+    if (packed_ != nullptr && gzclose(static_cast<gzFile>(packed_)) != Z_OK)
+        fail("write", errno);
+    plain_ = nullptr;
+    packed_ = nullptr;
+}
+
+const char* toolStateName(ToolState state) {
+    switch (state) {
+    case ToolState::Idle:
+        return "idle";
+    case ToolState::Busy:
+        return "busy";
+    case ToolState::Setup:
+        return "setup";
+    case ToolState::Down:
+        return "down";
+    case ToolState::Maintenance:
+        return "maintenance";
+    }
+    return "?";
+}
+
+Trace::Trace(const TraceSpec& spec, const std::vector<std::string>& toolsets)
+    : from_(spec.from), to_(spec.to), names_(toolsets),
+      groups_(toolsets.size(), spec.groups.empty()), clocks_(toolsets.size()) {}
+
+std::unique_ptr<Trace> Trace::open(const TraceSpec& spec, const std::string& stem,
+                                   const std::vector<std::string>& toolsets, std::string& error) {
+    std::unique_ptr<Trace> trace(new Trace(spec, toolsets));
+    for (const std::string& group : spec.groups) {
+        const auto found = std::find(toolsets.begin(), toolsets.end(), group);
+        if (found == toolsets.end()) {
+            error =
+                "The -trace_groups flag names \"" + group + "\", which is no toolset of the model";
+            return nullptr;
+        }
+        trace->groups_[static_cast<std::size_t>(found - toolsets.begin())] = true;
+    }
+    const auto path = [&](const char* kind, bool gz) { return stem + kind + (gz ? ".gz" : ""); };
+    if (spec.steps) {
+        trace->steps_ = std::make_unique<TraceFile>(
+            path("_steps.csv", spec.steps_gz),
+            "lot,product,step,toolset,name,tool,batch,queue_entry_min,start_min,end_min,setup_min,"
+            "wafers");
+        error = trace->steps_->error();
+    }
+    if (spec.tools && error.empty()) {
+        trace->tools_ = std::make_unique<TraceFile>(path("_tool_states.csv", spec.tools_gz),
+                                                    "toolset,name,tool,state,start_min,end_min");
+        error = trace->tools_->error();
+    }
+    return error.empty() ? std::move(trace) : nullptr;
+}
+
+void Trace::stepDone(const TracedStep& s) {
+    if (!steps_ || !traces(s.toolset) || s.end < from_ || s.end > to_)
+        return;
+    std::string& out = steps_->buffer();
+    appendField(out, s.lot);
+    out += ',';
+    appendInteger(out, s.product);
+    out += ',';
+    appendInteger(out, s.step);
+    out += ',';
+    appendInteger(out, s.toolset);
+    out += ',';
+    appendField(out, names_[static_cast<std::size_t>(s.toolset)]);
+    out += ',';
+    appendInteger(out, s.tool);
+    out += ',';
+    if (s.batch >= 0)
+        appendInteger(out, s.batch);
+    out += ',';
+    appendMinutes(out, s.queue_entry);
+    out += ',';
+    appendMinutes(out, s.start);
+    out += ',';
+    appendMinutes(out, s.end);
+    out += ',';
+    if (s.setup >= 0)
+        appendMinutes(out, s.setup);
+    out += ',';
+    appendInteger(out, s.wafers);
+    out += '\n';
+    steps_->written();
+}
+
+Trace::ToolClock& Trace::clock(int32_t toolset, int32_t tool) {
+    auto& tools = clocks_[static_cast<std::size_t>(toolset)];
+    if (static_cast<std::size_t>(tool) >= tools.size())
+        tools.resize(static_cast<std::size_t>(tool) + 1);
+    return tools[static_cast<std::size_t>(tool)];
+}
+
+void Trace::interval(int32_t toolset, int32_t tool, ToolState state, Ticks start, Ticks end) {
+    start = std::max(start, from_);
+    end = std::min(end, to_);
+    if (start >= end)
+        return;
+    std::string& out = tools_->buffer();
+    appendInteger(out, toolset);
+    out += ',';
+    appendField(out, names_[static_cast<std::size_t>(toolset)]);
+    out += ',';
+    appendInteger(out, tool);
+    out += ',';
+    out += toolStateName(state);
+    out += ',';
+    appendMinutes(out, start);
+    out += ',';
+    appendMinutes(out, end);
+    out += '\n';
+    tools_->written();
+}
+
+void Trace::toolLeft(int32_t toolset, int32_t tool, ToolState state, Ticks since, Ticks setup_until,
+                     Ticks now) {
+    if (!tools_ || !traces(toolset))
+        return;
+    ToolClock& c = clock(toolset, tool);
+    // What a report wrote up to its moment is not written again.
+    since = std::max(since, c.written);
+    c.written = std::max(c.written, now);
+    if (state == ToolState::Busy && setup_until > since) {
+        const Ticks setup_end = std::min(setup_until, now);
+        interval(toolset, tool, ToolState::Setup, since, setup_end);
+        since = setup_end;
+    }
+    interval(toolset, tool, state, since, now);
+}
+
+void Trace::toolEnters(int32_t toolset, int32_t tool, ToolState state, Ticks now) {
+    if (!tools_ || !traces(toolset))
+        return;
+    ToolClock& c = clock(toolset, tool);
+    toolLeft(toolset, tool, c.state, c.since, c.since, now);
+    c.state = state;
+    c.since = now;
+}
+
+void Trace::toolsUpTo(Ticks now) {
+    if (!tools_)
+        return;
+    for (std::size_t t = 0; t < clocks_.size(); ++t)
+        for (std::size_t m = 0; m < clocks_[t].size(); ++m) {
+            const ToolClock& c = clocks_[t][m];
+            toolLeft(static_cast<int32_t>(t), static_cast<int32_t>(m), c.state, c.since, c.since,
+                     now);
+        }
+}
+
+std::string Trace::flush(bool at_end) {
+    std::string problem;
+    for (TraceFile* file : {steps_.get(), tools_.get()}) {
+        if (file == nullptr)
+            continue;
+        at_end ? file->close() : file->flush();
+        if (problem.empty())
+            problem = file->error();
+    }
+    return problem;
+}
+
+} // namespace corvex::results
