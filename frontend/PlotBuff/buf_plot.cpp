@@ -154,6 +154,12 @@ QLabel* TBufPlot::makeNumberLabel(QWidget* strip, int32_t bar) {
     return number;
 }
 
+QSize TBufPlot::smallestSize() const {
+    // A scroll bar takes the room under the "Toolset" label, so the height stays.
+    const int32_t scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return {300, std::max(kWindowHeight, kToolsetTop + scrollBar + 30)};
+}
+
 void TBufPlot::InitGauges(const int32_t& toolsetCount) {
     removeGauges();
     scale_ = GaugeScale(toolsetCount);
@@ -165,12 +171,10 @@ void TBufPlot::InitGauges(const int32_t& toolsetCount) {
     // The designed window where the screen has room for it beside the main window and the
     // panel; else as wide as the room there is, the bars narrower or scrolled.
     const int32_t designed = windowWidth(bars);
-    const int32_t scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QRect screenRoom = screen() ? screen()->availableGeometry() : QRect();
-    // A scroll bar takes the room under the "Toolset" label, so the height stays.
-    const int32_t height = std::max(kWindowHeight, kToolsetTop + scrollBar + 30);
+    const int32_t height = smallestSize().height();
     const QSize room = moveClearOfOtherWindows(*this, placed_, QSize(designed, height),
-                                               QSize(std::min(designed, 300), height));
+                                               smallestSize().boundedTo(QSize(designed, height)));
     int32_t freeWidth = room.width();
     if (screenRoom.isValid())
         freeWidth = std::min(freeWidth, screenRoom.width());

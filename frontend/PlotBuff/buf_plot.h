@@ -21,6 +21,8 @@ public:
     explicit TBufPlot(QWidget* parent = nullptr);
 
     void InitGauges(const int32_t& toolsetCount);
+    // The least room the window takes beside the others: narrower ones scroll their bars.
+    QSize smallestSize() const;
     void SetGauges(const std::array<int32_t, 256>& levels);
     void ResetGauges();
     void FormShow();

@@ -232,7 +232,7 @@ void TWipPlot::InitPlot(const int32_t& totalSimulationTime) {
 
     // The designed size where the screen has room beside the main window and the panel, else
     // smaller: a smaller chart beats one over the main window's status and progress.
-    const QSize size = moveClearOfOtherWindows(*this, placed_, kDesignedSize, QSize(360, 260))
+    const QSize size = moveClearOfOtherWindows(*this, placed_, kDesignedSize, smallestSize())
                            .boundedTo(kDesignedSize);
     setFixedSize(size);
     Chart1->setGeometry(16, 16, size.width() - (kDesignedSize.width() - 553),

@@ -22,6 +22,8 @@ public:
     QWidget* mainWindow = nullptr;
 
     void InitPlot(const int32_t& totalSimulationTime);
+    // The least room the chart takes beside the others where the designed size does not fit.
+    static QSize smallestSize() { return {360, 260}; }
     void SetWip(const int32_t& time, const int32_t& wip);
     void ResetPlot();
 

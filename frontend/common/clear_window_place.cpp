@@ -65,7 +65,9 @@ QSize moveClearOfOtherWindows(QWidget& window, bool& placed, QSize wanted, QSize
             return placement::overlap(here, other);
         });
     };
-    if (placed && !covers(kept) && !covers(others))
+    const bool onScreen = here.left >= room.left && here.top >= room.top &&
+                          here.right() <= room.right() && here.bottom() <= room.bottom();
+    if (placed && onScreen && !covers(kept) && !covers(others))
         return wanted;
     const placement::Rect place = placement::placeWindow(
         {outer.width(), outer.height()},

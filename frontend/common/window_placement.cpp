@@ -162,4 +162,26 @@ Rect placeWindow(Size wanted, Size minimum, const Rect& screen, std::span<const 
     return full;
 }
 
+Point roomForAll(const Rect& screen, const Rect& mainWindow, std::span<const Size> opening) {
+    const auto allFit = [&](const Rect& main) {
+        std::vector<Rect> taken{main};
+        for (const Size& size : opening) {
+            const Point place = freePlace(size.width, size.height, screen, taken);
+            const Rect window{place.x, place.y, size.width, size.height};
+            if (window.right() > screen.right() || window.bottom() > screen.bottom() ||
+                std::ranges::any_of(taken,
+                                    [&](const Rect& other) { return overlap(window, other); }))
+                return false;
+            taken.push_back(window);
+        }
+        return true;
+    };
+    const Point here{mainWindow.left, mainWindow.top};
+    const Point corner{screen.left, screen.top};
+    if (allFit(mainWindow) || here == corner ||
+        !allFit({corner.x, corner.y, mainWindow.width, mainWindow.height}))
+        return here;
+    return corner;
+}
+
 } // namespace placement

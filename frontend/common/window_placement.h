@@ -50,4 +50,11 @@ struct Size {
 Rect placeWindow(Size wanted, Size minimum, const Rect& screen, std::span<const Rect> kept,
                  std::span<const Rect> others);
 
+// Where the main window (`mainWindow`, with its frame) goes so that the windows that open
+// beside it, in the order of `opening` (the control panel, then the monitoring windows at
+// their minimum sizes, frames included), find room on `screen` clear of it and of each other:
+// where it is when they do, else the screen's top-left corner when they do there, else where
+// it is.
+Point roomForAll(const Rect& screen, const Rect& mainWindow, std::span<const Size> opening);
+
 } // namespace placement

@@ -16,6 +16,7 @@
 #include "int_control_logic.h"
 #include "optimiser_files.h"
 #include "shell.h"
+#include "window_placement.h"
 #include "wmsg.h"
 #include "work_folders.h"
 
@@ -572,7 +573,10 @@ void TForm1::InitButtonClick() {
     }
 
     const int32_t total = readFlags();
-    if (!state_.batchMode && !state_.specialtiesOpen)
+    const bool showPanel = !state_.batchMode && !state_.specialtiesOpen;
+    if (CheckPlot->isChecked())
+        makeRoomForMonitors(showPanel);
+    if (showPanel)
         showControlPanel();
     else {
         activateWindow();
@@ -601,16 +605,53 @@ void TForm1::InitButtonClick() {
     }
 }
 
+namespace {
+
+placement::Rect toRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+} // namespace
+
+QSize TForm1::frameExtent() const {
+    return frameGeometry().size() - size();
+}
+
+void TForm1::makeRoomForMonitors(bool withPanel) {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || !isVisible())
+        return;
+    // The others get frames like this window's.
+    std::vector<placement::Size> opening;
+    const auto add = [&](QSize client) {
+        const QSize outer = client + frameExtent();
+        opening.push_back({outer.width(), outer.height()});
+    };
+    if (withPanel && !windows_.intControl->isVisible())
+        add(windows_.intControl->size());
+    add(TWipPlot::smallestSize());
+    add(windows_.bufPlot->smallestSize());
+    const QRect outer = frameGeometry();
+    const placement::Point place =
+        placement::roomForAll(toRect(screen->availableGeometry()), toRect(outer), opening);
+    if (place.x == outer.x() && place.y == outer.y())
+        return;
+    move(place.x, place.y);
+    controlPanelPlaced_ = false;
+}
+
 void TForm1::showControlPanel() {
-    // The first time, the panel opens beside the main window instead of over it.
+    // The first time, the panel opens beside the main window instead of over it, and again
+    // after the main window has moved to make room.
     if (!controlPanelPlaced_) {
-        QPoint place = frameGeometry().topRight() + QPoint(8, 0);
+        const QSize outer = windows_.intControl->size() + frameExtent();
+        const placement::Rect taken = toRect(frameGeometry());
         if (const QScreen* screen = this->screen()) {
-            const QRect room = screen->availableGeometry();
-            place.setX(std::max(room.left(),
-                                std::min(place.x(), room.right() - windows_.intControl->width())));
+            const placement::Point place =
+                placement::freePlace(outer.width(), outer.height(),
+                                     toRect(screen->availableGeometry()), std::span(&taken, 1));
+            windows_.intControl->move(place.x, place.y);
         }
-        windows_.intControl->move(place);
         controlPanelPlaced_ = true;
     }
     windows_.intControl->show();

@@ -7,6 +7,7 @@
 #include "IntCont/int_control.h"
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
+#include "Results/results_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -42,22 +44,28 @@ protected:
         QTest::qWait(50);
     }
 
+    // The main window, the panel, the chart and the gauges: on the screen and none over
+    // another, as the window manager put them.
     void expectClearAndOnScreen(const QString& shot) {
+        QTest::qWait(200);
         const QRect screen = form().screen()->availableGeometry();
         QWidget& panel = *windows->Int_control;
-        QWidget& buffers = *windows->BufPlot;
-        QWidget& chart = *windows->WipPlot;
         ASSERT_TRUE(panel.isVisible());
-        for (QWidget* monitor : {&buffers, &chart}) {
-            ASSERT_TRUE(monitor->isVisible());
-            SCOPED_TRACE(monitor->objectName().toStdString());
-            for (QWidget* kept : {static_cast<QWidget*>(&form()), &panel})
-                EXPECT_FALSE(monitor->frameGeometry().intersects(kept->frameGeometry()))
-                    << kept->objectName().toStdString();
-            EXPECT_TRUE(screen.contains(monitor->frameGeometry()));
+        const std::vector<QWidget*> shown{&form(), &panel, windows->WipPlot.get(),
+                                          windows->BufPlot.get()};
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(shown[i]->objectName().toStdString());
+            ASSERT_TRUE(shown[i]->isVisible());
+            EXPECT_TRUE(screen.contains(shown[i]->frameGeometry()));
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->frameGeometry().intersects(shown[j]->frameGeometry()))
+                    << shown[j]->objectName().toStdString();
         }
-        EXPECT_TRUE(screen.contains(form().frameGeometry()));
-        EXPECT_TRUE(screen.contains(panel.frameGeometry()));
+        screenshot(shot);
+    }
+
+    void screenshot(const QString& shot) {
+        const QRect screen = form().screen()->availableGeometry();
         if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
             !shots.isEmpty()) {
             const QString name = QStringLiteral("%1/%2_%3x%4.png")
@@ -85,6 +93,34 @@ TEST_F(OnScreen, DemoFabWindowsAreClearOfTheMainWindowAndThePanel) {
     EXPECT_EQ(form().ElTimeEdit->text(), "20000");
     // The status bar and the progress bar stay in view.
     expectClearAndOnScreen(QStringLiteral("demo"));
+
+    // Again after a Reset: the same places, nothing grown off the screen.
+    const QSize chart = windows->WipPlot->size();
+    form().ResetButton->click();
+    form().InitButton->click();
+    ASSERT_TRUE(form().runState().initialised);
+    EXPECT_EQ(windows->WipPlot->size(), chart);
+    expectClearAndOnScreen(QStringLiteral("demo_again"));
+
+    // The results of the Final output beside them: never over the main window, and over none
+    // of the others where the screen holds them all.
+    form().SimuButton->click();
+    form().FinalButton->click();
+    const QWidget* results = form().resultsWindow();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->isVisible());
+    QTest::qWait(200);
+    const QRect screen = form().screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(results->frameGeometry()));
+    EXPECT_FALSE(results->frameGeometry().intersects(form().frameGeometry()));
+    if (screen.width() >= 1920) {
+        for (const QWidget* other : {static_cast<QWidget*>(windows->Int_control.get()),
+                                     static_cast<QWidget*>(windows->WipPlot.get()),
+                                     static_cast<QWidget*>(windows->BufPlot.get())})
+            EXPECT_FALSE(results->frameGeometry().intersects(other->frameGeometry()))
+                << other->objectName().toStdString();
+    }
+    screenshot(QStringLiteral("demo_results"));
 }
 
 TEST_F(OnScreen, DataSetGaugesFitTheScreenAndNameTheirToolGroups) {

@@ -135,4 +135,51 @@ TEST(PlaceWindow, NeverOverTheKeptWindowsWhileTheScreenHasRoom) {
     EXPECT_LE(tiny.right(), 500);
 }
 
+// A main window at its designed place on a small screen leaves no room for the panel, the
+// chart and the gauges side by side; in the screen's corner it does.
+TEST(RoomForAll, TheMainWindowGoesToTheCornerOnlyWhenThatMakesRoom) {
+    using placement::Size;
+    const Rect designed{106, 96, 496, 430};
+    const Size panel{489, 470};
+    const Size chart{370, 285};
+    const Size gauges{310, 272};
+    const struct {
+        const char* name;
+        Rect screen;
+        Rect main;
+        std::vector<Size> opening;
+        Point expected;
+    } cases[] = {
+        {"a large screen keeps the designed place",
+         {0, 0, 1920, 1080},
+         designed,
+         {panel, chart, gauges},
+         {106, 96}},
+        {"a small screen with only the panel keeps it too",
+         {0, 0, 1280, 800},
+         designed,
+         {panel},
+         {106, 96}},
+        {"a small screen with the monitors: the corner",
+         {0, 0, 1280, 800},
+         designed,
+         {panel, chart, gauges},
+         {0, 0}},
+        {"a screen that does not start at 0",
+         {1920, 24, 1280, 776},
+         {2026, 120, 496, 430},
+         {panel, chart, gauges},
+         {1920, 24}},
+        {"no room even in the corner: where it is",
+         {0, 0, 1024, 600},
+         designed,
+         {panel, chart, gauges},
+         {106, 96}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(placement::roomForAll(c.screen, c.main, c.opening), c.expected);
+    }
+}
+
 } // namespace
