@@ -839,6 +839,7 @@ void TResults::drawToolsets() {
 void TResults::drawWip() {
     QChart* wip = newChart(QStringLiteral("WIP over the whole run, mean per interval"));
     QChart* flow = newChart(QStringLiteral("Lots in and out per interval"));
+    flow->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries); // shows each run's line style
     if (runs_.empty()) {
         replaceChart(WipChart, wip);
         replaceChart(FlowChart, flow);
