@@ -167,7 +167,6 @@ public:
         }
     }
 
-    const std::string& file() const { return file_; }
     std::size_t columns() const { return header_.size(); }
     const std::string& heading(std::size_t column) const { return header_[column]; }
     std::optional<std::size_t> optional(std::string_view name) const {

@@ -3,7 +3,8 @@
 // years, in tables generated here with the engine's columns. "OpenRun" reads the five tables;
 // "OpenAndShowWindow" reads them, fills the results window and paints it, as the user waits
 // for it after Final output, and "OpenAndPaintEveryTab" paints every tab of it as well;
-// "CompareTwoRuns" opens and shows a second run beside the first.
+// "CompareTwoRuns" opens and shows a second run beside the first; "OpenManyProducts" and
+// "CompareManyProducts" do the same with 40 000 products in the products table.
 // With BRINDALE_RESULTS_SUMMARY naming a NAME_summary.csv that an engine wrote, "OpenGivenRun"
 // opens and shows that run the same way. With BRINDALE_SCREENSHOT_DIR set, keeps a picture of
 // each tab of the window there.
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -41,10 +44,14 @@ std::string number(double value) {
     return text;
 }
 
-// The five tables of a run named `name` in `folder`; returns the summary's path.
-QString writeRun(const QString& folder, const std::string& name, unsigned seed) {
+// The five tables of a run named `name` in `folder` with `productCount` products, each with its
+// "all" row and, for two products, a row per class; returns the summary's path.
+QString writeRun(const QString& folder, const std::string& name, unsigned seed,
+                 int productCount = 2) {
     std::mt19937 random(seed);
-    const char* const products[] = {"product_3", "product_4"};
+    std::vector<std::string> products;
+    for (int p = 0; p < productCount; ++p)
+        products.push_back("product_" + std::to_string(p + 3));
     const double raw[] = {29.5, 33.8};
     const char* const classes[] = {"regular", "hot", "super_hot"};
     std::lognormal_distribution<double> stretch(0.6, 0.15);
@@ -54,18 +61,18 @@ QString writeRun(const QString& folder, const std::string& name, unsigned seed) 
                        "cycle_time_days,raw_process_time_days,flow_factor,due_min,late\n";
     lots.reserve(static_cast<std::size_t>(kLots) * 96);
     for (int i = 0; i < kLots; ++i) {
-        const int p = i % 2;
+        const int p = i % productCount;
         const double pick = unit(random);
         const int c = pick < 0.9 ? 0 : pick < 0.98 ? 1 : 2;
         const double flowFactor = 1 + stretch(random) * (c == 0 ? 1.0 : 0.5);
-        const double cycle = raw[p] * flowFactor;
+        const double cycle = raw[p % 2] * flowFactor;
         const double finish = (kWarmupDays + (kDays - kWarmupDays) * (i + 0.5) / kLots) * 1440;
-        const double due = finish - cycle * 1440 + raw[p] * 1440 * 2.5;
-        lots += "Lot_" + std::to_string(i) + "," + products[p] + ",route_" + std::to_string(p) +
-                "," + classes[c] + "," + std::to_string(10 * (c + 1)) + ",25," +
-                number(finish - cycle * 1440) + "," + number(finish) + "," + number(cycle) + "," +
-                number(raw[p]) + "," + number(flowFactor) + "," + number(due) + "," +
-                (finish > due ? "1" : "0") + "\n";
+        const double due = finish - cycle * 1440 + raw[p % 2] * 1440 * 2.5;
+        lots += "Lot_" + std::to_string(i) + "," + products[static_cast<std::size_t>(p)] +
+                ",route_" + std::to_string(p) + "," + classes[c] + "," +
+                std::to_string(10 * (c + 1)) + ",25," + number(finish - cycle * 1440) + "," +
+                number(finish) + "," + number(cycle) + "," + number(raw[p % 2]) + "," +
+                number(flowFactor) + "," + number(due) + "," + (finish > due ? "1" : "0") + "\n";
     }
 
     std::string products_ =
@@ -73,10 +80,14 @@ QString writeRun(const QString& folder, const std::string& name, unsigned seed) 
         "cycle_time_min_days,cycle_time_p5_days,cycle_time_median_days,cycle_time_p95_days,"
         "cycle_time_max_days,flow_factor_mean,flow_factor_p5,flow_factor_median,flow_factor_p95,"
         "late_lots\n";
-    for (int p = 0; p < 2; ++p)
-        for (const char* c : {"all", "regular", "hot", "super_hot"})
-            products_ += std::string(products[p]) + "," + c + ",21000,525000," + number(raw[p]) +
+    for (int p = 0; p < productCount; ++p)
+        for (const char* c : {"all", "regular", "hot", "super_hot"}) {
+            if (productCount > 2 && c != std::string_view("all"))
+                break;
+            products_ += products[static_cast<std::size_t>(p)] + "," + c + ",21000,525000," +
+                         number(raw[p % 2]) +
                          ",55.1,35.2,41.0,54.0,71.3,90.2,1.85,1.4,1.8,2.4,310\n";
+        }
 
     std::string toolsets = "toolset,name,tools,busy_pct,setup_pct,down_pct,maintenance_pct,"
                            "idle_pct,utilisation_pct,lots_processed,queue_mean_lots\n";
@@ -124,14 +135,20 @@ QString writeRun(const QString& folder, const std::string& name, unsigned seed) 
     return ok ? stem + "_summary.csv" : QString();
 }
 
+constexpr int kManyProducts = 40000;
+
 struct LargeRuns {
     LargeRuns() {
         first = writeRun(dir.path(), "hv_fifo", 1);
         second = writeRun(dir.path(), "hv_cr", 2);
+        manyFirst = writeRun(dir.path(), "many_fifo", 1, kManyProducts);
+        manySecond = writeRun(dir.path(), "many_cr", 2, kManyProducts);
     }
     QTemporaryDir dir;
     QString first;
     QString second;
+    QString manyFirst;
+    QString manySecond;
 };
 
 LargeRuns& largeRuns() {
@@ -165,12 +182,13 @@ void keepPictures(TResults& window, const QString& prefix) {
 
 // Each iteration opens a new window, as the first Final output of a program does; with
 // `everyTab`, each of its tabs is painted too, as a user looking through them sees them.
-void OpenAndShow(benchmark::State& state, bool compare, bool everyTab) {
+void OpenAndShow(benchmark::State& state, bool compare, bool everyTab, bool manyProducts) {
+    const QString& first = manyProducts ? largeRuns().manyFirst : largeRuns().first;
+    const QString& second = manyProducts ? largeRuns().manySecond : largeRuns().second;
     for (auto _ : state) {
         TResults window;
         window.resize(960, 720);
-        if (!window.openSummary(largeRuns().first, false) ||
-            (compare && !window.openSummary(largeRuns().second, true))) {
+        if (!window.openSummary(first, false) || (compare && !window.openSummary(second, true))) {
             state.SkipWithError("the generated tables did not open");
             return;
         }
@@ -182,15 +200,22 @@ void OpenAndShow(benchmark::State& state, bool compare, bool everyTab) {
         }
         state.PauseTiming();
         if (state.iterations() == 0)
-            keepPictures(window,
-                         compare ? QStringLiteral("hvlm_two_runs") : QStringLiteral("hvlm"));
+            keepPictures(
+                window, QStringLiteral("%1%2").arg(
+                            manyProducts ? QStringLiteral("many_products") : QStringLiteral("hvlm"),
+                            compare ? QStringLiteral("_two_runs") : QString()));
         window.close();
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(OpenAndShow, OpenAndShowWindow, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenAndShow, OpenAndPaintEveryTab, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenAndShow, CompareTwoRuns, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndShow, OpenAndShowWindow, false, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndShow, OpenAndPaintEveryTab, false, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndShow, CompareTwoRuns, true, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndShow, OpenManyProducts, false, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndShow, CompareManyProducts, true, true, true)
+    ->Unit(benchmark::kMillisecond);
 
 void OpenGivenRun(benchmark::State& state) {
     const QString path = qEnvironmentVariable("BRINDALE_RESULTS_SUMMARY");

@@ -206,13 +206,20 @@ public:
                 &QAbstractSlider::setValue);
         connect(front_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
                 &QAbstractSlider::setValue);
+        // A click on a frozen heading sorts as one on the heading it covers.
+        front_->horizontalHeader()->setSectionsClickable(true);
+        connect(front_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+            const QHeaderView* header = horizontalHeader();
+            const bool flip = header->sortIndicatorSection() == column &&
+                              header->sortIndicatorOrder() == Qt::AscendingOrder;
+            sortByColumn(column, flip ? Qt::DescendingOrder : Qt::AscendingOrder);
+        });
     }
 
     void setModel(QAbstractItemModel* model) override {
         QTableView::setModel(model);
         front_->setModel(model);
         front_->setSelectionModel(selectionModel());
-        front_->setSortingEnabled(true);
     }
 
     // Keeps the first `count` columns in view; called again after the model's columns change.
@@ -379,11 +386,12 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     WipChart = newChartView(QStringLiteral("WipChart"), QStringLiteral("WIP plot"));
     FlowChart = newChartView(QStringLiteral("FlowChart"), QStringLiteral("Lots in and out plot"));
     // Each plot high enough to read; on a low window the page scrolls.
-    WipChart->setMinimumHeight(260);
-    FlowChart->setMinimumHeight(240);
+    WipChart->setMinimumHeight(280);
+    FlowChart->setMinimumHeight(280);
     auto* wipLayout = new QVBoxLayout(WipPage);
-    wipLayout->addWidget(WipChart, 3);
-    wipLayout->addWidget(FlowChart, 2);
+    wipLayout->setContentsMargins(0, 0, 0, 0);
+    wipLayout->addWidget(WipChart, 1);
+    wipLayout->addWidget(FlowChart, 1);
     WipScroll = named(new QScrollArea, QStringLiteral("WipScroll"), QStringLiteral("WIP"));
     WipScroll->setWidgetResizable(true);
     WipScroll->setWidget(WipPage);
@@ -831,6 +839,7 @@ void TResults::drawToolsets() {
 void TResults::drawWip() {
     QChart* wip = newChart(QStringLiteral("WIP over the whole run, mean per interval"));
     QChart* flow = newChart(QStringLiteral("Lots in and out per interval"));
+    flow->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries); // shows each run's line style
     if (runs_.empty()) {
         replaceChart(WipChart, wip);
         replaceChart(FlowChart, flow);
@@ -867,11 +876,12 @@ void TResults::drawWip() {
         attach(wip, shade, x, y);
     }
     auto* fx = valueAxis(QStringLiteral("Simulated time [d]"), 0, end, false);
-    auto* fy = valueAxis(
-        interval > 0
-            ? QStringLiteral("Lots [per interval of %1 d]").arg(QString::number(interval, 'g', 4))
-            : QStringLiteral("Lots [per interval]"),
-        0, highestFlow * 1.05);
+    // Per day where the intervals are days, as the figures table has it.
+    const QString perInterval =
+        interval == 1  ? QStringLiteral("1/d")
+        : interval > 0 ? QStringLiteral("per %1 d").arg(QString::number(interval, 'g', 4))
+                       : QStringLiteral("per interval");
+    auto* fy = valueAxis(QStringLiteral("Lots [%1]").arg(perInterval), 0, highestFlow * 1.05);
     flow->addAxis(fx, Qt::AlignBottom);
     flow->addAxis(fy, Qt::AlignLeft);
     for (std::size_t r = 0; r < runs_.size(); ++r) {

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
@@ -278,6 +279,13 @@ TEST_F(ResultsWindowTest, FrozenNamesAndReadableLotsInAndOut) {
     EXPECT_GT(table->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(frozen->model()->index(1, 0).data().toString(), cell(table, 1, 0));
     EXPECT_EQ(frozen->columnViewportPosition(0), 0);
+    // Its headings sort the table as the ones they cover do.
+    emit frozen->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(cell(table, 0, 1), "all");
+    emit frozen->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(cell(table, 0, 1), "regular");
 
     window.ResultTabs->setCurrentIndex(TResults::WipTab);
     EXPECT_GE(window.FlowChart->height(), 200);
