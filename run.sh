@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds if needed and starts Brindale with the reference engine on the demo fab.
+# Builds what it runs (the programs, the engine, the plug-in, the demo model and the help, no
+# test) and starts Brindale with the reference engine on the demo fab.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target programs
 if [ ! -x build/bin/Brindale ]; then
     echo "Brindale is not built yet: the front end has not landed." >&2
     exit 1

@@ -22,7 +22,7 @@ install(TARGETS ${BRINDALE_INSTALL_TARGETS}
         LIBRARY DESTINATION ${BRINDALE_INSTALL_PRIVATE})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/models/demo/IN DESTINATION ${BRINDALE_INSTALL_SHARE})
-install(FILES ${PROJECT_SOURCE_DIR}/models/demo/brindale.bat
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/models/demo/brindale.bat
         DESTINATION ${BRINDALE_INSTALL_SHARE})
 install(FILES ${PROJECT_SOURCE_DIR}/plugin/tesmarin.h ${PROJECT_SOURCE_DIR}/engine/corvex5.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brindale)
@@ -34,14 +34,18 @@ foreach(name IN ITEMS IN brindale.bat)
     file(CREATE_LINK ${BRINDALE_PRIVATE_TO_SHARE}/${name} ${links}/private/${name} SYMBOLIC)
     install(FILES ${links}/private/${name} DESTINATION ${BRINDALE_INSTALL_PRIVATE})
 endforeach()
-file(CREATE_LINK ${BRINDALE_BIN_TO_PRIVATE}/Corvex5 ${links}/bin/Corvex5 SYMBOLIC)
-install(FILES ${links}/bin/Corvex5 DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(BRINDALE_GUI)
+foreach(program IN ITEMS Corvex5 corvex_smt_files)
+    file(CREATE_LINK ${BRINDALE_BIN_TO_PRIVATE}/${program} ${links}/bin/${program} SYMBOLIC)
+    install(FILES ${links}/bin/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+if(BRINDALE_GUI AND BRINDALE_DOCS)
     # The help and its pictures, which docs/ installs under share/brindale.
     foreach(name IN ITEMS CORVEXSTART.html manual)
         file(CREATE_LINK ${BRINDALE_PRIVATE_TO_SHARE}/${name} ${links}/private/${name} SYMBOLIC)
         install(FILES ${links}/private/${name} DESTINATION ${BRINDALE_INSTALL_PRIVATE})
     endforeach()
+endif()
+if(BRINDALE_GUI)
     file(CREATE_LINK ${BRINDALE_BIN_TO_PRIVATE}/Brindale ${links}/bin/Brindale SYMBOLIC)
     install(FILES ${links}/bin/Brindale DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/brindale.desktop
@@ -77,12 +81,34 @@ if(BRINDALE_PYTHON)
     ")
 endif()
 
+# The package's copyright and changelog, as Debian keeps them for every package.
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/brindale)
+set(packaging ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright ${packaging}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${packaging}/changelog @ONLY)
+add_custom_command(OUTPUT ${packaging}/changelog.gz
+                   COMMAND gzip -9nkf ${packaging}/changelog
+                   DEPENDS ${packaging}/changelog
+                   COMMENT "Compressing the changelog"
+                   VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${packaging}/changelog.gz)
+install(FILES ${packaging}/copyright ${packaging}/changelog.gz DESTINATION ${doc_dir})
+
 # A Debian package: cpack -G DEB in the build folder.
 set(CPACK_PACKAGE_NAME brindale)
-set(CPACK_PACKAGE_VERSION 0.5.0)
-set(CPACK_PACKAGE_CONTACT "Brindale developers <brindale@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Workbench for simulating a semiconductor wafer fab: front end, engine and console")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${BRINDALE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRINDALE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Brindale is a desktop workbench for simulating a semiconductor wafer fab: it
+drives the simulation engine Corvex5 in intervals and shows buffers, WIP and
+the results of a run. The console program Corvex5 runs single jobs, batch
+files, replications, sweeps and Slurm array jobs; the dispatch plug-in
+Tesmarin orders the queues, and its header lets one write a rule of one's own.
+The package holds the demo fab, the help, the man pages and the Python module
+corvex for dispatch research.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "workbench for simulating a semiconductor wafer fab")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

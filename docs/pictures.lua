@@ -1,5 +1,5 @@
--- A picture of a window is made by the window tests; where it has not been made, the help
--- says so in words instead of showing an empty frame.
+-- A picture of a window is drawn by brindale_pictures; where it has not been made (a build
+-- without the windows), the help says so in words instead of showing an empty frame.
 local folder = os.getenv("BRINDALE_MANUAL_ROOT") or "."
 
 function Image(image)
@@ -9,5 +9,5 @@ function Image(image)
     return nil
   end
   return pandoc.Emph({pandoc.Str("[Picture not made: " .. pandoc.utils.stringify(image.caption) ..
-    ". The window tests draw it with the manual_pictures build target.]")})
+    ". This build has no windows to draw it from.]")})
 end

@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
           xvfb xauth x11-utils openbox clang-format fonts-liberation slurm-wlm munge locales
-          dpkg-dev pandoc zlib1g-dev python3 python3-dev pybind11-dev python3-numpy python3-pytest)
+          dpkg-dev lintian pandoc zlib1g-dev python3 python3-dev pybind11-dev python3-numpy
+          python3-pytest)
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 missing=()

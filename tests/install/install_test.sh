@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses it as a user would: the console on the
 # demo fab from another folder, Brindale started offscreen until its window shows (by root, and
-# by another user, whose settings and model go to their own folders), then the Debian package.
-# With PYTHON, the Python module too, under that interpreter.
+# by another user, whose settings and model go to their own folders, which the console then
+# shares), then the Debian package, checked by lintian. With PYTHON, the Python module too,
+# under that interpreter.
 # Usage: install_test.sh BUILD_FOLDER WORK_FOLDER [PYTHON]
 set -euo pipefail
 build=$1
@@ -15,6 +16,23 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Every file the documents promise, the help with its pictures, and no dangling link.
+for f in bin/Corvex5 bin/corvex_smt_files share/doc/brindale/copyright \
+         share/doc/brindale/changelog.gz share/brindale/brindale.bat; do
+    [ -e "$prefix/$f" ] || fail "the installation lacks $f"
+done
+if grep -q "^BRINDALE_DOCS:BOOL=ON" "$build/CMakeCache.txt"; then
+    for page in Corvex5 Brindale corvex_smt_files; do
+        [ -s "$prefix/share/man/man1/$page.1.gz" ] || fail "no compressed man page $page.1.gz"
+    done
+    grep -q "\[Picture not made:" "$prefix/share/brindale/CORVEXSTART.html" &&
+        fail "the installed help lacks pictures: $(grep -o 'Picture not made: [^.]*' \
+            "$prefix/share/brindale/CORVEXSTART.html" | head -3)"
+    [ -s "$prefix/lib/brindale/manual/main_window.png" ] || fail "no pictures beside the help"
+fi
+dangling=$(find "$prefix" -xtype l)
+[ -z "$dangling" ] || fail "dangling links: $dangling"
 
 # The console from a folder that has no IN or OUT.
 mkdir -p "$work/elsewhere"
@@ -57,6 +75,18 @@ if [ -x "$prefix/bin/Brindale" ]; then
             fail "Brindale as another user: $(cat "$work/brindale-user.log")"
         [ -f "$home/.local/share/Brindale/IN/mach_dat.mset" ] || fail "the user's IN was not seeded"
         [ -d "$home/.local/share/Brindale/OUT" ] || fail "the user's OUT was not made"
+        # The console from the user's empty home runs on the same model and writes beside it.
+        (cd "$home" && HOME=$home runuser -u nobody -m -- "$prefix/bin/Corvex5" -t 20000 -d \
+            -out shared) >"$work/console-user.log" 2>&1 ||
+            fail "Corvex5 as another user: $(cat "$work/console-user.log")"
+        grep -q "No IN here: the model from $home/.local/share/Brindale/IN" \
+            "$work/console-user.log" || fail "no word of Brindale's folders: $(cat "$work/console-user.log")"
+        [ -s "$home/.local/share/Brindale/OUT/shared.out" ] ||
+            fail "Corvex5 wrote no report into Brindale's OUT"
+        # The shipped batch file runs from the user's copy.
+        (cd "$home/.local/share/Brindale" && HOME=$home runuser -u nobody -m -- \
+            "$prefix/bin/Corvex5" --quiet --batch brindale.bat --jobs 2) \
+            >"$work/batch-user.log" 2>&1 || fail "the user's brindale.bat: $(cat "$work/batch-user.log")"
     else
         echo "Brindale as another user: skipped, nobody cannot reach $prefix"
     fi
@@ -71,9 +101,14 @@ control=$(dpkg-deb -f "$deb")
 echo "$control" | grep -q "^Package: brindale$" || fail "package name: $control"
 echo "$control" | grep -q "^Depends:.*libqt6widgets6" || fail "no Qt dependency: $control"
 echo "$control" | grep -q "^Suggests:.*slurm-wlm" || fail "no Slurm suggestion: $control"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+echo "$control" | grep -q "^Version: $version$" || fail "not the project's version $version: $control"
+echo "$control" | grep -q "^Maintainer: .*<.*@.*>" || fail "maintainer: $control"
+echo "$control" | grep -q "^Maintainer: .*@localhost" && fail "maintainer on localhost: $control"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/Corvex5 ./usr/bin/Brindale /libCorvex5.so /libTesmarin.so /share/brindale/IN/ \
-         ./usr/share/applications/brindale.desktop; do
+         ./usr/share/applications/brindale.desktop ./usr/share/doc/brindale/copyright \
+         ./usr/share/doc/brindale/changelog.gz ./usr/bin/corvex_smt_files; do
     echo "$contents" | grep -q -- "$f" || fail "the package lacks $f"
 done
 if [ -n "$python" ]; then
@@ -82,5 +117,11 @@ if [ -n "$python" ]; then
         echo "$contents" | grep -q -- "$f" || fail "the package lacks $f"
     done
     echo "$control" | grep -q "^Recommends:.*python3-numpy" || fail "no numpy recommendation: $control"
+fi
+# Debian's own checks: no error.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+else
+    echo "lintian: skipped, not installed"
 fi
 echo "installed, run and packaged in $work"

@@ -296,6 +296,14 @@ TEST_F(BatchRunTest, TheBatchFileIsTheTypedOneTheOneBesideTheProgramOrTheChosenO
     runBatch();
     EXPECT_EQ(run.log.filter("interval 9").size(), 0);
     EXPECT_EQ(run.simulations, 5);
+
+    // An installed program: the user's copy beside their IN and OUT before the shipped one.
+    run.state.workFolder = elsewhere.path() + "/";
+    writtenFile(elsewhere.filePath("jobs.bat"), "Corvex5 -t 7\n");
+    run.fields[RunField::BatchFile] = "jobs.bat";
+    runBatch();
+    EXPECT_EQ(run.log.filter("interval 7").size(), 1);
+    EXPECT_EQ(run.simulations, 6);
 }
 
 // Batch files come from users and other programs: each kind of bad input gets a run of the
