@@ -459,6 +459,35 @@ TEST_F(ConsoleProgram, FirstUsesGetHelpAndSoundAnswers) {
     }
 }
 
+TEST_F(ConsoleProgram, APluginThatCannotBeLoadedIsNamedBeforeAnythingRuns) {
+    // The program and the engine in a folder without the plug-in.
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    for (const char* name : {"Corvex5", "libCorvex5.so", "libwmsg.so"})
+        fs::copy_file(fs::path(CORVEX_CONSOLE).parent_path() / name, bin / name);
+    const fs::path err = root_ / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(e, STDERR_FILENO);
+        const std::string program = (bin / "Corvex5").string();
+        std::vector<std::string> arguments = {program, "--in", CORVEX_DEMO_DIR, "-d", "-t", "100"};
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::chdir(root_.c_str()) == 0)
+            ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    EXPECT_EQ(waitFor(pid), 125);
+    EXPECT_NE(fileText(err).find("-d dispatches with the plug-in beside the engine, which cannot "
+                                 "be loaded: "),
+              std::string::npos)
+        << fileText(err);
+    EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
+}
+
 TEST_F(ConsoleProgram, AnEngineWarningIsToldOnce) {
     const Finished f = run({"--in", CORVEX_DEMO_DIR, "--lenient", "-t", "100", "-use", "100"});
     const std::string warning = "Warning: the warm-up (-use 100 min) is not shorter";
