@@ -935,6 +935,30 @@ std::vector<pid_t> childrenOf(pid_t parent) {
     return children;
 }
 
+TEST_F(ConsoleProgram, AJobKilledBySomeoneLeavesNoPartFile) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--in", CORVEX_DEMO_DIR, "-t", "100000000"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    std::vector<pid_t> jobs;
+    while ((jobs = childrenOf(pid)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(jobs.size(), 1u);
+    // A report file the job was writing when it was killed, named as the engine names them.
+    const fs::path part = root_ / "OUT" / ("corvex." + std::to_string(jobs[0]) + "-1.part");
+    write("OUT/" + part.filename().string(), "half");
+    ::kill(jobs[0], SIGKILL);
+    EXPECT_EQ(waitFor(pid), 1);
+    EXPECT_FALSE(fs::exists(part));
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].error.find("signal 9"), std::string::npos) << rows[0].error;
+}
+
 TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {
     const fs::path err = root_ / "stderr.txt";
     const pid_t pid = ::fork();
