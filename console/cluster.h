@@ -1,5 +1,6 @@
 // The two ends of a Slurm run: submission writes the script and the list of expected tasks
-// into OUTDIR/slurm and calls sbatch; collection merges the rows the tasks left there.
+// into its own folder OUTDIR/slurm/RUNID and calls sbatch; collection merges the rows the tasks
+// left there.
 #pragma once
 
 #include "job_plan.h"
@@ -12,7 +13,8 @@
 namespace console {
 
 // Writes the script and tasks.txt, and empties the task-summary folder of an earlier
-// submission, so that --collect sees only this one. Returns an error text, empty on success.
+// submission of the same run id, so that --collect sees only this one. Returns an error text,
+// empty on success.
 std::string prepareSubmission(const ArrayJob& job, const std::vector<Task>& tasks);
 
 struct Submitted {

@@ -160,7 +160,8 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
     if (!submitted.error.empty())
         return badInput(submitted.error);
     std::printf("Submitted Slurm array job %s (%zu tasks of run %s; script and logs in %s)\n",
-                submitted.jobId.c_str(), tasks.size(), runId.c_str(), job.slurmFolder.c_str());
+                shownText(submitted.jobId).c_str(), tasks.size(), runId.c_str(),
+                shownText(job.slurmFolder, 1000).c_str());
     if (!options.wait) {
         std::printf("When it has ended: Corvex5 --collect %s --run-id %s\n",
                     shellQuoted(folders.output).c_str(), runId.c_str());

@@ -474,6 +474,35 @@ TEST_F(ConsoleProgram, FirstUsesGetHelpAndSoundAnswers) {
     }
 }
 
+TEST_F(ConsoleProgram, APluginThatCannotBeLoadedIsNamedBeforeAnythingRuns) {
+    // The program and the engine in a folder without the plug-in.
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    for (const char* name : {"Corvex5", "libCorvex5.so", "libwmsg.so"})
+        fs::copy_file(fs::path(CORVEX_CONSOLE).parent_path() / name, bin / name);
+    const fs::path err = root_ / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(e, STDERR_FILENO);
+        const std::string program = (bin / "Corvex5").string();
+        std::vector<std::string> arguments = {program, "--in", CORVEX_DEMO_DIR, "-d", "-t", "100"};
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::chdir(root_.c_str()) == 0)
+            ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    EXPECT_EQ(waitFor(pid), 125);
+    EXPECT_NE(fileText(err).find("-d dispatches with the plug-in beside the engine, which cannot "
+                                 "be loaded: "),
+              std::string::npos)
+        << fileText(err);
+    EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
+}
+
 TEST_F(ConsoleProgram, AnEngineWarningIsToldOnce) {
     const Finished f = run({"--in", CORVEX_DEMO_DIR, "--lenient", "-t", "100", "-use", "100"});
     const std::string warning = "Warning: the warm-up (-use 100 min) is not shorter";
@@ -919,6 +948,30 @@ std::vector<pid_t> childrenOf(pid_t parent) {
             children.push_back(std::stoi(entry.path().filename().string()));
     }
     return children;
+}
+
+TEST_F(ConsoleProgram, AJobKilledBySomeoneLeavesNoPartFile) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        execProgram(root_, {"--in", CORVEX_DEMO_DIR, "-t", "100000000"});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    std::vector<pid_t> jobs;
+    while ((jobs = childrenOf(pid)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(jobs.size(), 1u);
+    // A report file the job was writing when it was killed, named as the engine names them.
+    const fs::path part = root_ / "OUT" / ("corvex." + std::to_string(jobs[0]) + "-1.part");
+    write("OUT/" + part.filename().string(), "half");
+    ::kill(jobs[0], SIGKILL);
+    EXPECT_EQ(waitFor(pid), 1);
+    EXPECT_FALSE(fs::exists(part));
+    const auto rows = rowsOf(root_ / "OUT/summary.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].error.find("signal 9"), std::string::npos) << rows[0].error;
 }
 
 TEST_F(ConsoleProgram, AParallelSearchWhoseEvaluationFailsSaysWhichAndEnds) {

@@ -139,6 +139,31 @@ for job in 1 2 3 4; do
 done
 echo "PASS: a sweep on Slurm, twice, kept both submissions' reports"
 
+# Two submissions into one folder, neither waited for: each keeps its own tasks and reports,
+# and each is collected by its run id.
+for pass in 1 2; do
+    "$program" --in "$model" --out twice -out tw --vary "-t=3000,4000" --slurm --quiet \
+        >"twice$pass.txt" || { cat "twice$pass.txt"; echo "FAIL: submission $pass"; exit 1; }
+done
+for _ in $(seq 300); do
+    [ -z "$(squeue -h)" ] && break
+    sleep 1
+done
+for pass in 1 2; do
+    id=$(sed -n 's/^When it has ended: .* --run-id //p' "twice$pass.txt")
+    "$program" --collect twice --run-id "$id" >collect.txt 2>&1 || { cat collect.txt; exit 1; }
+    grep -q '^Collected 2 of 2 task summaries' collect.txt || { cat collect.txt; exit 1; }
+done
+[ "$(($(wc -l <twice/summary.csv) - 1))" -eq 4 ] || { echo "FAIL: not 4 rows"; exit 1; }
+while IFS= read -r folder; do
+    [ -s "$folder/tw.out" ] || { echo "FAIL: $folder holds no report of its own"; exit 1; }
+done < <(awk -F, 'NR > 1 { print $11 }' twice/summary.csv)
+[ "$(awk -F, 'NR > 1 { print $11 }' twice/summary.csv | sort -u | wc -l)" -eq 4 ] || {
+    echo "FAIL: two rows name one folder"
+    exit 1
+}
+echo "PASS: two submissions at once into one folder kept their own tasks and reports"
+
 # A small optimisation whose rounds are array jobs gives the search of this machine.
 search=(--optimise --quiet --iterations 3 --seed 2 --jobs 2 --in "$model" -t 20000 -out opt)
 "$program" "${search[@]}" --out local-opt
