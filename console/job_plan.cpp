@@ -350,7 +350,8 @@ FolderClaims claimReportFolders(Plan& plan, const std::string& runId, Claimant c
                 "Cannot lock " + tableLockOf(folder) + ": " + std::strerror(lock.error());
             return claims;
         }
-        const ReadRows read = readSummaryCsv(readWholeFile(folder + "/summary.csv").value_or(""));
+        const ReadRows read =
+            readSummaryCsv(readPlainFile(folder + "/summary.csv", kMaxSummaryBytes).text);
         if (std::string problem = continuedRunProblem(plan, read.rows, runId); !problem.empty()) {
             claims.error = folder + "/summary.csv: " + problem;
             return claims;

@@ -71,7 +71,7 @@ std::string checkCombination(const Options& o) {
         return "--wait needs --slurm";
     if (batch && !o.engineArguments.empty())
         return "With --batch the engine flags come from the batch file; unexpected \"" +
-               o.engineArguments.front() + "\"";
+               shownText(o.engineArguments.front(), 80) + "\"";
     if (o.onlyJob != 0 && !batch)
         return "--job needs --batch";
     if (o.onlyReplication > o.replications)
