@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "whole_controls.h"
 #include "written_file.h"
 
 #include "expected_run_states.h"
@@ -65,7 +66,7 @@ TEST_F(MainWindowTest, ProgramStartShowsOnlyTheMainWindowWithItsDefaults) {
     EXPECT_EQ(form().Edit1->accessibleName(), "Command line");
     EXPECT_EQ(form().CheckPlot->accessibleName(), "Monitor");
     EXPECT_EQ(form().SimuButton->accessibleName(), "Simulate");
-    EXPECT_EQ(panel().font(), form().font()); // one face, with the same fallbacks
+    EXPECT_EQ(panel().font(), form().font()); // the system's, in every window
     EXPECT_EQ(form().helpFile(), folder.filePath("CORVEXSTART.HLP"));
 }
 
@@ -94,85 +95,61 @@ TEST_F(MainWindowTest, HandEditedSettingsFileRoundTrips) {
     EXPECT_EQ(file.readAll(), text);
 }
 
-// Every control of the window's layout table: name, caption, place in the client area and
-// hint. Positions of controls inside a group are taken in the client area, as the table gives
-// them.
-TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTablePutsThem) {
+// Every control of the window's form: name, caption and hint, in the designed tab order; the
+// layouts give each its room, at the system's font and at a quarter larger.
+TEST_F(MainWindowTest, ControlsHaveTheirCaptionsAndAreWholeAtAnyFontSize) {
     struct Case {
         const char* name;
         QString caption; // button or group caption, label or edit text
-        QRect geometry;  // width 0: only the position is fixed
         QString hint;
     };
     const Case cases[] = {
-        {"Label11", "Batch file", {24, 16, 0, 0}, ""},
-        {"nbutton", "n", {72, 16, 17, 25}, "Load new batch file"},
-        {"pbutton", "p", {96, 16, 17, 25}, "Load preset batch file"},
-        {"rbutton", "r", {120, 16, 17, 25}, "Load recent batch file"},
-        {"BatchEdit", "brindale.bat", {144, 16, 241, 21}, "Batch file for Batch simulation"},
-        {"EditButton", "Edit", {408, 16, 49, 25}, "Edit batch file"},
-        {"Label1", "Command line", {24, 48, 0, 0}, ""},
-        {"pcbutton", "p", {96, 48, 17, 25}, "Load preset command line"},
-        {"rcbutton", "r", {120, 48, 17, 25}, "Load recent command line"},
-        {"Edit1",
-         "-in_strt lot_sequence.strt -out fabdll",
-         {144, 48, 313, 21},
+        {"Label11", "Batch file", ""},
+        {"nbutton", "n", "Load new batch file"},
+        {"pbutton", "p", "Load preset batch file"},
+        {"rbutton", "r", "Load recent batch file"},
+        {"BatchEdit", "brindale.bat", "Batch file for Batch simulation"},
+        {"EditButton", "Edit", "Edit batch file"},
+        {"Label1", "Command line", ""},
+        {"pcbutton", "p", "Load preset command line"},
+        {"rcbutton", "r", "Load recent command line"},
+        {"Edit1", "-in_strt lot_sequence.strt -out fabdll",
          "Enter command line parameters for Interactive simulation"},
-        {"Label2", "Simulation interval", {24, 80, 0, 0}, ""},
-        {"Edit2",
-         "50000",
-         {128, 80, 49, 21},
-         "Advance simulation for minutes given. Maximum is -t xxxx or 200.000."},
-        {"Label19", "Elapsed time", {192, 80, 0, 0}, ""},
-        {"ElTimeEdit", "0", {256, 80, 57, 21}, "Simulation time acumulated so far"},
-        {"Label18", "Total sim. time", {328, 80, 0, 0}, ""},
-        {"TotSimTimeEdit",
-         "0",
-         {400, 80, 57, 21},
+        {"Label2", "Simulation interval", ""},
+        {"Edit2", "50000", "Advance simulation for minutes given. Maximum is -t xxxx or 200.000."},
+        {"Label19", "Elapsed time", ""},
+        {"ElTimeEdit", "0", "Simulation time acumulated so far"},
+        {"Label18", "Total sim. time", ""},
+        {"TotSimTimeEdit", "0",
          "Total simulation time, preset to 200.000 or given by -t parameter"},
-        {"ComboBox2", "", {24, 120, 433, 21}, "Lots ready"},
-        {"ComboBox1", "", {24, 152, 433, 21}, "Simulation status output"},
-        {"GroupBox5",
-         "Batch simulation",
-         {16, 200, 97, 81},
-         "Start batch simulation reading batch file"},
-        {"Label12", "Job No.", {32, 248, 0, 0}, ""},
-        {"BatchButton", "Run Batch", {32, 216, 65, 25}, ""},
-        {"BatchJobDisp", "", {72, 248, 25, 21}, "Batch job running currently"},
-        {"GroupBox4",
-         "Interactive simulation",
-         {128, 200, 297, 81},
-         "Start interactive simulation"},
-        {"InitButton", "Initialize", {136, 216, 65, 25}, ""},
-        {"InitDataButton", "Load lots", {208, 216, 65, 25}, ""},
-        {"SimuButton", "Simulate", {280, 216, 65, 25}, ""},
-        {"SimSpecButton", "Sim Special", {352, 216, 65, 25}, ""},
-        {"ResetButton", "Reset", {136, 248, 65, 25}, "Reset simulator, data get lost"},
-        {"LotStatusButton", "Lot status", {208, 248, 65, 25}, ""},
-        {"FabStatusButton", "Fab status", {280, 248, 65, 25}, "Get factory status"},
-        {"FinalButton", "Final Output", {352, 248, 65, 25}, ""},
-        {"EndButton", "End", {440, 208, 33, 65}, ""},
-        {"GroupBox14",
-         "Remote",
-         {16, 288, 57, 41},
-         "Suppress message boxes from Corvex Interactive"},
-        {"Remote_c", "Remote_c", {40, 304, 17, 17}, ""},
-        {"PlotBox", "Monitor", {88, 288, 49, 41}, "Plot lots in buffer during simulation"},
-        {"CheckPlot", "", {104, 304, 17, 17}, ""},
-        {"ProgressBar1", "", {144, 304, 321, 16}, ""},
+        {"ComboBox2", "", "Lots ready"},
+        {"ComboBox1", "", "Simulation status output"},
+        {"GroupBox5", "Batch simulation", "Start batch simulation reading batch file"},
+        {"Label12", "Job No.", ""},
+        {"BatchButton", "Run Batch", ""},
+        {"BatchJobDisp", "", "Batch job running currently"},
+        {"GroupBox4", "Interactive simulation", "Start interactive simulation"},
+        {"InitButton", "Initialize", ""},
+        {"InitDataButton", "Load lots", ""},
+        {"SimuButton", "Simulate", ""},
+        {"SimSpecButton", "Sim Special", ""},
+        {"ResetButton", "Reset", "Reset simulator, data get lost"},
+        {"LotStatusButton", "Lot status", ""},
+        {"FabStatusButton", "Fab status", "Get factory status"},
+        {"FinalButton", "Final Output", ""},
+        {"EndButton", "End", ""},
+        {"GroupBox14", "Remote", "Suppress message boxes from Corvex Interactive"},
+        {"Remote_c", "", ""},
+        {"PlotBox", "Monitor", "Plot lots in buffer during simulation"},
+        {"CheckPlot", "", ""},
+        {"ProgressBar1", "", ""},
     };
     start();
     const QWidget* client = form().centralWidget();
-    EXPECT_EQ(client->size(), QSize(488, 342));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto* widget = client->findChild<QWidget*>(c.name);
         ASSERT_NE(widget, nullptr);
-        const QPoint place = widget->parentWidget()->mapTo(client, widget->pos());
-        EXPECT_EQ(place, c.geometry.topLeft());
-        if (c.geometry.width() > 0) {
-            EXPECT_EQ(widget->size(), c.geometry.size());
-        }
         QString caption;
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             caption = button->text();
@@ -184,29 +161,65 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTablePutsThem) {
             caption = edit->text();
         else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
             caption = combo->currentText();
-        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(caption.remove('&'), c.caption);
         EXPECT_EQ(widget->toolTip(), c.hint);
         // A label's own text is what a screen reader reads.
         if (!qobject_cast<const QLabel*>(widget)) {
             EXPECT_FALSE(widget->accessibleName().isEmpty());
         }
     }
+    // Tab goes through the fields and buttons in the designed order.
+    QStringList order;
+    for (QWidget* w = form().nbutton; w && order.size() < 25; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    EXPECT_EQ(order.mid(0, 25),
+              QStringList({"nbutton",         "pbutton",       "rbutton",        "BatchEdit",
+                           "EditButton",      "pcbutton",      "rcbutton",       "Edit1",
+                           "Edit2",           "ElTimeEdit",    "TotSimTimeEdit", "ComboBox2",
+                           "ComboBox1",       "BatchButton",   "InitButton",     "InitDataButton",
+                           "SimuButton",      "SimSpecButton", "ResetButton",    "LotStatusButton",
+                           "FabStatusButton", "FinalButton",   "EndButton",      "Remote_c",
+                           "CheckPlot"}));
     EXPECT_TRUE(form().BatchJobDisp->isReadOnly());
     EXPECT_TRUE(form().Memo1->isHidden());
-    EXPECT_EQ(form().Memo1->geometry(), QRect(80, 96, 41, 25));
     EXPECT_EQ(form().ProgressBar1->minimum(), 0);
     EXPECT_EQ(form().ProgressBar1->maximum(), 100);
-    EXPECT_EQ(form().StatusBar1->height(), 19);
     EXPECT_EQ(form().pos(), QPoint(106, 96));
     for (int panel = 0; panel < 2; ++panel)
         EXPECT_EQ(form().statusPanelText(panel), "");
 
-    // With BRINDALE_SCREENSHOT_DIR set, keep a picture of the window to look at.
+    // The designed size where the font leaves it room, and larger where it needs more.
     form().show();
+    EXPECT_GE(form().width(), 496);
+    EXPECT_GE(form().height(), 407);
+    expectEveryControlWhole(form());
+    // With BRINDALE_SCREENSHOT_DIR set, keep a picture of the window to look at.
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         EXPECT_TRUE(form().grab().save(shots + "/main_window.png"));
     }
+    // The window grows with the user.
+    form().resize(form().width() + 200, form().height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_GT(form().Edit1->width(), 313);
+    expectEveryControlWhole(form());
+}
+
+// At a quarter larger font, as on a screen set to 125 %, nothing is cut either.
+TEST_F(MainWindowTest, EveryWindowIsWholeAtALargerFont) {
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.25);
+    QApplication::setFont(larger);
+    start();
+    form().show();
+    expectEveryControlWhole(form());
+    const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(form().grab().save(shots + "/main_window_125.png"));
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(MainWindowTest, ProgramStartDeletesConsoleLogInTheWorkingFolder) {
