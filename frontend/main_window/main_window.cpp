@@ -234,6 +234,13 @@ void TForm1::attachWindows(const Windows& windows) {
     windows_.simSpec->setHelpWindow(helpWindow_.get());
     windows_.intControl->setHelpWindow(helpWindow_.get());
     windows_.wipPlot->mainWindow = this;
+    // The monitoring windows share one topic.
+    windows_.wipPlot->showHelp = [this] {
+        showHelp(windows_.wipPlot->property(kHelpContextProperty).toInt());
+    };
+    windows_.bufPlot->showHelp = [this] {
+        showHelp(windows_.bufPlot->property(kHelpContextProperty).toInt());
+    };
 }
 
 QWidget* TForm1::control(run::Control which) const {
@@ -826,7 +833,7 @@ void TForm1::showHelp(int context) {
 
 void TForm1::Help1Click() {
     helpFile_ = kHelpFile;
-    showHelp(100);
+    helpWindow_->showContentsOf(state_.executableFolder + helpFile_);
 }
 
 // --- Batch file and command-line boxes ------------------------------------------------------

@@ -32,6 +32,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
 #include <array>
 #include <functional>
@@ -1115,10 +1116,7 @@ TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
 
-    QFile html(folder.filePath("CORVEXSTART.html"));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<h1 id=\"context-100\">Start</h1>");
-    html.close();
+    writtenFile(folder.filePath("CORVEXSTART.html"), "<h1 id=\"context-100\">Start</h1>");
     form().Help1->trigger();
     EXPECT_EQ(dialogs.shown.size(), 1u);
     QWidget* help = nullptr;
@@ -1129,15 +1127,79 @@ TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
     EXPECT_TRUE(help->isVisible());
     auto* browser = help->findChild<QTextBrowser*>("HelpBrowser");
     ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(browser->source().fragment(), "context-100");
+    EXPECT_EQ(browser->source().fragment(), "TOC");
+}
+
+// The help window goes back and forth between topics, to its contents, finds a word, and
+// closes with Escape.
+TEST_F(MainWindowTest, HelpWindowBrowsesFindsAndClosesWithEscape) {
+    start();
+    writtenFile(folder.filePath("CORVEXSTART.html"),
+                "<style>body { font-size: 40px; }</style><nav id=\"TOC\">Contents</nav>"
+                "<h1 id=\"context-4\">Main window</h1><p>one</p>"
+                "<h2 id=\"context-7\">Command line</h2><p>the flags</p>");
+    form().show();
+    form().Help1->trigger();
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow")
+            help = w;
+    ASSERT_NE(help, nullptr);
+    auto* browser = help->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    // The manual's paper style is not the window's: the system's face and size.
+    EXPECT_EQ(browser->document()->toHtml().contains("40px"), false);
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().Edit1->setFocus();
+    QTest::keyClick(form().Edit1, Qt::Key_F1);
+    EXPECT_EQ(browser->source().fragment(), "context-7");
+    help->findChild<QToolButton*>("HelpBack")->click();
+    EXPECT_EQ(browser->source().fragment(), "TOC");
+    help->findChild<QToolButton*>("HelpForward")->click();
+    EXPECT_EQ(browser->source().fragment(), "context-7");
+    help->findChild<QToolButton*>("HelpContents")->click();
+    EXPECT_EQ(browser->source().fragment(), "TOC");
+
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
+    auto* find = help->findChild<QLineEdit*>("HelpFind");
+    ASSERT_NE(find, nullptr);
+    QTest::keyClicks(find, "flags");
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(browser->textCursor().selectedText(), "flags");
+
+    QTest::keyClick(browser, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(terminations, 0);
+}
+
+// F1 in the monitoring windows opens their topic in the program's help window.
+TEST_F(MainWindowTest, F1InTheMonitoringWindowsOpensTheirTopic) {
+    start();
+    writtenFile(folder.filePath("CORVEXSTART.html"), "<p>help</p>");
+    form().show();
+    initialize(true);
+    for (QWidget* window : {static_cast<QWidget*>(windows->WipPlot.get()),
+                            static_cast<QWidget*>(windows->BufPlot.get())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F1);
+        QTextBrowser* browser = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HelpWindow" && w->isVisible())
+                browser = w->findChild<QTextBrowser*>("HelpBrowser");
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->source().fragment(), "context-15");
+        browser->window()->close();
+    }
 }
 
 TEST_F(MainWindowTest, F1OpensTheTopicOfTheFieldWithTheFocus) {
     start();
-    QFile html(folder.filePath("CORVEXSTART.html"));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<p>help</p>");
-    html.close();
+    writtenFile(folder.filePath("CORVEXSTART.html"), "<p>help</p>");
     form().show();
     form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
@@ -1161,12 +1223,10 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfTheFieldWithTheFocus) {
 // A short page still brings its last topic to the top of the help window.
 TEST_F(MainWindowTest, HelpBringsEveryTopicToTheTop) {
     start();
-    QFile html(folder.filePath("CORVEXSTART.html"));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<h1 id=\"context-4\">Main window</h1><p>one</p>"
-               "<h2 id=\"context-2\">Batch file</h2><p>two</p>"
-               "<h2 id=\"context-7\">Command line</h2><p>three</p>");
-    html.close();
+    writtenFile(folder.filePath("CORVEXSTART.html"),
+                "<h1 id=\"context-4\">Main window</h1><p>one</p>"
+                "<h2 id=\"context-2\">Batch file</h2><p>two</p>"
+                "<h2 id=\"context-7\">Command line</h2><p>three</p>");
     form().show();
     form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
