@@ -1037,6 +1037,26 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
     EXPECT_EQ(terminations, 4);
 }
 
+// Alt and a letter press every run button and open every menu, each letter once in the window.
+TEST_F(MainWindowTest, ButtonsAndMenusHaveTheirOwnAltKeys) {
+    start();
+    QStringList keys;
+    QStringList texts;
+    for (const QPushButton* button : form().ClientArea->findChildren<QPushButton*>())
+        if (button->text().size() > 1)
+            texts << button->text();
+    texts << form().Corvex1->title() << form().About1->text() << form().Help1->text();
+    for (const QString& text : texts) {
+        const qsizetype at = text.indexOf('&');
+        ASSERT_GE(at, 0) << text.toStdString();
+        keys << text.mid(at + 1, 1).toLower();
+    }
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), texts.size()) << keys.join(' ').toStdString();
+
+    EXPECT_EQ(form().InitButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_I));
+}
+
 // Every way of ending asks first while a model is initialised, and keeps the program when the
 // answer is No; ending saves the settings as Reset does.
 TEST_F(MainWindowTest, EndAsksBeforeThrowingAnInitialisedRunAway) {
