@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLineEdit;
 class QTextBrowser;
 
 namespace platform {
@@ -18,6 +19,13 @@ public:
     // Shows the topic with the anchor "context-<number>"; when the file is missing, says so in
     // a message box instead. Returns whether the help was shown.
     bool showContext(const QString& helpFile, int context);
+    // Shows the list of topics at the top of the file, the same way.
+    bool showContentsOf(const QString& helpFile);
+    // The contents of the file shown now.
+    void showContents();
+    // Selects the next place of the text in the find field, from the top after the last one;
+    // false when there is none.
+    bool findNext();
 
     // The HTML file that stands in for a help file name.
     static QString htmlFileFor(const QString& helpFile);
@@ -25,8 +33,11 @@ public:
     QTextBrowser* browser() const { return browser_; }
 
 private:
+    bool showAnchor(const QString& helpFile, const QString& anchor);
+
     Dialogs& dialogs_;
     QTextBrowser* browser_;
+    QLineEdit* find_;
 };
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "int_control.h"
 
 #include "common/clear_window_place.h"
-#include "form_font.h"
 #include "help_window.h"
 
 #include <QCoreApplication>
@@ -31,74 +30,14 @@ QString fromEngineText(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, int x, int y, int w,
-                     const QString& hint = {}) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(x, y, w, 73);
-    group->setAccessibleName(caption);
-    if (!hint.isEmpty()) {
-        group->setToolTip(hint);
-        group->setAccessibleDescription(hint);
-    }
-    return group;
-}
-
-QLabel* makeLabel(QGroupBox* group, const char* name, const QString& caption, int x, int y, int w) {
-    auto* label = new QLabel(caption, group);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(x, y, w, 14);
-    return label;
-}
-
-// A field with a label is named after the label; one without is named after its group.
-QLineEdit* makeEdit(QGroupBox* group, const char* name, const QString& text, QLabel* label, int x,
-                    int y, int w, int h = 21) {
-    auto* edit = new QLineEdit(text, group);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(x, y, w, h);
-    // Show a text wider than the field from its start, as typed.
-    edit->setCursorPosition(0);
-    if (label) {
-        label->setBuddy(edit);
-        edit->setAccessibleName(label->text());
-    } else {
-        edit->setAccessibleName(group->title().trimmed());
-    }
-    return edit;
-}
-
-// An output field: read-only and out of the Tab order, until a run may make it editable.
-void showOnly(QLineEdit* edit) {
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-}
-
-QPushButton* makeButton(QGroupBox* group, const char* name, const QString& caption, int x, int y,
-                        int w, int h = 23, const QString& hint = {}) {
-    auto* button = new QPushButton(caption, group);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(x, y, w, h);
-    button->setAccessibleName(caption);
-    if (!hint.isEmpty()) {
-        button->setToolTip(hint);
-        button->setAccessibleDescription(hint);
-    }
-    button->setEnabled(false);
-    return button;
-}
-
 } // namespace
 
 TInt_control::TInt_control(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), helpFile_(QDir(folder).filePath(kHelpFile)) {
-    setObjectName(QStringLiteral("Int_control"));
     setProperty(kKeepUncoveredProperty, true);
-    setWindowTitle(QStringLiteral("Corvex Interactive Control"));
-    setFont(formFont(8));
-    resize(489, 444);
-    setProperty("helpContext", kHelpContext);
     createControls();
+    // The designed size, larger where the system's font needs more.
+    resize(size().expandedTo(minimumSizeHint()));
 
     connect(NewLotButton, &QPushButton::clicked, this, &TInt_control::NewLotButtonClick);
     connect(BuffSizeButton, &QPushButton::clicked, this, &TInt_control::BuffSizeButtonClick);
@@ -123,159 +62,20 @@ TInt_control::TInt_control(const QString& folder, platform::Dialogs& dialogs, QW
 TInt_control::~TInt_control() = default;
 
 void TInt_control::createControls() {
-    // Columns of the group grid; the narrower groups sit in the second, narrower column.
-    constexpr int kCol[] = {8, 128, 240, 360};
-    constexpr int kRow[] = {96, 176, 256, 336};
-    constexpr int kWide = 113;
-    constexpr int kNarrow = 105;
-
-    NewLotGroup = makeGroup(this, "NewLotGroup", QStringLiteral("New lot"), 8, 16, 401);
-    // Columns sized to their captions, so that "No. Wafers" and "Flow factor" stay readable.
-    const auto newLotField = [this](int x, int w, const char* labelName, const QString& caption,
-                                    const char* name, const QString& text, QLabel*& label) {
-        label = makeLabel(NewLotGroup, labelName, caption, x, 16, w + 4);
-        return makeEdit(NewLotGroup, name, text, label, x, 32, w);
-    };
-    Edit3 = newLotField(8, 44, "ProcessLabel", QStringLiteral("Process"), "Edit3",
-                        QStringLiteral("512"), ProcessLabel);
-    Edit4 = newLotField(58, 44, "ProductLabel", QStringLiteral("Product"), "Edit4",
-                        QStringLiteral("1"), ProductLabel);
-    Edit5 = newLotField(108, 60, "WafersLabel", QStringLiteral("No. Wafers"), "Edit5",
-                        QStringLiteral("25"), WafersLabel);
-    Edit6 = newLotField(174, 48, "PriorityLabel", QStringLiteral("Priority"), "Edit6",
-                        QStringLiteral("0"), PriorityLabel);
-    Edit7 = newLotField(228, 40, "StepLabel", QStringLiteral("Step"), "Edit7", QStringLiteral("0"),
-                        StepLabel);
-    Edit7->setToolTip(QStringLiteral("To fill fab start lot with step no.:"));
-    Edit7->setAccessibleDescription(Edit7->toolTip());
-    Edit8 = newLotField(274, 60, "FlowLabel", QStringLiteral("Flow factor"), "Edit8",
-                        QStringLiteral("0.0"), FlowLabel);
-    NewLotButton = makeButton(NewLotGroup, "NewLotButton", QStringLiteral("Enter"), 342, 31, 52, 23,
-                              QStringLiteral("Enter new lot with lefthand parameters"));
-
-    // Groups with up to two fields: label above field, button on the right.
-    BufferGroup = makeGroup(this, "BufferGroup", QStringLiteral("Buffer"), kCol[0], kRow[0], kWide,
-                            QStringLiteral("Get number of lots in toolset buffer"));
-    BufInLabel = makeLabel(BufferGroup, "BufInLabel", QStringLiteral("No."), 6, 16, 32);
-    Buf_in = makeEdit(BufferGroup, "Buf_in", QStringLiteral("0"), BufInLabel, 6, 32, 31);
-    BufOutLabel = makeLabel(BufferGroup, "BufOutLabel", QStringLiteral("Lots"), 40, 16, 32);
-    Buffer_out = makeEdit(BufferGroup, "Buffer_out", QStringLiteral("0"), BufOutLabel, 40, 32, 31);
-    showOnly(Buffer_out);
-    BuffSizeButton = makeButton(
-        BufferGroup, "BuffSizeButton", QStringLiteral("Get"), 75, 31, 33, 23,
-        QStringLiteral("Get buffer size or Enter bottleneck buffer and maximum control count"));
+    setupUi(this);
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        // Show a text wider than the field from its start, as typed.
+        edit->setCursorPosition(0);
+        // A field without a label of its own is named after its group.
+        if (const auto* group = qobject_cast<const QGroupBox*>(edit->parentWidget());
+            group && edit->accessibleName().isEmpty())
+            edit->setAccessibleName(group->title().trimmed());
+    }
+    for (QLabel* label : findChildren<QLabel*>())
+        if (QWidget* field = label->buddy())
+            field->setAccessibleName(label->text());
     // Its hint only appears once a run has enabled the button.
     BuffSizeButton->installEventFilter(this);
-
-    WipGroup = makeGroup(this, "WipGroup", QStringLiteral("WIP"), kCol[1], kRow[0], kNarrow,
-                         QStringLiteral("Change WIP"));
-    WIP_in = makeEdit(WipGroup, "WIP_in", QStringLiteral("0"), nullptr, 6, 32, 44);
-    WipSetButton = makeButton(WipGroup, "WipSetButton", QStringLiteral("Set"), 56, 31, 42);
-
-    FindLotGroup = makeGroup(this, "FindLotGroup", QStringLiteral("Find Lot"), kCol[2], kRow[0],
-                             kWide, QStringLiteral("Find current toolset for lot no.:"));
-    LotInLabel = makeLabel(FindLotGroup, "LotInLabel", QStringLiteral("No."), 6, 16, 32);
-    Lot_in = makeEdit(FindLotGroup, "Lot_in", QStringLiteral("1"), LotInLabel, 6, 32, 31);
-    LotOutLabel = makeLabel(FindLotGroup, "LotOutLabel", QStringLiteral("Tool"), 40, 16, 32);
-    Lot_Out = makeEdit(FindLotGroup, "Lot_Out", QString(), LotOutLabel, 40, 32, 31);
-    showOnly(Lot_Out);
-    FindLotButton = makeButton(FindLotGroup, "FindLotButton", QStringLiteral("Find"), 75, 31, 33);
-
-    PrioGroup = makeGroup(this, "PrioGroup", QStringLiteral("Change Priority"), kCol[3], kRow[0],
-                          kWide, QStringLiteral("Change lot priority"));
-    PrioLotLabel = makeLabel(PrioGroup, "PrioLotLabel", QStringLiteral("Lot"), 6, 16, 32);
-    PrioLotInEdit =
-        makeEdit(PrioGroup, "PrioLotInEdit", QStringLiteral("1"), PrioLotLabel, 6, 32, 31);
-    PrioLabel = makeLabel(PrioGroup, "PrioLabel", QStringLiteral("Prio"), 40, 16, 32);
-    PrioInEdit = makeEdit(PrioGroup, "PrioInEdit", QStringLiteral("0"), PrioLabel, 40, 32, 31);
-    ChangePrioButton = makeButton(PrioGroup, "ChangePrioButton", QStringLiteral("Set"), 75, 31, 33);
-
-    StoreLotGroup = makeGroup(this, "StoreLotGroup", QStringLiteral("Store Lot"), kCol[0], kRow[1],
-                              kWide, QStringLiteral("Store lot to central buffer"));
-    StoreLotLabel = makeLabel(StoreLotGroup, "StoreLotLabel", QStringLiteral("No."), 6, 16, 40);
-    StoreLotEdit =
-        makeEdit(StoreLotGroup, "StoreLotEdit", QStringLiteral("0"), StoreLotLabel, 6, 32, 50);
-    StoreLotButton =
-        makeButton(StoreLotGroup, "StoreLotButton", QStringLiteral("Store"), 62, 31, 45);
-
-    RetLotGroup = makeGroup(this, "RetLotGroup", QStringLiteral("Retrieve Lot"), kCol[1], kRow[1],
-                            kNarrow, QStringLiteral("Retrieve lot from central buffer"));
-    RetLotEdit = makeEdit(RetLotGroup, "RetLotEdit", QStringLiteral("0"), nullptr, 6, 32, 44);
-    RetLotButton = makeButton(RetLotGroup, "RetLotButton", QStringLiteral("Ret."), 56, 31, 42);
-
-    AveUseGroup =
-        makeGroup(this, "AveUseGroup", QStringLiteral("Toolset Usage"), kCol[2], kRow[1], kWide);
-    AveToolLabel = makeLabel(AveUseGroup, "AveToolLabel", QStringLiteral("Tool"), 6, 16, 32);
-    AveToolEdit =
-        makeEdit(AveUseGroup, "AveToolEdit", QStringLiteral("0"), AveToolLabel, 6, 32, 31);
-    AveOutLabel = makeLabel(AveUseGroup, "AveOutLabel", QStringLiteral("%"), 40, 16, 32);
-    AveOutEdit = makeEdit(AveUseGroup, "AveOutEdit", QString(), AveOutLabel, 40, 32, 31);
-    showOnly(AveOutEdit);
-    AveUseButton = makeButton(AveUseGroup, "AveUseButton", QStringLiteral("Get"), 75, 31, 33);
-
-    // Groups with three fields: three columns, button below on the right.
-    IndUseGroup =
-        makeGroup(this, "IndUseGroup", QStringLiteral("Machine Usage"), kCol[3], kRow[1], kWide);
-    IndToolLabel = makeLabel(IndUseGroup, "IndToolLabel", QStringLiteral("Tool"), 6, 14, 32);
-    IndToolEdit =
-        makeEdit(IndUseGroup, "IndToolEdit", QStringLiteral("0"), IndToolLabel, 6, 28, 31, 20);
-    IndMacLabel = makeLabel(IndUseGroup, "IndMacLabel", QStringLiteral("Mac"), 40, 14, 32);
-    IndMacEdit =
-        makeEdit(IndUseGroup, "IndMacEdit", QStringLiteral("0"), IndMacLabel, 40, 28, 31, 20);
-    IndOutLabel = makeLabel(IndUseGroup, "IndOutLabel", QStringLiteral("%"), 74, 14, 32);
-    IndOutEdit = makeEdit(IndUseGroup, "IndOutEdit", QString(), IndOutLabel, 74, 28, 33, 20);
-    showOnly(IndOutEdit);
-    IndUseButton = makeButton(IndUseGroup, "IndUseButton", QStringLiteral("Get"), 62, 50, 45, 20);
-
-    MaintGroup =
-        makeGroup(this, "MaintGroup", QStringLiteral("Machine downtime"), kCol[0], kRow[2], kWide);
-    MaintToolLabel = makeLabel(MaintGroup, "MaintToolLabel", QStringLiteral("Tool"), 6, 14, 32);
-    MaintToolEdit =
-        makeEdit(MaintGroup, "MaintToolEdit", QStringLiteral("0"), MaintToolLabel, 6, 28, 31, 20);
-    MaintMachLabel = makeLabel(MaintGroup, "MaintMachLabel", QStringLiteral("Mach"), 40, 14, 32);
-    MaintMachEdit =
-        makeEdit(MaintGroup, "MaintMachEdit", QStringLiteral("0"), MaintMachLabel, 40, 28, 31, 20);
-    // The greyed hint asks for the time; the field has no label of its own.
-    MaintTimeEdit = makeEdit(MaintGroup, "MaintTimeEdit", QString(), nullptr, 74, 28, 33, 20);
-    MaintTimeEdit->setPlaceholderText(QStringLiteral("Time?"));
-    SetMaintButton =
-        makeButton(MaintGroup, "SetMaintButton", QStringLiteral("Set"), 62, 50, 45, 20);
-
-    ProdGroup =
-        makeGroup(this, "ProdGroup", QStringLiteral("Product Status"), kCol[1], kRow[2], kNarrow);
-    ProdLabel = makeLabel(ProdGroup, "ProdLabel", QStringLiteral("Product"), 6, 16, 48);
-    ProdInEdit = makeEdit(ProdGroup, "ProdInEdit", QStringLiteral("0"), ProdLabel, 6, 32, 44);
-    GetProdButton = makeButton(ProdGroup, "GetProdButton", QStringLiteral("Save"), 56, 31, 42);
-
-    OutputGroup =
-        makeGroup(this, "OutputGroup", QStringLiteral("Get output lots"), kCol[2], kRow[2], kWide);
-    Get_OutputButton =
-        makeButton(OutputGroup, "Get_OutputButton", QStringLiteral("Get"), 32, 31, 49);
-
-    StopGroup = makeGroup(
-        this, "StopGroup", QStringLiteral("Stop Simulation "), kCol[3], kRow[2], kWide,
-        QStringLiteral(
-            "Set stop mode, lot or process and step number where simulation shall halt."));
-    StopLotLabel = makeLabel(StopGroup, "StopLotLabel", QStringLiteral("Lot"), 6, 14, 32);
-    StopLotEdit =
-        makeEdit(StopGroup, "StopLotEdit", QStringLiteral("1"), StopLotLabel, 6, 28, 31, 20);
-    StopStepLabel = makeLabel(StopGroup, "StopStepLabel", QStringLiteral("Step"), 40, 14, 32);
-    StopStepEdit =
-        makeEdit(StopGroup, "StopStepEdit", QStringLiteral("1"), StopStepLabel, 40, 28, 31, 20);
-    ModeLabel = makeLabel(StopGroup, "ModeLabel", QStringLiteral("Mde"), 74, 14, 32);
-    ModeEdit = makeEdit(StopGroup, "ModeEdit", QStringLiteral("0"), ModeLabel, 74, 28, 33, 20);
-    SetStopButton = makeButton(StopGroup, "SetStopButton", QStringLiteral("Set"), 62, 50, 45, 20);
-
-    // Adding machines is not offered: the group stays hidden. It is not disabled as a whole,
-    // so that the button keeps its own enabled state, which the main window switches.
-    AddMachGroup = makeGroup(this, "AddMachGroup", QStringLiteral("New machine count"), kCol[0],
-                             kRow[3], kWide, QStringLiteral("Only adding machines available"));
-    MachNoLabel = makeLabel(AddMachGroup, "MachNoLabel", QStringLiteral("Tool"), 6, 16, 32);
-    mach_no = makeEdit(AddMachGroup, "mach_no", QStringLiteral("0"), MachNoLabel, 6, 32, 31);
-    NoToolsLabel = makeLabel(AddMachGroup, "NoToolsLabel", QStringLiteral("Mach."), 40, 16, 32);
-    no_tools = makeEdit(AddMachGroup, "no_tools", QStringLiteral("1"), NoToolsLabel, 40, 32, 31);
-    AddMachButton = makeButton(AddMachGroup, "AddMachButton", QStringLiteral("New"), 75, 31, 33);
-    AddMachGroup->hide();
 }
 
 void TInt_control::setConnection(EngineConnection* connection) {

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "engine_connection.h"
 #include "int_control_logic.h"
+#include "ui_int_control.h"
 
 #include <QWidget>
 
@@ -15,16 +16,12 @@
 #include <string>
 #include <vector>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace platform {
 class HelpWindow;
 }
 
-class TInt_control : public QWidget {
+// The controls are the form's (int_control.ui), named as the window names them.
+class TInt_control : public QWidget, public Ui::TInt_control {
 public:
     // The program's one help window, shown for F1 here too; until set, the window has its own.
     void setHelpWindow(platform::HelpWindow* help) { help_ = help; }
@@ -61,102 +58,6 @@ public:
     static constexpr int kHelpContext = 13;
 
     // "New lot"
-    QGroupBox* NewLotGroup;
-    QLabel* ProcessLabel;
-    QLineEdit* Edit3;
-    QLabel* ProductLabel;
-    QLineEdit* Edit4;
-    QLabel* WafersLabel;
-    QLineEdit* Edit5;
-    QLabel* PriorityLabel;
-    QLineEdit* Edit6;
-    QLabel* StepLabel;
-    QLineEdit* Edit7;
-    QLabel* FlowLabel;
-    QLineEdit* Edit8;
-    QPushButton* NewLotButton;
-    // "Buffer"
-    QGroupBox* BufferGroup;
-    QLabel* BufInLabel;
-    QLineEdit* Buf_in;
-    QLabel* BufOutLabel;
-    QLineEdit* Buffer_out;
-    QPushButton* BuffSizeButton;
-    // "WIP"
-    QGroupBox* WipGroup;
-    QLineEdit* WIP_in;
-    QPushButton* WipSetButton;
-    // "Find Lot"
-    QGroupBox* FindLotGroup;
-    QLabel* LotInLabel;
-    QLineEdit* Lot_in;
-    QLabel* LotOutLabel;
-    QLineEdit* Lot_Out;
-    QPushButton* FindLotButton;
-    // "Change Priority"
-    QGroupBox* PrioGroup;
-    QLabel* PrioLotLabel;
-    QLineEdit* PrioLotInEdit;
-    QLabel* PrioLabel;
-    QLineEdit* PrioInEdit;
-    QPushButton* ChangePrioButton;
-    // "Store Lot"
-    QGroupBox* StoreLotGroup;
-    QLabel* StoreLotLabel;
-    QLineEdit* StoreLotEdit;
-    QPushButton* StoreLotButton;
-    // "Retrieve Lot"
-    QGroupBox* RetLotGroup;
-    QLineEdit* RetLotEdit;
-    QPushButton* RetLotButton;
-    // "Toolset Usage"
-    QGroupBox* AveUseGroup;
-    QLabel* AveToolLabel;
-    QLineEdit* AveToolEdit;
-    QLabel* AveOutLabel;
-    QLineEdit* AveOutEdit;
-    QPushButton* AveUseButton;
-    // "Machine Usage"
-    QGroupBox* IndUseGroup;
-    QLabel* IndToolLabel;
-    QLineEdit* IndToolEdit;
-    QLabel* IndMacLabel;
-    QLineEdit* IndMacEdit;
-    QLabel* IndOutLabel;
-    QLineEdit* IndOutEdit;
-    QPushButton* IndUseButton;
-    // "Machine downtime"
-    QGroupBox* MaintGroup;
-    QLabel* MaintToolLabel;
-    QLineEdit* MaintToolEdit;
-    QLabel* MaintMachLabel;
-    QLineEdit* MaintMachEdit;
-    QLineEdit* MaintTimeEdit;
-    QPushButton* SetMaintButton;
-    // "Product Status"
-    QGroupBox* ProdGroup;
-    QLabel* ProdLabel;
-    QLineEdit* ProdInEdit;
-    QPushButton* GetProdButton;
-    // "Get output lots"
-    QGroupBox* OutputGroup;
-    QPushButton* Get_OutputButton;
-    // "Stop Simulation "
-    QGroupBox* StopGroup;
-    QLabel* StopLotLabel;
-    QLineEdit* StopLotEdit;
-    QLabel* StopStepLabel;
-    QLineEdit* StopStepEdit;
-    QLabel* ModeLabel;
-    QLineEdit* ModeEdit;
-    QPushButton* SetStopButton;
-    // "New machine count"
-    QGroupBox* AddMachGroup;
-    QLabel* MachNoLabel;
-    QLineEdit* mach_no;
-    QLabel* NoToolsLabel;
-    QLineEdit* no_tools;
-    QPushButton* AddMachButton;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

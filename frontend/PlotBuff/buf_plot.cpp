@@ -3,6 +3,8 @@
 #include "common/clear_window_place.h"
 #include "form_font.h"
 
+#include <QShortcut>
+
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPaintEvent>
@@ -114,6 +116,10 @@ TBufPlot::TBufPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Corvex Toolset Buffers"));
     setFont(formFont(8));
     setProperty("helpContext", 15);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+        if (showHelp)
+            showHelp();
+    });
     setFixedSize(274, kWindowHeight);
 
     MinLabel = makeLabel(QStringLiteral("0"), 24, 164);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,8 @@ class GaugeBars;
 
 class TBufPlot : public QWidget {
 public:
+    // Opens the help at the window's topic; F1 calls it.
+    std::function<void()> showHelp;
     explicit TBufPlot(QWidget* parent = nullptr);
 
     void InitGauges(const int32_t& toolsetCount);

@@ -3,6 +3,8 @@
 #include "common/clear_window_place.h"
 #include "form_font.h"
 
+#include <QShortcut>
+
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsItem>
@@ -176,6 +178,10 @@ TWipPlot::TWipPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Corvex Actual WIP"));
     setFont(formFont(8));
     setProperty("helpContext", 15);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+        if (showHelp)
+            showHelp();
+    });
     setFixedSize(kDesignedSize);
 
     auto* chart = new QChart;

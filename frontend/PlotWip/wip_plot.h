@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
 
@@ -15,6 +17,8 @@ class WipMarks;
 
 class TWipPlot : public QWidget {
 public:
+    // Opens the help at the window's topic; F1 calls it.
+    std::function<void()> showHelp;
     explicit TWipPlot(QWidget* parent = nullptr);
     ~TWipPlot() override;
 

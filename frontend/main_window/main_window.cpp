@@ -12,7 +12,6 @@
 #include "common/clear_window_place.h"
 #include "convert.h"
 #include "flag_readers.h"
-#include "form_font.h"
 #include "int_control_logic.h"
 #include "optimiser_files.h"
 #include "shell.h"
@@ -66,63 +65,6 @@ template <std::size_t N> std::array<char, N> textBuffer(const QByteArray& text) 
     std::array<char, N> buffer{};
     std::copy_n(text.constData(), std::min<std::size_t>(text.size(), N - 1), buffer.begin());
     return buffer;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
-                        int w, int h, const QString& hint = {}) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(x, y, w, h);
-    button->setAccessibleName(caption);
-    if (!hint.isEmpty()) {
-        button->setToolTip(hint);
-        button->setAccessibleDescription(hint);
-    }
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                    int h, const QString& hint, QLabel* label) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(x, y, w, h);
-    edit->setToolTip(hint);
-    edit->setAccessibleDescription(hint);
-    if (label) {
-        label->setBuddy(edit);
-        edit->setAccessibleName(label->text());
-    }
-    return edit;
-}
-
-QComboBox* makeCombo(QWidget* parent, const char* name, int x, int y, const QString& hint) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setGeometry(x, y, 433, 21);
-    combo->setToolTip(hint);
-    combo->setAccessibleName(hint);
-    return combo;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, int x, int y, int w,
-                     int h, const QString& hint) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(x, y, w, h);
-    group->setToolTip(hint);
-    group->setAccessibleName(caption);
-    group->setAccessibleDescription(hint);
-    return group;
 }
 
 // Adds to a combo box's list without changing the text it shows.
@@ -180,15 +122,11 @@ TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* paren
     startEditor = platform::startTextEditor;
     helpWindow_ = std::make_unique<platform::HelpWindow>(dialogs_);
 
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kWindowTitle);
     setProperty(kKeepUncoveredProperty, true);
-    setFont(formFont(8));
-    setProperty(kHelpContextProperty, kFormHelpContext);
     createControls();
-    createMenu();
+    // The designed size, larger where the system's font needs more.
     move(106, 96);
-    adjustSize();
+    resize(size().expandedTo(minimumSizeHint()));
 
     windowHandle_ = RegisterWindowProc(&TForm1::windowProc, this);
     FormCreate();
@@ -199,84 +137,12 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(488, 342);
-    setCentralWidget(client);
+    setupUi(this);
+    // A field is read out by the name of its label.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (QWidget* field = label->buddy(); field && field->accessibleName().isEmpty())
+            field->setAccessibleName(label->text().remove(QLatin1Char('&')));
 
-    Label11 = makeLabel(client, "Label11", QStringLiteral("Batch file"), 24, 16);
-    nbutton = makeButton(client, "nbutton", QStringLiteral("n"), 72, 16, 17, 25,
-                         QStringLiteral("Load new batch file"));
-    pbutton = makeButton(client, "pbutton", QStringLiteral("p"), 96, 16, 17, 25,
-                         QStringLiteral("Load preset batch file"));
-    rbutton = makeButton(client, "rbutton", QStringLiteral("r"), 120, 16, 17, 25,
-                         QStringLiteral("Load recent batch file"));
-    BatchEdit = makeEdit(client, "BatchEdit", kDefaultBatchFile, 144, 16, 241, 21,
-                         QStringLiteral("Batch file for Batch simulation"), Label11);
-    BatchEdit->setProperty(kHelpContextProperty, 2);
-    EditButton = makeButton(client, "EditButton", QStringLiteral("Edit"), 408, 16, 49, 25,
-                            QStringLiteral("Edit batch file"));
-
-    Label1 = makeLabel(client, "Label1", QStringLiteral("Command line"), 24, 48);
-    pcbutton = makeButton(client, "pcbutton", QStringLiteral("p"), 96, 48, 17, 25,
-                          QStringLiteral("Load preset command line"));
-    rcbutton = makeButton(client, "rcbutton", QStringLiteral("r"), 120, 48, 17, 25,
-                          QStringLiteral("Load recent command line"));
-    Edit1 = makeEdit(client, "Edit1", kDefaultCommandLine, 144, 48, 313, 21,
-                     QStringLiteral("Enter command line parameters for Interactive simulation"),
-                     Label1);
-    Edit1->setProperty(kHelpContextProperty, 7);
-
-    Label2 = makeLabel(client, "Label2", QStringLiteral("Simulation interval"), 24, 80);
-    Edit2 = makeEdit(
-        client, "Edit2", QStringLiteral("50000"), 128, 80, 49, 21,
-        QStringLiteral("Advance simulation for minutes given. Maximum is -t xxxx or 200.000."),
-        Label2);
-    Label19 = makeLabel(client, "Label19", QStringLiteral("Elapsed time"), 192, 80);
-    ElTimeEdit = makeEdit(client, "ElTimeEdit", QStringLiteral("0"), 256, 80, 57, 21,
-                          QStringLiteral("Simulation time acumulated so far"), Label19);
-    Label18 = makeLabel(client, "Label18", QStringLiteral("Total sim. time"), 328, 80);
-    TotSimTimeEdit = makeEdit(
-        client, "TotSimTimeEdit", QStringLiteral("0"), 400, 80, 57, 21,
-        QStringLiteral("Total simulation time, preset to 200.000 or given by -t parameter"),
-        Label18);
-
-    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), client);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(80, 96, 41, 25);
-    Memo1->setAccessibleName(QStringLiteral("Settings scratch list"));
-    Memo1->hide();
-
-    ComboBox2 = makeCombo(client, "ComboBox2", 24, 120, QStringLiteral("Lots ready"));
-    ComboBox1 = makeCombo(client, "ComboBox1", 24, 152, QStringLiteral("Simulation status output"));
-
-    GroupBox5 = makeGroup(client, "GroupBox5", QStringLiteral("Batch simulation"), 16, 200, 97, 81,
-                          QStringLiteral("Start batch simulation reading batch file"));
-    Label12 = makeLabel(GroupBox5, "Label12", QStringLiteral("Job No."), 16, 48);
-    BatchButton = makeButton(GroupBox5, "BatchButton", QStringLiteral("Run Batch"), 16, 16, 65, 25);
-    BatchJobDisp = makeEdit(GroupBox5, "BatchJobDisp", {}, 56, 48, 25, 21,
-                            QStringLiteral("Batch job running currently"), Label12);
-    BatchJobDisp->setReadOnly(true);
-    BatchJobDisp->setFocusPolicy(Qt::ClickFocus);
-
-    GroupBox4 = makeGroup(client, "GroupBox4", QStringLiteral("Interactive simulation"), 128, 200,
-                          297, 81, QStringLiteral("Start interactive simulation"));
-    InitButton = makeButton(GroupBox4, "InitButton", QStringLiteral("Initialize"), 8, 16, 65, 25);
-    InitDataButton =
-        makeButton(GroupBox4, "InitDataButton", QStringLiteral("Load lots"), 80, 16, 65, 25);
-    SimuButton = makeButton(GroupBox4, "SimuButton", QStringLiteral("Simulate"), 152, 16, 65, 25);
-    SimSpecButton =
-        makeButton(GroupBox4, "SimSpecButton", QStringLiteral("Sim Special"), 224, 16, 65, 25);
-    ResetButton = makeButton(GroupBox4, "ResetButton", QStringLiteral("Reset"), 8, 48, 65, 25,
-                             QStringLiteral("Reset simulator, data get lost"));
-    LotStatusButton =
-        makeButton(GroupBox4, "LotStatusButton", QStringLiteral("Lot status"), 80, 48, 65, 25);
-    FabStatusButton = makeButton(GroupBox4, "FabStatusButton", QStringLiteral("Fab status"), 152,
-                                 48, 65, 25, QStringLiteral("Get factory status"));
-    FinalButton =
-        makeButton(GroupBox4, "FinalButton", QStringLiteral("Final Output"), 224, 48, 65, 25);
-
-    EndButton = makeButton(client, "EndButton", QStringLiteral("End"), 440, 208, 33, 65);
     // The cancel button of the window: Escape presses it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -289,44 +155,16 @@ void TForm1::createControls() {
         EndButton->click();
     });
 
-    GroupBox14 = makeGroup(client, "GroupBox14", QStringLiteral("Remote"), 16, 288, 57, 41,
-                           QStringLiteral("Suppress message boxes from Corvex Interactive"));
-    Remote_c = new QCheckBox(QStringLiteral("Remote_c"), GroupBox14);
-    Remote_c->setObjectName(QStringLiteral("Remote_c"));
-    Remote_c->setGeometry(24, 16, 17, 17);
-    Remote_c->setAccessibleName(GroupBox14->title());
-    Remote_c->setAccessibleDescription(GroupBox14->toolTip());
-
-    PlotBox = makeGroup(client, "PlotBox", QStringLiteral("Monitor"), 88, 288, 49, 41,
-                        QStringLiteral("Plot lots in buffer during simulation"));
-    CheckPlot = new QCheckBox(PlotBox);
-    CheckPlot->setObjectName(QStringLiteral("CheckPlot"));
-    CheckPlot->setGeometry(16, 16, 17, 17);
-    CheckPlot->setAccessibleName(PlotBox->title());
-    CheckPlot->setAccessibleDescription(PlotBox->toolTip());
-
-    ProgressBar1 = new QProgressBar(client);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(144, 304, 321, 16);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(StatusBar1->sizeHint().height());
     const int widths[3] = {70, 70, 50};
     for (int i = 0; i < 3; ++i) {
         statusPanels_[i] = new QLabel(StatusBar1);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setFixedWidth(widths[i]);
+        statusPanels_[i]->setMinimumWidth(widths[i]);
         StatusBar1->addWidget(statusPanels_[i]);
     }
     statusPanels_[0]->setAccessibleName(QStringLiteral("Status"));
     statusPanels_[1]->setAccessibleName(QStringLiteral("Wip"));
-    setStatusBar(StatusBar1);
 
     connect(InitButton, &QPushButton::clicked, this, &TForm1::InitButtonClick);
     connect(SimuButton, &QPushButton::clicked, this, &TForm1::SimuButtonClick);
@@ -344,6 +182,12 @@ void TForm1::createControls() {
     connect(pcbutton, &QPushButton::clicked, this, &TForm1::pcbuttonClick);
     connect(rcbutton, &QPushButton::clicked, this, &TForm1::rcbuttonClick);
     connect(EditButton, &QPushButton::clicked, this, &TForm1::EditButtonClick);
+    connect(RunBatch1, &QAction::triggered, this, &TForm1::RunBatch1Click);
+    connect(Initialize1, &QAction::triggered, this, &TForm1::Initialize1Click);
+    connect(Results1, &QAction::triggered, this, &TForm1::Results1Click);
+    connect(End1, &QAction::triggered, this, &TForm1::End1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] {
@@ -358,29 +202,11 @@ void TForm1::createControls() {
         const auto which = static_cast<run::Control>(i);
         if (run::onControlPanel(which))
             continue;
-        controls_[i] = client->findChild<QWidget*>(QString::fromLatin1(run::controlName(which)));
+        controls_[i] =
+            ClientArea->findChild<QWidget*>(QString::fromLatin1(run::controlName(which)));
         Q_ASSERT(controls_[i] != nullptr);
         controls_[i]->setEnabled(run::initiallyEnabled(which));
     }
-}
-
-void TForm1::createMenu() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    Corvex1 = bar->addMenu(QStringLiteral("Corvex"));
-    Corvex1->setObjectName(QStringLiteral("Corvex1"));
-    RunBatch1 = Corvex1->addAction(QStringLiteral("Run Batch"), this, &TForm1::RunBatch1Click);
-    RunBatch1->setObjectName(QStringLiteral("RunBatch1"));
-    Initialize1 = Corvex1->addAction(QStringLiteral("Initialize"), this, &TForm1::Initialize1Click);
-    Initialize1->setObjectName(QStringLiteral("Initialize1"));
-    Results1 = Corvex1->addAction(QStringLiteral("Results\u2026"), this, &TForm1::Results1Click);
-    Results1->setObjectName(QStringLiteral("Results1"));
-    End1 = Corvex1->addAction(QStringLiteral("End"), this, &TForm1::End1Click);
-    End1->setObjectName(QStringLiteral("End1"));
-    About1 = bar->addAction(QStringLiteral("About"), this, &TForm1::About1Click);
-    About1->setObjectName(QStringLiteral("About1"));
-    Help1 = bar->addAction(QStringLiteral("Help"), this, &TForm1::Help1Click);
-    Help1->setObjectName(QStringLiteral("Help1"));
 }
 
 void TForm1::attachWindows(const Windows& windows) {
@@ -408,6 +234,13 @@ void TForm1::attachWindows(const Windows& windows) {
     windows_.simSpec->setHelpWindow(helpWindow_.get());
     windows_.intControl->setHelpWindow(helpWindow_.get());
     windows_.wipPlot->mainWindow = this;
+    // The monitoring windows share one topic.
+    windows_.wipPlot->showHelp = [this] {
+        showHelp(windows_.wipPlot->property(kHelpContextProperty).toInt());
+    };
+    windows_.bufPlot->showHelp = [this] {
+        showHelp(windows_.bufPlot->property(kHelpContextProperty).toInt());
+    };
 }
 
 QWidget* TForm1::control(run::Control which) const {
@@ -1000,7 +833,7 @@ void TForm1::showHelp(int context) {
 
 void TForm1::Help1Click() {
     helpFile_ = kHelpFile;
-    showHelp(100);
+    helpWindow_->showContentsOf(state_.executableFolder + helpFile_);
 }
 
 // --- Batch file and command-line boxes ------------------------------------------------------

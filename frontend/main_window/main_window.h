@@ -6,6 +6,7 @@
 #include "help_window.h"
 #include "profile_file.h"
 #include "run_operations.h"
+#include "ui_main_window.h"
 
 #include <QMainWindow>
 
@@ -15,18 +16,7 @@
 #include <memory>
 #include <string>
 
-class QAction;
-class QCheckBox;
 class QCloseEvent;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
 
 class TAboutBox;
 class TBufPlot;
@@ -36,7 +26,8 @@ class TResults;
 class TSimSpec;
 class TWipPlot;
 
-class TForm1 : public QMainWindow, public RunOperations {
+// The controls are the form's (main_window.ui), named as the window names them.
+class TForm1 : public QMainWindow, public Ui::TForm1, public RunOperations {
 public:
     // `folder` is the folder the engine library, the settings file, the help file and the
     // model's IN and OUT folders are taken from: the program's own folder.
@@ -120,54 +111,6 @@ public:
     std::function<void()> terminateApplication;
     std::function<bool(const QString& path)> startEditor;
 
-    // Controls, named as the window names them.
-    QLabel* Label11;
-    QPushButton* nbutton;
-    QPushButton* pbutton;
-    QPushButton* rbutton;
-    QLineEdit* BatchEdit;
-    QPushButton* EditButton;
-    QLabel* Label1;
-    QPushButton* pcbutton;
-    QPushButton* rcbutton;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* Label19;
-    QLineEdit* ElTimeEdit;
-    QLabel* Label18;
-    QLineEdit* TotSimTimeEdit;
-    QPlainTextEdit* Memo1;
-    QComboBox* ComboBox2;
-    QComboBox* ComboBox1;
-    QGroupBox* GroupBox5;
-    QLabel* Label12;
-    QPushButton* BatchButton;
-    QLineEdit* BatchJobDisp;
-    QGroupBox* GroupBox4;
-    QPushButton* InitButton;
-    QPushButton* InitDataButton;
-    QPushButton* SimuButton;
-    QPushButton* SimSpecButton;
-    QPushButton* ResetButton;
-    QPushButton* LotStatusButton;
-    QPushButton* FabStatusButton;
-    QPushButton* FinalButton;
-    QPushButton* EndButton;
-    QGroupBox* GroupBox14;
-    QCheckBox* Remote_c;
-    QGroupBox* PlotBox;
-    QCheckBox* CheckPlot;
-    QProgressBar* ProgressBar1;
-    QStatusBar* StatusBar1;
-    QMenu* Corvex1;
-    QAction* RunBatch1;
-    QAction* Initialize1;
-    QAction* Results1;
-    QAction* End1;
-    QAction* About1;
-    QAction* Help1;
-
     // A run button of this window or of the control panel.
     QWidget* control(run::Control which) const;
 
@@ -180,7 +123,6 @@ protected:
 
 private:
     void createControls();
-    void createMenu();
     void FormCreate();
     void apply(std::span<const run::Switch> switches);
     void requestTermination();

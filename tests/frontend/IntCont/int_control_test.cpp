@@ -1,7 +1,9 @@
 #include "IntCont/int_control.h"
 #include "recording_dialogs.h"
+#include "whole_controls.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -420,7 +422,8 @@ TEST_F(NewLot, LengthCountsTheBytesTheEngineReceives) {
 TEST_F(IntControlTest, StartsAsAWindowWithEveryButtonDisabled) {
     EXPECT_EQ(panel.windowTitle(), "Corvex Interactive Control");
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::Window));
-    EXPECT_EQ(panel.size(), QSize(489, 444));
+    EXPECT_GE(panel.width(), 489);
+    EXPECT_GE(panel.height(), 444);
     EXPECT_FALSE(panel.isVisible());
     const auto buttons = panel.findChildren<QPushButton*>();
     EXPECT_EQ(buttons.size(), 14);
@@ -455,11 +458,12 @@ TEST_F(IntControlTest, FieldsStartWithTheirDefaults) {
     EXPECT_EQ(panel.StopStepLabel->text(), "Step");
 }
 
+// The groups stand in the designed grid of rows and columns, which the layouts size.
 TEST_F(IntControlTest, GroupsSitOnTheirGrid) {
     struct Case {
         QGroupBox* TInt_control::*group;
         QString caption;
-        QRect geometry;
+        QRect geometry; // the designed place: its row and column
         QString hint;
         std::vector<Button> buttons;
     };
@@ -508,12 +512,23 @@ TEST_F(IntControlTest, GroupsSitOnTheirGrid) {
          "Only adding machines available",
          {&P::AddMachButton}},
     };
+    panel.show();
     for (const Case& c : cases) {
         const QGroupBox* group = panel.*(c.group);
         SCOPED_TRACE(c.caption.toStdString());
         EXPECT_EQ(group->title(), c.caption);
-        EXPECT_EQ(group->geometry(), c.geometry);
         EXPECT_EQ(group->toolTip(), c.hint);
+        for (const Case& other : cases) {
+            const QGroupBox* beside = panel.*(other.group);
+            if (!group->isVisible() || !beside->isVisible())
+                continue;
+            if (c.geometry.y() != other.geometry.y())
+                continue;
+            EXPECT_EQ(group->y(), beside->y()) << beside->title().toStdString();
+            if (c.geometry.x() < other.geometry.x()) {
+                EXPECT_LT(group->geometry().right(), beside->x()) << beside->title().toStdString();
+            }
+        }
         EXPECT_TRUE(panel.rect().contains(group->geometry()));
         for (Button b : c.buttons)
             EXPECT_EQ((panel.*b)->parentWidget(), group);
@@ -618,14 +633,29 @@ TEST_F(IntControlTest, F1OpensTheHelpAtThePanelsTopic) {
 }
 
 // Renders the panel; with BRINDALE_SCREENSHOT_DIR set, keeps the picture there to look at.
+// At the system's font and at a quarter larger every control is whole.
 TEST_F(IntControlTest, RendersAtItsSize) {
     panel.show();
+    expectEveryControlWhole(panel);
     const QPixmap picture = panel.grab();
-    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(489, 444));
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), panel.size());
     const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(folder + "/int_control.png"));
     }
+
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.25);
+    QApplication::setFont(larger);
+    RecordingDialogs dialogs;
+    TInt_control bigger(QDir::tempPath(), dialogs);
+    bigger.show();
+    expectEveryControlWhole(bigger);
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(bigger.grab().save(folder + "/int_control_125.png"));
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace

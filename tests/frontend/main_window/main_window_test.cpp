@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "whole_controls.h"
 #include "written_file.h"
 
 #include "expected_run_states.h"
@@ -31,6 +32,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
 #include <array>
 #include <functional>
@@ -65,7 +67,7 @@ TEST_F(MainWindowTest, ProgramStartShowsOnlyTheMainWindowWithItsDefaults) {
     EXPECT_EQ(form().Edit1->accessibleName(), "Command line");
     EXPECT_EQ(form().CheckPlot->accessibleName(), "Monitor");
     EXPECT_EQ(form().SimuButton->accessibleName(), "Simulate");
-    EXPECT_EQ(panel().font(), form().font()); // one face, with the same fallbacks
+    EXPECT_EQ(panel().font(), form().font()); // the system's, in every window
     EXPECT_EQ(form().helpFile(), folder.filePath("CORVEXSTART.HLP"));
 }
 
@@ -94,85 +96,61 @@ TEST_F(MainWindowTest, HandEditedSettingsFileRoundTrips) {
     EXPECT_EQ(file.readAll(), text);
 }
 
-// Every control of the window's layout table: name, caption, place in the client area and
-// hint. Positions of controls inside a group are taken in the client area, as the table gives
-// them.
-TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTablePutsThem) {
+// Every control of the window's form: name, caption and hint, in the designed tab order; the
+// layouts give each its room, at the system's font and at a quarter larger.
+TEST_F(MainWindowTest, ControlsHaveTheirCaptionsAndAreWholeAtAnyFontSize) {
     struct Case {
         const char* name;
         QString caption; // button or group caption, label or edit text
-        QRect geometry;  // width 0: only the position is fixed
         QString hint;
     };
     const Case cases[] = {
-        {"Label11", "Batch file", {24, 16, 0, 0}, ""},
-        {"nbutton", "n", {72, 16, 17, 25}, "Load new batch file"},
-        {"pbutton", "p", {96, 16, 17, 25}, "Load preset batch file"},
-        {"rbutton", "r", {120, 16, 17, 25}, "Load recent batch file"},
-        {"BatchEdit", "brindale.bat", {144, 16, 241, 21}, "Batch file for Batch simulation"},
-        {"EditButton", "Edit", {408, 16, 49, 25}, "Edit batch file"},
-        {"Label1", "Command line", {24, 48, 0, 0}, ""},
-        {"pcbutton", "p", {96, 48, 17, 25}, "Load preset command line"},
-        {"rcbutton", "r", {120, 48, 17, 25}, "Load recent command line"},
-        {"Edit1",
-         "-in_strt lot_sequence.strt -out fabdll",
-         {144, 48, 313, 21},
+        {"Label11", "Batch file", ""},
+        {"nbutton", "n", "Load new batch file"},
+        {"pbutton", "p", "Load preset batch file"},
+        {"rbutton", "r", "Load recent batch file"},
+        {"BatchEdit", "brindale.bat", "Batch file for Batch simulation"},
+        {"EditButton", "Edit", "Edit batch file"},
+        {"Label1", "Command line", ""},
+        {"pcbutton", "p", "Load preset command line"},
+        {"rcbutton", "r", "Load recent command line"},
+        {"Edit1", "-in_strt lot_sequence.strt -out fabdll",
          "Enter command line parameters for Interactive simulation"},
-        {"Label2", "Simulation interval", {24, 80, 0, 0}, ""},
-        {"Edit2",
-         "50000",
-         {128, 80, 49, 21},
-         "Advance simulation for minutes given. Maximum is -t xxxx or 200.000."},
-        {"Label19", "Elapsed time", {192, 80, 0, 0}, ""},
-        {"ElTimeEdit", "0", {256, 80, 57, 21}, "Simulation time acumulated so far"},
-        {"Label18", "Total sim. time", {328, 80, 0, 0}, ""},
-        {"TotSimTimeEdit",
-         "0",
-         {400, 80, 57, 21},
+        {"Label2", "Simulation interval", ""},
+        {"Edit2", "50000", "Advance simulation for minutes given. Maximum is -t xxxx or 200.000."},
+        {"Label19", "Elapsed time", ""},
+        {"ElTimeEdit", "0", "Simulation time acumulated so far"},
+        {"Label18", "Total sim. time", ""},
+        {"TotSimTimeEdit", "0",
          "Total simulation time, preset to 200.000 or given by -t parameter"},
-        {"ComboBox2", "", {24, 120, 433, 21}, "Lots ready"},
-        {"ComboBox1", "", {24, 152, 433, 21}, "Simulation status output"},
-        {"GroupBox5",
-         "Batch simulation",
-         {16, 200, 97, 81},
-         "Start batch simulation reading batch file"},
-        {"Label12", "Job No.", {32, 248, 0, 0}, ""},
-        {"BatchButton", "Run Batch", {32, 216, 65, 25}, ""},
-        {"BatchJobDisp", "", {72, 248, 25, 21}, "Batch job running currently"},
-        {"GroupBox4",
-         "Interactive simulation",
-         {128, 200, 297, 81},
-         "Start interactive simulation"},
-        {"InitButton", "Initialize", {136, 216, 65, 25}, ""},
-        {"InitDataButton", "Load lots", {208, 216, 65, 25}, ""},
-        {"SimuButton", "Simulate", {280, 216, 65, 25}, ""},
-        {"SimSpecButton", "Sim Special", {352, 216, 65, 25}, ""},
-        {"ResetButton", "Reset", {136, 248, 65, 25}, "Reset simulator, data get lost"},
-        {"LotStatusButton", "Lot status", {208, 248, 65, 25}, ""},
-        {"FabStatusButton", "Fab status", {280, 248, 65, 25}, "Get factory status"},
-        {"FinalButton", "Final Output", {352, 248, 65, 25}, ""},
-        {"EndButton", "End", {440, 208, 33, 65}, ""},
-        {"GroupBox14",
-         "Remote",
-         {16, 288, 57, 41},
-         "Suppress message boxes from Corvex Interactive"},
-        {"Remote_c", "Remote_c", {40, 304, 17, 17}, ""},
-        {"PlotBox", "Monitor", {88, 288, 49, 41}, "Plot lots in buffer during simulation"},
-        {"CheckPlot", "", {104, 304, 17, 17}, ""},
-        {"ProgressBar1", "", {144, 304, 321, 16}, ""},
+        {"ComboBox2", "", "Lots ready"},
+        {"ComboBox1", "", "Simulation status output"},
+        {"GroupBox5", "Batch simulation", "Start batch simulation reading batch file"},
+        {"Label12", "Job No.", ""},
+        {"BatchButton", "Run Batch", ""},
+        {"BatchJobDisp", "", "Batch job running currently"},
+        {"GroupBox4", "Interactive simulation", "Start interactive simulation"},
+        {"InitButton", "Initialize", ""},
+        {"InitDataButton", "Load lots", ""},
+        {"SimuButton", "Simulate", ""},
+        {"SimSpecButton", "Sim Special", ""},
+        {"ResetButton", "Reset", "Reset simulator, data get lost"},
+        {"LotStatusButton", "Lot status", ""},
+        {"FabStatusButton", "Fab status", "Get factory status"},
+        {"FinalButton", "Final Output", ""},
+        {"EndButton", "End", ""},
+        {"GroupBox14", "Remote", "Suppress message boxes from Corvex Interactive"},
+        {"Remote_c", "", ""},
+        {"PlotBox", "Monitor", "Plot lots in buffer during simulation"},
+        {"CheckPlot", "", ""},
+        {"ProgressBar1", "", ""},
     };
     start();
     const QWidget* client = form().centralWidget();
-    EXPECT_EQ(client->size(), QSize(488, 342));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto* widget = client->findChild<QWidget*>(c.name);
         ASSERT_NE(widget, nullptr);
-        const QPoint place = widget->parentWidget()->mapTo(client, widget->pos());
-        EXPECT_EQ(place, c.geometry.topLeft());
-        if (c.geometry.width() > 0) {
-            EXPECT_EQ(widget->size(), c.geometry.size());
-        }
         QString caption;
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             caption = button->text();
@@ -184,29 +162,65 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTablePutsThem) {
             caption = edit->text();
         else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
             caption = combo->currentText();
-        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(caption.remove('&'), c.caption);
         EXPECT_EQ(widget->toolTip(), c.hint);
         // A label's own text is what a screen reader reads.
         if (!qobject_cast<const QLabel*>(widget)) {
             EXPECT_FALSE(widget->accessibleName().isEmpty());
         }
     }
+    // Tab goes through the fields and buttons in the designed order.
+    QStringList order;
+    for (QWidget* w = form().nbutton; w && order.size() < 25; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    EXPECT_EQ(order.mid(0, 25),
+              QStringList({"nbutton",         "pbutton",       "rbutton",        "BatchEdit",
+                           "EditButton",      "pcbutton",      "rcbutton",       "Edit1",
+                           "Edit2",           "ElTimeEdit",    "TotSimTimeEdit", "ComboBox2",
+                           "ComboBox1",       "BatchButton",   "InitButton",     "InitDataButton",
+                           "SimuButton",      "SimSpecButton", "ResetButton",    "LotStatusButton",
+                           "FabStatusButton", "FinalButton",   "EndButton",      "Remote_c",
+                           "CheckPlot"}));
     EXPECT_TRUE(form().BatchJobDisp->isReadOnly());
     EXPECT_TRUE(form().Memo1->isHidden());
-    EXPECT_EQ(form().Memo1->geometry(), QRect(80, 96, 41, 25));
     EXPECT_EQ(form().ProgressBar1->minimum(), 0);
     EXPECT_EQ(form().ProgressBar1->maximum(), 100);
-    EXPECT_EQ(form().StatusBar1->height(), 19);
     EXPECT_EQ(form().pos(), QPoint(106, 96));
     for (int panel = 0; panel < 2; ++panel)
         EXPECT_EQ(form().statusPanelText(panel), "");
 
-    // With BRINDALE_SCREENSHOT_DIR set, keep a picture of the window to look at.
+    // The designed size where the font leaves it room, and larger where it needs more.
     form().show();
+    EXPECT_GE(form().width(), 496);
+    EXPECT_GE(form().height(), 407);
+    expectEveryControlWhole(form());
+    // With BRINDALE_SCREENSHOT_DIR set, keep a picture of the window to look at.
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         EXPECT_TRUE(form().grab().save(shots + "/main_window.png"));
     }
+    // The window grows with the user.
+    form().resize(form().width() + 200, form().height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_GT(form().Edit1->width(), 313);
+    expectEveryControlWhole(form());
+}
+
+// At a quarter larger font, as on a screen set to 125 %, nothing is cut either.
+TEST_F(MainWindowTest, EveryWindowIsWholeAtALargerFont) {
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.25);
+    QApplication::setFont(larger);
+    start();
+    form().show();
+    expectEveryControlWhole(form());
+    const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(form().grab().save(shots + "/main_window_125.png"));
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(MainWindowTest, ProgramStartDeletesConsoleLogInTheWorkingFolder) {
@@ -1023,6 +1037,26 @@ TEST_F(MainWindowTest, EscapePressesEnd) {
     EXPECT_EQ(terminations, 4);
 }
 
+// Alt and a letter press every run button and open every menu, each letter once in the window.
+TEST_F(MainWindowTest, ButtonsAndMenusHaveTheirOwnAltKeys) {
+    start();
+    QStringList keys;
+    QStringList texts;
+    for (const QPushButton* button : form().ClientArea->findChildren<QPushButton*>())
+        if (button->text().size() > 1)
+            texts << button->text();
+    texts << form().Corvex1->title() << form().About1->text() << form().Help1->text();
+    for (const QString& text : texts) {
+        const qsizetype at = text.indexOf('&');
+        ASSERT_GE(at, 0) << text.toStdString();
+        keys << text.mid(at + 1, 1).toLower();
+    }
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), texts.size()) << keys.join(' ').toStdString();
+
+    EXPECT_EQ(form().InitButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_I));
+}
+
 // Every way of ending asks first while a model is initialised, and keeps the program when the
 // answer is No; ending saves the settings as Reset does.
 TEST_F(MainWindowTest, EndAsksBeforeThrowingAnInitialisedRunAway) {
@@ -1102,10 +1136,7 @@ TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains("CORVEXSTART.html"));
 
-    QFile html(folder.filePath("CORVEXSTART.html"));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<h1 id=\"context-100\">Start</h1>");
-    html.close();
+    writtenFile(folder.filePath("CORVEXSTART.html"), "<h1 id=\"context-100\">Start</h1>");
     form().Help1->trigger();
     EXPECT_EQ(dialogs.shown.size(), 1u);
     QWidget* help = nullptr;
@@ -1116,15 +1147,79 @@ TEST_F(MainWindowTest, HelpOpensContext100OrSaysTheFileIsMissing) {
     EXPECT_TRUE(help->isVisible());
     auto* browser = help->findChild<QTextBrowser*>("HelpBrowser");
     ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(browser->source().fragment(), "context-100");
+    EXPECT_EQ(browser->source().fragment(), "TOC");
+}
+
+// The help window goes back and forth between topics, to its contents, finds a word, and
+// closes with Escape.
+TEST_F(MainWindowTest, HelpWindowBrowsesFindsAndClosesWithEscape) {
+    start();
+    writtenFile(folder.filePath("CORVEXSTART.html"),
+                "<style>body { font-size: 40px; }</style><nav id=\"TOC\">Contents</nav>"
+                "<h1 id=\"context-4\">Main window</h1><p>one</p>"
+                "<h2 id=\"context-7\">Command line</h2><p>the flags</p>");
+    form().show();
+    form().Help1->trigger();
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow")
+            help = w;
+    ASSERT_NE(help, nullptr);
+    auto* browser = help->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    // The manual's paper style is not the window's: the system's face and size.
+    EXPECT_EQ(browser->document()->toHtml().contains("40px"), false);
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().Edit1->setFocus();
+    QTest::keyClick(form().Edit1, Qt::Key_F1);
+    EXPECT_EQ(browser->source().fragment(), "context-7");
+    help->findChild<QToolButton*>("HelpBack")->click();
+    EXPECT_EQ(browser->source().fragment(), "TOC");
+    help->findChild<QToolButton*>("HelpForward")->click();
+    EXPECT_EQ(browser->source().fragment(), "context-7");
+    help->findChild<QToolButton*>("HelpContents")->click();
+    EXPECT_EQ(browser->source().fragment(), "TOC");
+
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
+    auto* find = help->findChild<QLineEdit*>("HelpFind");
+    ASSERT_NE(find, nullptr);
+    QTest::keyClicks(find, "flags");
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(browser->textCursor().selectedText(), "flags");
+
+    QTest::keyClick(browser, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(terminations, 0);
+}
+
+// F1 in the monitoring windows opens their topic in the program's help window.
+TEST_F(MainWindowTest, F1InTheMonitoringWindowsOpensTheirTopic) {
+    start();
+    writtenFile(folder.filePath("CORVEXSTART.html"), "<p>help</p>");
+    form().show();
+    initialize(true);
+    for (QWidget* window : {static_cast<QWidget*>(windows->WipPlot.get()),
+                            static_cast<QWidget*>(windows->BufPlot.get())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F1);
+        QTextBrowser* browser = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HelpWindow" && w->isVisible())
+                browser = w->findChild<QTextBrowser*>("HelpBrowser");
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->source().fragment(), "context-15");
+        browser->window()->close();
+    }
 }
 
 TEST_F(MainWindowTest, F1OpensTheTopicOfTheFieldWithTheFocus) {
     start();
-    QFile html(folder.filePath("CORVEXSTART.html"));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<p>help</p>");
-    html.close();
+    writtenFile(folder.filePath("CORVEXSTART.html"), "<p>help</p>");
     form().show();
     form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
@@ -1148,12 +1243,10 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfTheFieldWithTheFocus) {
 // A short page still brings its last topic to the top of the help window.
 TEST_F(MainWindowTest, HelpBringsEveryTopicToTheTop) {
     start();
-    QFile html(folder.filePath("CORVEXSTART.html"));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<h1 id=\"context-4\">Main window</h1><p>one</p>"
-               "<h2 id=\"context-2\">Batch file</h2><p>two</p>"
-               "<h2 id=\"context-7\">Command line</h2><p>three</p>");
-    html.close();
+    writtenFile(folder.filePath("CORVEXSTART.html"),
+                "<h1 id=\"context-4\">Main window</h1><p>one</p>"
+                "<h2 id=\"context-2\">Batch file</h2><p>two</p>"
+                "<h2 id=\"context-7\">Command line</h2><p>three</p>");
     form().show();
     form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QValueAxis>
 
+#include <QLayout>
+
 namespace {
 
 class MonitorWindowsTest : public MainWindowTest {
@@ -69,10 +71,12 @@ TEST_F(MonitorWindowsTest, EveryStepSetsTheBarsAndAddsAPoint) {
 TEST_F(MonitorWindowsTest, BothWindowsOpenClearOfTheMainWindowAndThePanel) {
     start();
     // Small enough that all four fit on the offscreen screen.
+    form().layout()->setSizeConstraint(QLayout::SetNoConstraint);
     form().setMinimumSize(0, 0);
     form().resize(150, 100);
     form().move(0, 0);
     form().show();
+    panel().layout()->setSizeConstraint(QLayout::SetNoConstraint);
     panel().setMinimumSize(0, 0);
     panel().resize(150, 100);
     initialize(true, 2);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QLayout>
 
 namespace {
 
@@ -16,6 +17,8 @@ class ResultsMenuTest : public MainWindowTest {
 protected:
     void SetUp() override {
         start();
+        form().layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        form().layout()->setSizeConstraint(QLayout::SetNoConstraint);
         form().setMinimumSize(0, 0);
         form().resize(150, 100);
         form().move(0, 0);
