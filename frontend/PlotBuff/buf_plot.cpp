@@ -248,10 +248,11 @@ QString TBufPlot::toolTipOf(int32_t bar) const {
 }
 
 void TBufPlot::SetGauges(const std::array<int32_t, 256>& levels) {
-    const bool labelDue = scale_.update(levels);
+    scale_.update(levels);
     std::copy_n(levels.begin(), scale_.bars(), positions_.begin());
-    if (labelDue) {
-        MaxLabel->setText(QString::number(scale_.scale()));
+    // The label reads the scale the bars are drawn to now, not the one of a few updates ago.
+    if (const QString scale = QString::number(scale_.scale()); MaxLabel->text() != scale) {
+        MaxLabel->setText(scale);
         MaxLabel->adjustSize();
         // A long scale ends left of the bars instead of running under the first one.
         MaxLabel->move(std::clamp(kStripLeft - MaxLabel->width(), 0, 24), MaxLabel->y());

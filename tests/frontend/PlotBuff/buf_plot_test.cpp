@@ -151,7 +151,7 @@ TEST(BufPlot, SetGaugesSetsEveryBarAndPaintsItAtOnce) {
     EXPECT_EQ(plot.gauge(0).maximum, 10);
     EXPECT_EQ(plot.gauge(0).color, QColor(Qt::red));
     EXPECT_EQ(plot.gauge(1).color, QColor(Qt::black));
-    EXPECT_EQ(plot.MaxLabel->text(), "5"); // only at updates 1, 11, 21 ...
+    EXPECT_EQ(plot.MaxLabel->text(), "10"); // the scale the full red bar stands for
 
     // Bar 0 is full and red; bar 1 is filled 3/10 of its 148 inside pixels in black; bar 2 is
     // empty.

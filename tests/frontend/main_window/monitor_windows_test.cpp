@@ -54,7 +54,7 @@ TEST_F(MonitorWindowsTest, EveryStepSetsTheBarsAndAddsAPoint) {
         EXPECT_EQ(buffers().gauge(i).position, positions[static_cast<std::size_t>(i)]) << i;
         EXPECT_EQ(buffers().gauge(i).color, i == 1 ? QColor(Qt::red) : QColor(Qt::black)) << i;
     }
-    EXPECT_EQ(buffers().MaxLabel->text(), "5");
+    EXPECT_EQ(buffers().MaxLabel->text(), "12"); // the scale the bars are drawn to
     EXPECT_EQ(buffers().scale().updates(), 3);
 
     EXPECT_EQ(chart().Series1->points(),
