@@ -79,7 +79,7 @@ endif()
 
 # A Debian package: cpack -G DEB in the build folder.
 set(CPACK_PACKAGE_NAME brindale)
-set(CPACK_PACKAGE_VERSION 0.5.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Brindale developers <brindale@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Workbench for simulating a semiconductor wafer fab: front end, engine and console")

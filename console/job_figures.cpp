@@ -12,8 +12,9 @@ namespace console {
 namespace {
 
 // Columns that say what ran rather than what it measured.
-const std::set<std::string_view> kNotFigures = {"model",      "name",    "seed",       "warning",
-                                                "warmup_min", "end_min", "window_days"};
+const std::set<std::string_view> kNotFigures = {
+    "model",       "name",    "seed",     "warning",      "warmup_min",   "end_min",
+    "window_days", "version", "revision", "input_sha256", "command_line", "reading"};
 constexpr std::string_view kProductColumns[] = {"cycle_time_mean_days", "cycle_time_p95_days",
                                                 "flow_factor_median"};
 
@@ -67,6 +68,8 @@ TableFigures figuresOfTables(std::string_view summary, std::string_view products
     for (std::size_t c = 0; c < header.size(); ++c) {
         if (header[c] == "warning")
             result.warning = row[c];
+        if (isProvenanceColumn(header[c]))
+            result.provenance[header[c]] = row[c];
         if (kNotFigures.count(header[c]) > 0 || row[c].empty())
             continue;
         const auto value = number(row[c]);

@@ -18,17 +18,19 @@ public:
 
     const std::string& path() const { return path_; }
     const std::string& statisticsPath() const { return statisticsPath_; }
+    const std::string& pairedPath() const { return pairedPath_; }
 
     // Whether the table can be read and written: an error text naming the file, or empty.
     std::string check();
     // Adds or replaces the row; an error text naming the file, or empty.
     std::string add(const RunRow& row);
-    // Rewrites summary_stats.csv from summary.csv.
+    // Rewrites summary_stats.csv and summary_paired.csv from summary.csv.
     std::string writeStatistics();
 
 private:
     std::string path_;
     std::string statisticsPath_;
+    std::string pairedPath_;
     std::string lockPath_;
     std::string runId_;
     bool scanned_ = false;
