@@ -31,7 +31,8 @@ std::string engineFlagsHelp() {
                   (a row per state interval of each tool) while the run goes; "steps.gz"
                   or "tools.gz" writes that one gzip-compressed, NAME_steps.csv.gz
   -trace_groups NAME,...  trace only these toolsets (tool groups)
-  -trace_from MINUTES, -trace_to MINUTES  trace only this span (default: the whole run)
+  -trace_from MINUTES  trace from this minute on (default 0)
+  -trace_to MINUTES    trace up to this minute (default: the end of the run)
   -version        a status text with the engine's version and source revision
   FILE and NAME are plain names without a folder. A value that does not read keeps the
   default, and an unknown flag is ignored, each with a status text.
