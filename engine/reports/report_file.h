@@ -27,7 +27,7 @@ std::string joinPath(const std::string& folder, const std::string& name);
 bool writeReportAndTell(const std::string& folder, const std::string& file_name,
                         const std::string& content, const Messenger& messenger);
 
-// Writes the final output NAME.out (`report`) and the run's five tables beside it, telling the
+// Writes the final output NAME.out (`report`) and the run's six tables beside it, telling the
 // front end of each; true when all were written.
 bool writeRunResults(const std::string& folder, const results::RunFigures& figures,
                      const std::string& report, const Messenger& messenger);
