@@ -311,6 +311,7 @@ Summary readSummary(std::string_view text, const std::string& file) {
             known.fill(fields, s);
             for (std::size_t c = 0; c < table.columns(); ++c) {
                 const std::string& heading = table.heading(c);
+                s.fields.emplace(heading, fields[c]);
                 const bool isKnown =
                     std::ranges::find(kSummaryFigures, heading, &FigureColumn<Summary>::first) !=
                     std::end(kSummaryFigures);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ struct Summary {
     // a reader of columns this header does not name takes. A column of a later engine that holds
     // a text is left out.
     std::vector<std::pair<std::string, Figure>> figures;
+    // Every column as written, by name: what made the run (version, command line) beside it.
+    std::map<std::string, std::string, std::less<>> fields;
     Figure seed, warmupMin, endMin, windowDays;
     Figure lotsIn, wafersIn, lotsOut, wafersOut;
     Figure lotsInPerDay, wafersInPerDay, lotsOutPerDay, wafersOutPerDay;

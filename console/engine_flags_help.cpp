@@ -23,6 +23,17 @@ std::string engineFlagsHelp() {
                   with -smt: how the data set's files are read; NAME one of
                   breakdowns_interrupt (default off), uniform_whole_width (on),
                   time_limit_from_step_end (off), transport (on)
+  -wip_interval MINUTES
+                  the interval of the WIP series NAME_wip.csv (default a day, or a
+                  hundredth of a run shorter than 100 days)
+  -trace steps|tools|steps,tools
+                  write NAME_steps.csv (a row per lot step done) and NAME_tool_states.csv
+                  (a row per state interval of each tool) while the run goes; "steps.gz"
+                  or "tools.gz" writes that one gzip-compressed, NAME_steps.csv.gz
+  -trace_groups NAME,...  trace only these toolsets (tool groups)
+  -trace_from MINUTES  trace from this minute on (default 0)
+  -trace_to MINUTES    trace up to this minute (default: the end of the run)
+  -version        a status text with the engine's version and source revision
   FILE and NAME are plain names without a folder. A value that does not read keeps the
   default, and an unknown flag is ignored, each with a status text.
 

@@ -158,6 +158,7 @@ RunRow runTask(const Task& task, const std::string& engineFolder, JobEvents& eve
         return fail("the run gave no figures: " + tables.warning);
     for (const auto& [name, value] : tables.figures)
         setFigure(row, name, value);
+    row.provenance = tables.provenance;
     setFigure(row, kWallSeconds, wall);
     row.ok = true;
     return row;

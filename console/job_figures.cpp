@@ -10,7 +10,9 @@ namespace console {
 namespace {
 
 // Columns that say what ran rather than what it measured.
-const std::set<std::string_view> kNotFigures = {"seed", "warmup_min", "end_min", "window_days"};
+const std::set<std::string_view> kNotFigures = {
+    "model",       "name",    "seed",     "warning",      "warmup_min",   "end_min",
+    "window_days", "version", "revision", "input_sha256", "command_line", "reading"};
 
 struct ProductFigure {
     std::string_view column;
@@ -33,6 +35,9 @@ TableFigures figuresOfTables(std::string_view summary, std::string_view products
     try {
         const results::Summary s = results::readSummary(summary, summaryName);
         result.warning = s.warning;
+        for (const auto& [column, text] : s.fields)
+            if (isProvenanceColumn(column))
+                result.provenance[column] = text;
         for (const auto& [column, value] : s.figures)
             if (value && kNotFigures.count(column) == 0)
                 result.figures[column] = *value;

@@ -14,8 +14,9 @@ namespace console {
 struct TableFigures {
     std::map<std::string, double> figures; // by column name; empty fields are left out
     std::string warning;                   // the engine's warning on these figures
-    bool hasFigures = false;               // false when the run's window was empty
-    std::string error;                     // why the tables do not read
+    std::map<std::string, std::string, std::less<>> provenance; // what made them (summary.h)
+    bool hasFigures = false; // false when the run's window was empty
+    std::string error;       // why the tables do not read
 };
 
 // "product_3_cycle_time_mean_days"

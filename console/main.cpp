@@ -2,6 +2,7 @@
 // run as a Slurm array job. The engine is the library beside the program, as for Brindale.
 #include "api/command_line.h"
 #include "batch_file.h"
+#include "brindale_version.h"
 #include "cluster.h"
 #include "engine_job.h"
 #include "job_plan.h"
@@ -245,6 +246,10 @@ int main(int argc, char** argv) {
     const Options& options = parsed.options;
     if (options.mode == Mode::Help) {
         std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.mode == Mode::Version) {
+        std::puts("Corvex5 " BRINDALE_VERSION ", revision " BRINDALE_REVISION);
         return 0;
     }
     if (options.mode == Mode::Collect)

@@ -153,6 +153,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             o.mode = Mode::Help;
             return result;
         }
+        if (name == "--version" || name == "-version") {
+            o.mode = Mode::Version;
+            return result;
+        }
         if (!name.starts_with("--")) {
             o.engineArguments.push_back(name);
             continue;
@@ -353,6 +357,7 @@ Options:
   --wait              with --slurm: wait for the array job to end, then collect
   --partial           with --collect or --wait: missing tasks are no error
   --help, -h          this text
+  --version, -version the program's version and the source revision it was built from
 
 Optimiser parameters (with --optimise; the defaults are those of the window):
   --iterations N      configurations to evaluate, the first one included (500)

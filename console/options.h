@@ -11,7 +11,7 @@
 
 namespace console {
 
-enum class Mode { SingleJob, Batch, Collect, Help, Optimise, Evaluate, CopyDemo };
+enum class Mode { SingleJob, Batch, Collect, Help, Version, Optimise, Evaluate, CopyDemo };
 
 // --optimise: the tool-count optimiser's parameters, with the specialties window's defaults.
 struct OptimiseOptions {

@@ -86,7 +86,29 @@ std::optional<double> number(const std::string& text) {
     return value;
 }
 
+// Columns that hold no figure: the run's identity, varied flags, what made it.
+bool isFigureColumn(std::string_view name) {
+    return !isVariedColumn(name) && !isProvenanceColumn(name);
+}
+
+// The varied flags' and the figures' columns of a heading, in its order.
+std::pair<std::vector<std::string>, std::vector<std::string>>
+variedAndFigureColumns(const std::vector<std::string>& heading) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> columns;
+    for (auto name = heading.begin() + kIdentityColumns.size(); name != heading.end(); ++name)
+        if (isVariedColumn(*name))
+            columns.first.push_back(*name);
+        else if (isFigureColumn(*name))
+            columns.second.push_back(*name);
+    return columns;
+}
+
 } // namespace
+
+bool isProvenanceColumn(std::string_view name) {
+    return std::find(kProvenanceColumns.begin(), kProvenanceColumns.end(), name) !=
+           kProvenanceColumns.end();
+}
 
 std::string figureText(std::string_view, double value) {
     if (!std::isfinite(value))
@@ -155,6 +177,7 @@ std::vector<std::string> summaryHeading(const std::vector<RunRow>& rows) {
                 heading.push_back(flag);
     }
     heading.insert(heading.end(), figureNames.begin(), figureNames.end());
+    heading.insert(heading.end(), kProvenanceColumns.begin(), kProvenanceColumns.end());
     return heading;
 }
 
@@ -180,6 +203,11 @@ std::string summaryRecord(const RunRow& row, const std::vector<std::string>& hea
             fields.push_back(guarded(variedValue(row, heading[c])));
             continue;
         }
+        if (isProvenanceColumn(heading[c])) {
+            const auto made = row.provenance.find(heading[c]);
+            fields.push_back(made == row.provenance.end() ? "" : guarded(made->second));
+            continue;
+        }
         const auto found = row.figures.find(heading[c]);
         fields.push_back(found == row.figures.end() ? "" : figureText(heading[c], found->second));
     }
@@ -196,10 +224,7 @@ std::string summaryCsv(const std::vector<RunRow>& rows) {
 
 std::string statisticsCsv(const std::vector<RunRow>& rows) {
     const std::vector<std::string> heading = summaryHeading(rows);
-    std::vector<std::string> variedNames;
-    std::vector<std::string> figureNames;
-    for (auto name = heading.begin() + kIdentityColumns.size(); name != heading.end(); ++name)
-        (isVariedColumn(*name) ? variedNames : figureNames).push_back(*name);
+    const auto [variedNames, figureNames] = variedAndFigureColumns(heading);
     std::vector<std::string> statisticsHeading(kStatisticsColumns.begin(),
                                                kStatisticsColumns.end());
     statisticsHeading.insert(statisticsHeading.end(), variedNames.begin(), variedNames.end());
@@ -243,6 +268,84 @@ std::string statisticsCsv(const std::vector<RunRow>& rows) {
                 fields.push_back(value ? figureText(name, *value) : "");
             }
             text += csv::record(fields) + "\n";
+        }
+    }
+    return text;
+}
+
+std::string pairedCsv(const std::vector<RunRow>& rows) {
+    const std::vector<std::string> heading = summaryHeading(rows);
+    const auto [variedNames, figureNames] = variedAndFigureColumns(heading);
+    std::vector<std::string> pairedHeading = {"run id", "job", "compared with job", "statistic",
+                                              "dropped"};
+    pairedHeading.insert(pairedHeading.end(), variedNames.begin(), variedNames.end());
+    pairedHeading.insert(pairedHeading.end(), figureNames.begin(), figureNames.end());
+    std::string text = csv::record(pairedHeading) + "\n";
+
+    // The jobs of each run id that varies flags, in order of their first row.
+    std::vector<std::string> runIds;
+    std::map<std::string, std::vector<int>> jobsOf;
+    std::map<std::pair<std::string, int>, std::vector<const RunRow*>> rowsOf;
+    for (const RunRow& row : rows) {
+        if (row.varied.empty())
+            continue;
+        if (!jobsOf.contains(row.runId))
+            runIds.push_back(row.runId);
+        auto& job = rowsOf[{row.runId, row.job}];
+        if (job.empty())
+            jobsOf[row.runId].push_back(row.job);
+        job.push_back(&row);
+    }
+    for (const std::string& runId : runIds) {
+        const std::vector<int>& jobs = jobsOf[runId];
+        std::map<uint64_t, const RunRow*> firstBySeed;
+        for (const RunRow* row : rowsOf[{runId, jobs.front()}])
+            firstBySeed[row->seed] = row;
+        for (std::size_t j = 1; j < jobs.size(); ++j) {
+            const std::vector<const RunRow*>& compared = rowsOf[{runId, jobs[j]}];
+            std::vector<std::pair<const RunRow*, const RunRow*>> pairs;
+            std::set<int> dropped;
+            std::set<uint64_t> seeds;
+            for (const RunRow* row : compared) {
+                seeds.insert(row->seed);
+                const auto first = firstBySeed.find(row->seed);
+                if (first != firstBySeed.end() && first->second->ok && row->ok)
+                    pairs.emplace_back(first->second, row);
+                else
+                    dropped.insert(row->replication);
+            }
+            for (const auto& [seed, row] : firstBySeed)
+                if (!seeds.contains(seed))
+                    dropped.insert(row->replication);
+            std::string droppedText;
+            for (const int replication : dropped)
+                droppedText += (droppedText.empty() ? "" : " ") + std::to_string(replication);
+
+            const char* kinds[] = {"mean difference", "sd", "ci95 half-width", "pairs"};
+            for (int kind = 0; kind < 4; ++kind) {
+                std::vector<std::string> fields = {guarded(runId), std::to_string(jobs[j]),
+                                                   std::to_string(jobs.front()), kinds[kind],
+                                                   droppedText};
+                for (const std::string& flag : variedNames)
+                    fields.push_back(guarded(variedValue(*compared.front(), flag)));
+                for (const std::string& name : figureNames) {
+                    std::vector<double> differences;
+                    for (const auto& [first, row] : pairs) {
+                        const auto a = first->figures.find(name);
+                        const auto b = row->figures.find(name);
+                        if (a != first->figures.end() && b != row->figures.end())
+                            differences.push_back(b->second - a->second);
+                    }
+                    const Statistics d = statisticsOf(differences);
+                    const std::optional<double> value = kind == 3 ? std::optional<double>(d.count)
+                                                        : d.count == 0 ? std::nullopt
+                                                        : kind == 0 ? std::optional<double>(d.mean)
+                                                        : kind == 1 ? d.standardDeviation
+                                                                    : d.halfWidth95;
+                    fields.push_back(value ? figureText(name, *value) : "");
+                }
+                text += csv::record(fields) + "\n";
+            }
         }
     }
     return text;
@@ -295,6 +398,10 @@ ReadRows readRows(std::string_view text) {
                 continue;
             if (isVariedColumn(header[c])) {
                 row.varied.emplace_back(header[c], unguarded(f[c]));
+                continue;
+            }
+            if (isProvenanceColumn(header[c])) {
+                row.provenance[header[c]] = unguarded(f[c]);
                 continue;
             }
             const auto value = number(f[c]);

@@ -4,6 +4,7 @@
 // table holds one kind of value. Array tasks write one row each and --collect merges them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,6 +24,12 @@ inline constexpr std::string_view kWallSeconds = "wall_time_s";
 // from rows read back is the same.
 std::string figureText(std::string_view name, double value);
 
+// What made a row, as the engine's NAME_summary.csv names it: text columns after the figures.
+inline constexpr std::array<std::string_view, 9> kProvenanceColumns = {
+    "version",    "revision", "input_sha256", "model",  "reading",
+    "warmup_min", "end_min",  "window_days",  "warning"};
+bool isProvenanceColumn(std::string_view name);
+
 struct RunRow {
     std::string runId; // the console call (or Slurm submission) that ran it
     std::string time;  // when it ended, UTC, "2024-05-01T12:34:56Z"
@@ -38,6 +45,7 @@ struct RunRow {
     std::map<std::string, double> figures; // by figure name; a figure the run lacks is absent
     // The job's values of the --vary flags, each in a column named after its flag ("-rank").
     std::vector<std::pair<std::string, std::string>> varied;
+    std::map<std::string, std::string, std::less<>> provenance; // by kProvenanceColumns name
 };
 
 // Sets a figure to its written value.
@@ -69,6 +77,13 @@ bool isSummaryHeading(const std::vector<std::string>& heading);
 // ran, with the number of replications they cover, the number of rows of the job and the
 // job's varied values.
 std::string statisticsCsv(const std::vector<RunRow>& rows);
+
+// The summary_paired.csv text: for every run id whose jobs vary flags, each job after its first
+// against the first, over the replications that share a seed (common random numbers): per
+// figure the "mean difference" (job minus first job), its "sd", "ci95 half-width" and the
+// number of "pairs". A replication that failed in either job drops its pair; the "dropped"
+// column names the replications dropped.
+std::string pairedCsv(const std::vector<RunRow>& rows);
 
 // The rows of a summary.csv text, or an error. A last line without its line end that does not
 // read as a row (a write cut short) is no error: it is set aside in `torn`.

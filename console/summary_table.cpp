@@ -170,7 +170,8 @@ std::string SummaryTable::repairEnd(int fd) {
 
 SummaryTable::SummaryTable(std::string folder, std::string runId)
     : path_(folder + "/summary.csv"), statisticsPath_(folder + "/summary_stats.csv"),
-      lockPath_(folder + "/summary.csv.lock"), runId_(std::move(runId)) {}
+      pairedPath_(folder + "/summary_paired.csv"), lockPath_(folder + "/summary.csv.lock"),
+      runId_(std::move(runId)) {}
 
 std::string SummaryTable::check() {
     const TableLock lock(lockPath_);
@@ -235,6 +236,8 @@ std::string SummaryTable::add(const RunRow& row) {
             fits = fits && std::find(heading.begin(), heading.end(), name) != heading.end();
         for (const auto& [flag, value] : row.varied)
             fits = fits && std::find(heading.begin(), heading.end(), flag) != heading.end();
+        for (const std::string_view column : kProvenanceColumns)
+            fits = fits && std::find(heading.begin(), heading.end(), column) != heading.end();
         if (fits) {
             if (const int error = appendLine(file.fd, summaryRecord(row, heading)); error != 0)
                 return "Cannot write " + path_ + ": " + std::strerror(error);
@@ -277,7 +280,10 @@ std::string SummaryTable::writeStatistics() {
     const ReadRows read = readSummaryCsv(*text);
     if (!read.error.empty())
         return "Cannot read " + path_ + ": " + read.error;
-    return writeFileWhole(statisticsPath_, statisticsCsv(read.rows));
+    if (std::string problem = writeFileWhole(statisticsPath_, statisticsCsv(read.rows));
+        !problem.empty())
+        return problem;
+    return writeFileWhole(pairedPath_, pairedCsv(read.rows));
 }
 
 std::string utcTimeNow() {

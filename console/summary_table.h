@@ -62,12 +62,14 @@ public:
 
     const std::string& path() const { return path_; }
     const std::string& statisticsPath() const { return statisticsPath_; }
+    const std::string& pairedPath() const { return pairedPath_; }
 
     // Whether the table can be read and written: an error text naming the file, or empty.
     std::string check();
     // Adds or replaces the row; an error text naming the file, or empty.
     std::string add(const RunRow& row);
-    // Rewrites summary_stats.csv from summary.csv; nothing when there is no summary.csv.
+    // Rewrites summary_stats.csv and summary_paired.csv from summary.csv; nothing when there is no
+    // summary.csv.
     std::string writeStatistics();
     // What check() and add() had to repair (a last line cut short), once each.
     std::vector<std::string> takeWarnings() { return std::exchange(warnings_, {}); }
@@ -77,6 +79,7 @@ private:
 
     std::string path_;
     std::string statisticsPath_;
+    std::string pairedPath_;
     std::string lockPath_;
     std::string runId_;
     std::vector<std::string> warnings_;

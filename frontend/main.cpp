@@ -1,12 +1,20 @@
 // Brindale: the operator's front end to a fab simulation engine.
+#include "Ueber/about_box.h"
 #include "main_window/main_window.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("%s\n", TAboutBox::versionText().toUtf8().constData());
+            return 0;
+        }
     QApplication application(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindale"));
     platform::QtDialogs dialogs;

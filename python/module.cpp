@@ -132,6 +132,9 @@ PYBIND11_MODULE(_corvex, m) {
         .def(
             "wip_series", [](Simulation& s) { return s.table("wip"); },
             "Per sampling interval: column name -> numpy array.")
+        .def(
+            "unfinished", [](Simulation& s) { return s.table("unfinished"); },
+            "Every lot still in the fab: column name -> numpy array.")
         .def("__repr__", &Simulation::repr);
 
     corvex::python::bindDispatchEnv(m);

@@ -177,8 +177,9 @@ const std::string& Run::table(std::string_view name) {
     for (const auto& [file, text] : tables_)
         if (file == options_.output_name + suffix)
             return text;
-    throw std::invalid_argument(quoted("table", name) +
-                                ": the tables are summary, products, lots, toolsets and wip");
+    throw std::invalid_argument(
+        quoted("table", name) +
+        ": the tables are summary, products, lots, toolsets, wip and unfinished");
 }
 
 } // namespace corvex::python

@@ -1,6 +1,6 @@
 // What the results cost on top of a run: two simulated years of HV/LM (about 42 000 lots out)
 // after a 30-day warm-up through the entry points' run, then Final output, which computes every
-// figure and writes NAME.out and the five tables. Reports both wall times and the share of the
+// figure and writes NAME.out and the six tables. Reports both wall times and the share of the
 // run that the final output adds. Set CORVEX_TESTBED_DAYS to change the run's length.
 #include "models/smt2020/testbed_run.h"
 

@@ -140,6 +140,7 @@ std::vector<std::string_view> splitWords(std::string_view text, std::string_view
 ParsedCommandLine parseCommandLine(std::string_view text) {
     ParsedCommandLine result;
     Options& o = result.options;
+    o.text = text;
 
     auto integerFlag = [&](std::string_view flag, int32_t& target) {
         if (auto value = readFlagValue(text, flag)) {
@@ -229,6 +230,8 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
             ++i;
         } else if (w == "-d") {
             o.use_plugin = true;
+        } else if (w == "-version") {
+            o.show_version = true;
         } else if (w.size() > 2 && w.substr(0, 2) == "-p" && parseInt32(w.substr(2), o.prio_list)) {
         } else if (!w.empty() && w.front() == '-') {
             result.noted.push_back({std::string(w), {}});
@@ -236,6 +239,10 @@ ParsedCommandLine parseCommandLine(std::string_view text) {
         }
     }
 
+    // A -trace at the end has no value for the front end's reader, but is no less wrong.
+    if (result.error.empty() && !o.trace.any() &&
+        std::find(list.begin(), list.end(), "-trace") != list.end())
+        result.error = readTrace({}, o.trace);
     if (result.error.empty() && o.total_minutes <= 0)
         result.error = "The total simulation time (-t) must be above 0 minutes";
     if (result.error.empty() && o.warmup_minutes < 0)

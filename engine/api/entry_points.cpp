@@ -1,5 +1,6 @@
 // The 26 entry points: argument checks, one model per loaded library, and no exception ever
 // crossing into the caller.
+#include "brindale_version.h"
 #include "corvex5.h"
 #include "models/demo/fab.h"
 #include "models/smt2020/testbed_run.h"
@@ -113,6 +114,8 @@ int32_t _Corvex_Init(const uint32_t* window, const char* command_line, const cha
             return 1;
         }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(command_line);
+        if (parsed.options.show_version)
+            g_messenger.status("Corvex5 " BRINDALE_VERSION ", revision " BRINDALE_REVISION);
         for (const std::string& note : parsed.notes)
             g_messenger.status(note);
         if (!parsed.error.empty()) {

@@ -3,9 +3,14 @@
 #include "atomic_file.h"
 #include "models/demo/files/model_files.h"
 #include "results/result_tables.h"
+#include "sha256.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +73,25 @@ bool writeRunResults(const std::string& folder, const results::RunFigures& figur
     if (!names.empty())
         messenger.status("Written: " + names + " in " + (folder.empty() ? "." : folder));
     return written;
+}
+
+std::string inputChecksum(const std::string& folder, std::vector<std::string> names) {
+    const std::string path = folder.empty() ? "." : folder;
+    std::error_code ec;
+    if (names.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+            if (entry.is_regular_file(ec))
+                names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    platform::Sha256 listing;
+    for (const std::string& name : names) {
+        std::ifstream in(joinPath(folder, name), std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(in), {}};
+        if (!in && !in.eof())
+            return "unreadable";
+        listing.add(platform::sha256Hex(content) + "  " + name + "\n");
+    }
+    return ec ? "unreadable" : listing.hex();
 }
 
 std::unique_ptr<results::Trace> openTrace(const Options& options, const std::string& folder,

@@ -27,10 +27,15 @@ std::string joinPath(const std::string& folder, const std::string& name);
 bool writeReportAndTell(const std::string& folder, const std::string& file_name,
                         const std::string& content, const Messenger& messenger);
 
-// Writes the final output NAME.out (`report`) and the run's five tables beside it, telling the
+// Writes the final output NAME.out (`report`) and the run's six tables beside it, telling the
 // front end of each; true when all were written.
 bool writeRunResults(const std::string& folder, const results::RunFigures& figures,
                      const std::string& report, const Messenger& messenger);
+
+// The SHA-256 of the lines `sha256sum` prints for the files `names` of folder (in byte order of
+// their names), so that `cd FOLDER && LC_ALL=C sha256sum FILES | sha256sum` gives it; over
+// every plain file of the folder when names is empty. "unreadable" when a file cannot be read.
+std::string inputChecksum(const std::string& folder, std::vector<std::string> names = {});
 
 // The trace the options ask for, its files in folder beside the reports; none when none is asked.
 // Throws ModelFileError naming what is wrong: a toolset name, a file that cannot be written.

@@ -29,6 +29,8 @@ results::RunFacts demoRunFacts(const Fab& fab) {
     facts.model = fab.options().machine_set_file;
     facts.name = fab.options().output_name;
     facts.seed = fab.options().seed;
+    facts.command_line = fab.options().text;
+    facts.input_sha256 = fab.inputChecksum();
     facts.warmup = fab.warmupEnd();
     facts.now = fab.now();
     facts.total = minutesToTicks(fab.options().total_minutes);

@@ -98,6 +98,8 @@ results::RunFacts testbedRunFacts(const TestbedRun& run) {
     facts.model = run.dataSet();
     facts.name = options.output_name;
     facts.seed = options.seed;
+    facts.command_line = options.text;
+    facts.input_sha256 = run.inputChecksum();
     facts.warmup = minutesToTicks(options.warmup_minutes);
     facts.now = fab.now();
     facts.total = minutesToTicks(options.total_minutes);

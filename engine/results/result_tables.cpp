@@ -1,5 +1,7 @@
 #include "results/result_tables.h"
 
+#include "brindale_version.h"
+
 #include <charconv>
 #include <cmath>
 #include <locale>
@@ -143,7 +145,12 @@ std::string summaryCsv(const RunFigures& f) {
     for (const LotClass c : kClasses)
         for (const char* column : kClassColumns)
             header += std::string(",") + className(c) + "_" + column;
-    header += "\n";
+    // What made the row, after the figures so that readers of the earlier columns read on.
+    header += ",version,revision,input_sha256,command_line,reading\n";
+    const auto provenance = [&](Record& r) {
+        r.text(BRINDALE_VERSION).text(BRINDALE_REVISION).text(s.input_sha256);
+        r.text(s.command_line).text(s.settings);
+    };
 
     Record r;
     r.text(s.model).text(s.name).integer(static_cast<int64_t>(s.seed)).minutes(s.warmup);
@@ -153,6 +160,7 @@ std::string summaryCsv(const RunFigures& f) {
         r.empty().text(s.warning);
         for (int i = 0; i < 22 + static_cast<int>(kClassCount * std::size(kClassColumns)); ++i)
             r.empty();
+        provenance(r);
         return header + r.line();
     }
     const double d = s.window_days;
@@ -180,6 +188,7 @@ std::string summaryCsv(const RunFigures& f) {
         r.integer(g->lots_out).number(g->cycle_days.mean, 4).number(g->cycle_days.median, 4);
         g->flow_factor.count > 0 ? r.number(g->flow_factor.median, 3) : r.empty();
     }
+    provenance(r);
     return header + r.line();
 }
 

@@ -137,6 +137,8 @@ std::unique_ptr<RunFigures> computeFigures(RunFacts facts, const RunObserver& ob
     Summary& s = f.summary;
     s.model = in.model;
     s.settings = in.settings;
+    s.command_line = in.command_line;
+    s.input_sha256 = in.input_sha256;
     s.name = in.name;
     s.seed = in.seed;
     s.warmup = in.warmup;

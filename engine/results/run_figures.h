@@ -76,7 +76,9 @@ struct RunFacts {
     std::vector<ToolsetTimes> toolsets;
     bool has_due_dates = false;
     bool has_time_limits = false;
-    std::string settings; // how the model's files were read, for the heading; empty: no choice
+    std::string settings;     // how the model's files were read, for the heading; empty: no choice
+    std::string command_line; // the engine's, as given
+    std::string input_sha256; // of the model's files (inputChecksum)
 };
 
 struct Distribution {
@@ -94,7 +96,7 @@ struct GroupFigures { // a product, a class, a product and class, or every lot
 };
 
 struct Summary {
-    std::string model, name, warning, settings;
+    std::string model, name, warning, settings, command_line, input_sha256;
     uint64_t seed = 0;
     Ticks warmup = 0, end = 0;
     double window_days = 0;

@@ -16,47 +16,57 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-void appendInteger(std::string& out, int64_t value) {
-    char text[24];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end);
+char* putInteger(char* out, int64_t value) {
+    return std::to_chars(out, out + 24, value).ptr;
 }
 
 // As the tables write minutes: whole when exact, else up to three decimals.
-void appendMinutes(std::string& out, Ticks t) {
+char* putMinutes(char* out, Ticks t) {
     if (t < 0) {
-        out += '-';
+        *out++ = '-';
         t = -t;
     }
-    appendInteger(out, t / kTicksPerMinute);
+    out = putInteger(out, t / kTicksPerMinute);
     int64_t part = t % kTicksPerMinute;
     if (part == 0)
-        return;
-    out += '.';
+        return out;
+    *out++ = '.';
     for (int64_t digit = kTicksPerMinute / 10; part > 0; digit /= 10) {
-        out += static_cast<char>('0' + part / digit);
+        *out++ = static_cast<char>('0' + part / digit);
         part %= digit;
     }
+    return out;
 }
 
-void appendField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
     for (const char c : text) {
         if (c == '"')
             out += '"';
         out += c;
     }
-    out += '"';
+    return out + '"';
 }
+
+// A field already in CSV form; a lot name is escaped as it is copied, twice its size at most.
+char* putText(char* out, std::string_view field) {
+    return std::copy(field.begin(), field.end(), out);
+}
+char* putName(char* out, std::string_view name) {
+    if (name.find_first_of(",\"\r\n") == std::string_view::npos)
+        return putText(out, name);
+    return putText(out, csvField(name));
+}
+
+// The most a row's numbers and separators take, beside its texts.
+constexpr std::size_t kRowNumbers = 256;
 
 } // namespace
 
-TraceFile::TraceFile(std::string path, std::string_view header) : path_(std::move(path)) {
-    buffer_.reserve(kBlock + 4096);
+TraceFile::TraceFile(std::string path, std::string_view header)
+    : path_(std::move(path)), buffer_(kBlock) {
     if (endsWith(path_, ".gz")) {
         // Fast compression: a trace is large and written while the run waits.
         errno = 0;
@@ -68,8 +78,9 @@ TraceFile::TraceFile(std::string path, std::string_view header) : path_(std::mov
         if (plain_ == nullptr)
             fail("open", errno);
     }
-    buffer_ += header;
-    buffer_ += '\n';
+    char* out = putText(row(header.size() + 1), header);
+    *out++ = '\n';
+    rowEnds(out);
 }
 
 TraceFile::~TraceFile() {
@@ -83,21 +94,22 @@ void TraceFile::fail(const std::string& what, int error_number) {
              (error_number != 0 ? std::strerror(error_number) : "the compression failed");
 }
 
-void TraceFile::drain() {
-    if (buffer_.empty() || !error_.empty()) {
-        buffer_.clear();
-        return;
+void TraceFile::drain(std::size_t bytes) {
+    if (used_ > 0 && error_.empty()) {
+        errno = 0;
+        if (plain_ != nullptr) {
+            if (std::fwrite(buffer_.data(), 1, used_, plain_) != used_)
+                fail("write", errno);
+        } else if (packed_ != nullptr) {
+            const auto size = static_cast<unsigned>(used_);
+            if (gzwrite(static_cast<gzFile>(packed_), buffer_.data(), size) !=
+                static_cast<int>(size))
+                fail("write", errno);
+        }
     }
-    errno = 0;
-    if (plain_ != nullptr) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), plain_) != buffer_.size())
-            fail("write", errno);
-    } else if (packed_ != nullptr) {
-        const auto size = static_cast<unsigned>(buffer_.size());
-        if (gzwrite(static_cast<gzFile>(packed_), buffer_.data(), size) != static_cast<int>(size))
-            fail("write", errno);
-    }
-    buffer_.clear();
+    used_ = 0;
+    if (bytes > buffer_.size())
+        buffer_.resize(bytes);
 }
 
 void TraceFile::flush() {
@@ -139,8 +151,11 @@ const char* toolStateName(ToolState state) {
 }
 
 Trace::Trace(const TraceSpec& spec, const std::vector<std::string>& toolsets)
-    : from_(spec.from), to_(spec.to), names_(toolsets),
-      groups_(toolsets.size(), spec.groups.empty()), clocks_(toolsets.size()) {}
+    : from_(spec.from), to_(spec.to), groups_(toolsets.size(), spec.groups.empty()),
+      clocks_(toolsets.size()) {
+    for (const std::string& name : toolsets)
+        names_.push_back(csvField(name));
+}
 
 std::unique_ptr<Trace> Trace::open(const TraceSpec& spec, const std::string& stem,
                                    const std::vector<std::string>& toolsets, std::string& error) {
@@ -173,34 +188,35 @@ std::unique_ptr<Trace> Trace::open(const TraceSpec& spec, const std::string& ste
 void Trace::stepDone(const TracedStep& s) {
     if (!steps_ || !traces(s.toolset) || s.end < from_ || s.end > to_)
         return;
-    std::string& out = steps_->buffer();
-    appendField(out, s.lot);
-    out += ',';
-    appendInteger(out, s.product);
-    out += ',';
-    appendInteger(out, s.step);
-    out += ',';
-    appendInteger(out, s.toolset);
-    out += ',';
-    appendField(out, names_[static_cast<std::size_t>(s.toolset)]);
-    out += ',';
-    appendInteger(out, s.tool);
-    out += ',';
+    const std::string& name = names_[static_cast<std::size_t>(s.toolset)];
+    char* out = steps_->row(2 * s.lot.size() + name.size() + kRowNumbers);
+    out = putName(out, s.lot);
+    *out++ = ',';
+    out = putInteger(out, s.product);
+    *out++ = ',';
+    out = putInteger(out, s.step);
+    *out++ = ',';
+    out = putInteger(out, s.toolset);
+    *out++ = ',';
+    out = putText(out, name);
+    *out++ = ',';
+    out = putInteger(out, s.tool);
+    *out++ = ',';
     if (s.batch >= 0)
-        appendInteger(out, s.batch);
-    out += ',';
-    appendMinutes(out, s.queue_entry);
-    out += ',';
-    appendMinutes(out, s.start);
-    out += ',';
-    appendMinutes(out, s.end);
-    out += ',';
+        out = putInteger(out, s.batch);
+    *out++ = ',';
+    out = putMinutes(out, s.queue_entry);
+    *out++ = ',';
+    out = putMinutes(out, s.start);
+    *out++ = ',';
+    out = putMinutes(out, s.end);
+    *out++ = ',';
     if (s.setup >= 0)
-        appendMinutes(out, s.setup);
-    out += ',';
-    appendInteger(out, s.wafers);
-    out += '\n';
-    steps_->written();
+        out = putMinutes(out, s.setup);
+    *out++ = ',';
+    out = putInteger(out, s.wafers);
+    *out++ = '\n';
+    steps_->rowEnds(out);
 }
 
 Trace::ToolClock& Trace::clock(int32_t toolset, int32_t tool) {
@@ -215,20 +231,21 @@ void Trace::interval(int32_t toolset, int32_t tool, ToolState state, Ticks start
     end = std::min(end, to_);
     if (start >= end)
         return;
-    std::string& out = tools_->buffer();
-    appendInteger(out, toolset);
-    out += ',';
-    appendField(out, names_[static_cast<std::size_t>(toolset)]);
-    out += ',';
-    appendInteger(out, tool);
-    out += ',';
-    out += toolStateName(state);
-    out += ',';
-    appendMinutes(out, start);
-    out += ',';
-    appendMinutes(out, end);
-    out += '\n';
-    tools_->written();
+    const std::string& name = names_[static_cast<std::size_t>(toolset)];
+    char* out = tools_->row(name.size() + kRowNumbers);
+    out = putInteger(out, toolset);
+    *out++ = ',';
+    out = putText(out, name);
+    *out++ = ',';
+    out = putInteger(out, tool);
+    *out++ = ',';
+    out = putText(out, toolStateName(state));
+    *out++ = ',';
+    out = putMinutes(out, start);
+    *out++ = ',';
+    out = putMinutes(out, end);
+    *out++ = '\n';
+    tools_->rowEnds(out);
 }
 
 void Trace::toolLeft(int32_t toolset, int32_t tool, ToolState state, Ticks since, Ticks setup_until,

@@ -35,25 +35,29 @@ public:
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
-    std::string& buffer() { return buffer_; }
-    void written() {
-        if (buffer_.size() >= kBlock)
-            drain();
+    // Room for a row of at most `bytes`: where to write it. Rows are written straight into the
+    // buffer, field by field, without a string between.
+    char* row(std::size_t bytes) {
+        if (used_ + bytes > buffer_.size())
+            drain(bytes);
+        return buffer_.data() + used_;
     }
+    void rowEnds(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
     // Hands what is buffered to the system; closing also ends a gzip stream, which a reader
     // needs whole.
     void flush();
     void close();
     const std::string& error() const { return error_; }
-    const std::string& path() const { return path_; }
 
 private:
     static constexpr std::size_t kBlock = 1 << 18;
-    void drain();
+    // Writes out the buffer and makes room for `bytes` more.
+    void drain(std::size_t bytes = 0);
     void fail(const std::string& what, int error_number);
 
     std::string path_;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
     std::string error_;
     std::FILE* plain_ = nullptr;
     void* packed_ = nullptr; // a gzFile
@@ -108,7 +112,7 @@ private:
     void interval(int32_t toolset, int32_t tool, ToolState state, Ticks start, Ticks end);
 
     Ticks from_, to_;
-    std::vector<std::string> names_;
+    std::vector<std::string> names_; // CSV fields already
     std::vector<bool> groups_;
     std::vector<std::vector<ToolClock>> clocks_;
     std::unique_ptr<TraceFile> steps_, tools_;

@@ -1,5 +1,6 @@
 #include "about_box.h"
 
+#include "brindale_version.h"
 #include "form_font.h"
 
 #include <QApplication>
@@ -36,6 +37,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Version->setObjectName(QStringLiteral("Version"));
     Version->setGeometry(88, 56, 185, 17);
 
+    BuildVersion = new QLabel(versionText(), Panel1);
+    BuildVersion->setObjectName(QStringLiteral("BuildVersion"));
+    BuildVersion->setWordWrap(true);
+    BuildVersion->setGeometry(88, 84, 185, 34);
+    BuildVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setAccessibleName(QStringLiteral("OK"));
@@ -45,6 +52,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+QString TAboutBox::versionText() {
+    return QStringLiteral("Brindale " BRINDALE_VERSION ", revision " BRINDALE_REVISION);
 }
 
 void TAboutBox::OKButtonClick() {

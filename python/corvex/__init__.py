@@ -15,12 +15,13 @@ __all__ = ["Simulation", "ModelFileError", "DispatchEnv", "VectorEnv", "EnvSnaps
            "to_gymnasium"]
 
 # Simulation.to_pandas(name) accepts these, each the name of the method that gives the table.
-_TABLES = ("figures", "lots", "products", "toolsets", "wip_series")
+_TABLES = ("figures", "lots", "products", "toolsets", "wip_series", "unfinished")
 
 
 def to_pandas(table):
     """A pandas DataFrame of a table as Simulation gives it: a dict of column name -> numpy
-    array (lots(), products(), toolsets(), wip_series()) or the one row of figures()."""
+    array (lots(), products(), toolsets(), wip_series(), unfinished()) or the one row of
+    figures()."""
     try:
         import pandas
     except ImportError as e:
@@ -39,8 +40,8 @@ class Simulation(_Simulation):
     __doc__ = _Simulation.__doc__
 
     def to_pandas(self, name):
-        """The table `name` ("figures", "lots", "products", "toolsets" or "wip_series") as a
-        pandas DataFrame."""
+        """The table `name` ("figures", "lots", "products", "toolsets", "wip_series" or
+        "unfinished") as a pandas DataFrame."""
         if name not in _TABLES:
             raise ValueError(f'table "{name}": the tables are ' + ", ".join(_TABLES))
         return to_pandas(getattr(self, name)())

@@ -167,11 +167,17 @@ TEST(ConsoleSummary, VariedFlagsHaveAColumnEach) {
     const std::string csv = console::summaryCsv(rows);
     const auto records = csv::records(csv);
     ASSERT_TRUE(records);
-    const std::vector<std::string> tail((*records)[0].end() - 4, (*records)[0].end());
+    // What made each row comes last, after the varied flags and the figures.
+    const auto made = static_cast<std::ptrdiff_t>(console::kProvenanceColumns.size());
+    const std::vector<std::string> tail((*records)[0].end() - made - 4, (*records)[0].end() - made);
     EXPECT_EQ(tail, (std::vector<std::string>{"-rank", "-in_mset", "-t", "lots out"}));
-    EXPECT_EQ((*records)[3].back(), "1");
-    EXPECT_EQ(std::vector<std::string>((*records)[3].end() - 4, (*records)[3].end() - 1),
-              (std::vector<std::string>{"cr", "a,b.mset", ""}));
+    EXPECT_EQ(std::vector<std::string>((*records)[0].end() - made, (*records)[0].end()),
+              std::vector<std::string>(console::kProvenanceColumns.begin(),
+                                       console::kProvenanceColumns.end()));
+    EXPECT_EQ((*records)[3].end()[-made - 1], "1");
+    EXPECT_EQ(
+        std::vector<std::string>((*records)[3].end() - made - 4, (*records)[3].end() - made - 1),
+        (std::vector<std::string>{"cr", "a,b.mset", ""}));
     const auto read = console::readSummaryCsv(csv);
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.rows[0].varied, rows[0].varied);
@@ -193,6 +199,78 @@ TEST(ConsoleSummary, VariedFlagsHaveAColumnEach) {
                                                      "a,b.mset", "", "2"}));
 }
 
+TEST(ConsoleSummary, EveryRowSaysWhatMadeIt) {
+    std::vector<RunRow> rows = {row(1, 1, true, {{"lots out", 10}}), row(1, 2, false, {})};
+    rows[0].provenance = {{"version", "0.5.0"},        {"revision", "v0.5.0-3-gabc"},
+                          {"input_sha256", "4aac17"},  {"model", "SMT2020_HVLM"},
+                          {"reading", "transport on"}, {"warmup_min", "0"},
+                          {"window_days", "365.0000"}, {"warning", "no warm-up, but WIP"}};
+    const std::string csv = console::summaryCsv(rows);
+    const auto read = console::readSummaryCsv(csv);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.rows[0].provenance.at("warning"), "no warm-up, but WIP");
+    EXPECT_EQ(read.rows[0].provenance.at("window_days"), "365.0000");
+    EXPECT_EQ(console::summaryCsv(read.rows), csv);
+    // Neither a figure of the statistics nor of the paired comparison.
+    EXPECT_EQ(console::statisticsCsv(rows).find("input_sha256"), std::string::npos);
+
+    // A table of before these columns reads on; its rows say nothing of what made them.
+    std::string old = console::summaryCsv({row(1, 1, true, {{"lots out", 1}})});
+    const auto cut = [&](std::string text) {
+        std::string out;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end - at);
+            for (std::size_t k = 0; k < console::kProvenanceColumns.size(); ++k)
+                line.erase(line.rfind(','));
+            out += line + "\n";
+            at = end + 1;
+        }
+        return out;
+    };
+    const auto earlier = console::readSummaryCsv(cut(old));
+    ASSERT_EQ(earlier.error, "");
+    EXPECT_TRUE(earlier.rows[0].provenance.empty());
+    EXPECT_EQ(earlier.rows[0].figures.at("lots out"), 1);
+}
+
+// Paired differences of each combination to the first over the replications of one seed; a
+// failed replication drops its pair and is named.
+TEST(ConsoleSummary, PairedDifferencesToTheFirstCombination) {
+    std::vector<RunRow> rows = {
+        row(1, 1, true, {{"cycle", 10}, {"late", 1}}),
+        row(1, 2, true, {{"cycle", 20}, {"late", 2}}),
+        row(1, 3, true, {{"cycle", 30}, {"late", 3}}),
+        row(1, 4, true, {{"cycle", 40}}),
+        row(2, 1, true, {{"cycle", 11}, {"late", 1}}),
+        row(2, 2, true, {{"cycle", 22}, {"late", 5}}),
+        row(2, 3, false, {}),
+        row(2, 4, true, {{"cycle", 43}}),
+    };
+    for (RunRow& r : rows)
+        r.varied = {{"-rank", r.job == 1 ? "fifo" : "cr"}};
+    const auto table = csv::records(console::pairedCsv(rows));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->size(), 1u + 4);
+    EXPECT_EQ((*table)[0],
+              (std::vector<std::string>{"run id", "job", "compared with job", "statistic",
+                                        "dropped", "-rank", "cycle", "late"}));
+    // cycle: differences 1, 2, 3 over replications 1, 2, 4; late: 0 and 3 over 1 and 2.
+    const double sd = 1, half = console::tQuantile975(2) * sd / std::sqrt(3.0);
+    EXPECT_EQ((*table)[1], (std::vector<std::string>{"run-a", "2", "1", "mean difference", "3",
+                                                     "cr", "2", "1.5"}));
+    EXPECT_EQ((*table)[2], (std::vector<std::string>{"run-a", "2", "1", "sd", "3", "cr", "1",
+                                                     console::figureText("", 3 / std::sqrt(2.0))}));
+    EXPECT_EQ((*table)[3][6], console::figureText("", half));
+    EXPECT_EQ((*table)[4],
+              (std::vector<std::string>{"run-a", "2", "1", "pairs", "3", "cr", "3", "2"}));
+
+    // Without varied flags (a batch of different jobs) nothing is paired.
+    for (RunRow& r : rows)
+        r.varied.clear();
+    EXPECT_EQ(csv::records(console::pairedCsv(rows))->size(), 1u);
+}
+
 TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
     EXPECT_EQ(console::readSummaryCsv("").error, "it is empty");
     EXPECT_NE(console::readSummaryCsv("a,b\n").error.find("not the heading"), std::string::npos);
@@ -200,10 +278,11 @@ TEST(ConsoleSummary, ReadingRefusesWhatIsNoSummary) {
     const std::string first = heading.substr(0, heading.find('\n') + 1);
     EXPECT_NE(console::readSummaryCsv(first + "r,t,h\n").error.find("line 2 has 3 fields"),
               std::string::npos);
-    EXPECT_NE(console::readSummaryCsv(first + "r,t,h,1,1,5,ok,,c,i,o,many\n")
+    const std::string made = std::string(console::kProvenanceColumns.size(), ',');
+    EXPECT_NE(console::readSummaryCsv(first + "r,t,h,1,1,5,ok,,c,i,o,many" + made + "\n")
                   .error.find("\"many\" in column \"lots out\" is not a number"),
               std::string::npos);
-    EXPECT_NE(console::readSummaryCsv(first + "r,t,h,x,1,5,ok,,c,i,o,1\n")
+    EXPECT_NE(console::readSummaryCsv(first + "r,t,h,x,1,5,ok,,c,i,o,1" + made + "\n")
                   .error.find("line 2 does not name"),
               std::string::npos);
 }

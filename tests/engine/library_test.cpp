@@ -1,5 +1,6 @@
 // libCorvex5.so as the front end uses it: loaded by path, 26 entry points, window messages,
 // unloaded and loaded again with fresh state.
+#include "brindale_version.h"
 #include "fab_files.h"
 #include "loaded_engine.h"
 
@@ -81,6 +82,15 @@ TEST(EngineLibrary, DefaultRunReportsProgressLotsAndFiles) {
     EXPECT_GT(e._Corvex_GetOutWafCount(), 0);
     const int32_t stepper = 4;
     EXPECT_GT(e._Corvex_GetLastUse(&stepper), 50);
+}
+
+TEST(EngineLibrary, VersionFlagNamesTheVersionAndTheRevision) {
+    corvex_test::TempFolder out;
+    Engine e;
+    ASSERT_EQ(e.init(std::string(kDefault) + " -version", binFolder() + "IN", out.path()), 0);
+    EXPECT_TRUE(
+        e.messages.statusContains("Corvex5 " BRINDALE_VERSION ", revision " BRINDALE_REVISION));
+    EXPECT_FALSE(e.messages.statusContains("Unknown flag"));
 }
 
 TEST(EngineLibrary, YieldsOnceFiftyMillisecondsHavePassed) {

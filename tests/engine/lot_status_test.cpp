@@ -2,6 +2,7 @@
 #include "corvex5.h"
 #include "fab_files.h"
 #include "models/demo/fab.h"
+#include "reports/report_file.h"
 #include "status_log.h"
 #include "wmsg.h"
 
@@ -243,6 +244,35 @@ TEST(Reports, AFailedWriteLeavesThePreviousReportAndSaysWhy) {
     EXPECT_FALSE(nowhere->writeFinalOutput());
     EXPECT_EQ(log.texts.back(),
               "Could not write " + gone.path() + "/missing/fabdll.out: " + std::strerror(ENOENT));
+}
+
+// The checksum of the files a run read, as `LC_ALL=C sha256sum FILES | sha256sum` gives it.
+TEST(Reports, InputChecksumIsTheChecksumOfSha256sumsListing) {
+    corvex_test::TempFolder in;
+    in.write("b.rs", "1\n");
+    in.write("a.mset", "heading\n");
+    EXPECT_EQ(inputChecksum(in.path()),
+              "4aac17c439fee2316b928dd369e171e2f34bf9b24c47c8a8a68eba6fbb3f151e");
+    EXPECT_EQ(inputChecksum(in.path(), {"a.mset"}),
+              "aa8e878244a9a83d6fea3b68bfbf92f378feb2116beafbd04326f3bb073281c6");
+    EXPECT_EQ(inputChecksum(in.path(), {"a.mset", "missing.rs"}), "unreadable");
+
+    // A run's summary names the files it read, the program and its command line.
+    corvex_test::TempFolder out;
+    Options options = demoOptions();
+    options.text = "-in_strt lot_sequence.strt -out fabdll";
+    auto fab = Fab::create(options, CORVEX_DEMO_DIR, out.path(), Messenger());
+    fab->simulate(1000);
+    ASSERT_TRUE(fab->writeFinalOutput());
+    const std::string summary = out.read("fabdll_summary.csv");
+    const std::string last_columns = ",version,revision,input_sha256,command_line,reading\n";
+    EXPECT_EQ(summary.find(last_columns), summary.find('\n') + 1 - last_columns.size());
+    EXPECT_NE(summary.find("," +
+                           inputChecksum(CORVEX_DEMO_DIR, {"512.rs", "513.rs", "514.rs",
+                                                           "lot_sequence.strt", "mach_dat.mset"}) +
+                           ",-in_strt lot_sequence.strt -out fabdll,\n"),
+              std::string::npos)
+        << summary;
 }
 
 TEST(Reports, TheTemporaryFileNeverTakesTheNameOfTheUsersFiles) {

@@ -42,8 +42,13 @@ def test_summary_and_lots_match_the_console(model, flags, folders, console):
     assert list(figures) == list(row)
     assert figures["lots_out"] == int(row["lots_out"]) > 0
     assert figures["cycle_time_mean_days"] == float(row["cycle_time_mean_days"])
-    different = {k: (row[k], figures[k]) for k in row if not same_value(row[k], figures[k])}
+    # What made the row may differ: each side words the engine's command line its own way, and
+    # each names the revision it was built from.
+    made = {"command_line", "revision"}
+    different = {k: (row[k], figures[k]) for k in row
+                 if k not in made and not same_value(row[k], figures[k])}
     assert not different
+    assert "-out job" in figures["command_line"] and figures["version"] == row["version"]
 
     lots = sim.lots()
     assert list(lots) == list(expected["lots"][0])
@@ -74,6 +79,19 @@ def test_table_columns_have_the_types_of_their_figures(demo_model):
     series = sim.wip_series()
     assert series["lots_out"].sum() == figures["lots_out"]
     assert set(sim.products()["class"]) <= {"all", "regular", "hot", "super_hot", "low"}
+
+
+def test_engine_flags_reach_the_run_wip_interval_and_unfinished_lots(demo_model):
+    sim = corvex.Simulation(demo_model, "-t 6000 -wip_interval 60")
+    sim.run()
+    series = sim.wip_series()
+    assert len(series["start_min"]) == 100
+    assert (series["end_min"] - series["start_min"] == 60).all()
+    unfinished = sim.unfinished()
+    assert len(unfinished["lot"]) == sim.wip == sim.figures()["wip_end_lots"]
+    assert set(unfinished["state"]) <= {"wait", "proc", "stored"}
+    assert (unfinished["age_days"] <= 6000 / 1440).all()
+    assert "-wip_interval 60" in sim.figures()["command_line"]
 
 
 def test_the_output_name_stays_text_when_it_looks_like_a_number(demo_model):

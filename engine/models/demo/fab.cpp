@@ -33,7 +33,13 @@ std::unique_ptr<Fab> Fab::create(const Options& options, const std::string& inpu
                                   parseRunSheet(readModelFile(joinPath(input_dir, name), name),
                                                 name, static_cast<int32_t>(model.toolsets.size())));
     }
+    std::vector<std::string> read = {mset};
+    if (!options.lot_start_file.empty())
+        read.push_back(options.lot_start_file);
+    for (const auto& [process, steps] : model.routes)
+        read.push_back(std::to_string(process) + ".rs");
     auto fab = std::make_unique<Fab>(options, std::move(model), input_dir, output_dir, messenger);
+    fab->input_sha256_ = corvex::inputChecksum(input_dir, std::move(read));
     fab->openTrace();
     return fab;
 }

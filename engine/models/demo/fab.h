@@ -96,6 +96,7 @@ public:
 
     // Inspection, for reports, tests and benchmarks.
     const Options& options() const { return options_; }
+    const std::string& inputChecksum() const { return input_sha256_; } // of the files read
     Ticks now() const override { return loop_.now(); }
     Ticks warmupEnd() const { return loop_.warmupEnd(); }
     int64_t elapsedMinutes() const { return loop_.elapsedMinutes(); }
@@ -157,6 +158,7 @@ private:
     Options options_;
     std::string input_dir_;
     std::string output_dir_;
+    std::string input_sha256_;
     Messenger messenger_;
     EventLoop loop_;
     FabStatistics stats_;

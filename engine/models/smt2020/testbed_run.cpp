@@ -102,6 +102,7 @@ std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std
                                                const std::string& output_dir, Messenger messenger) {
     const smt2020::Testbed model = readDataSet(options, input_dir, messenger);
     auto run = std::make_unique<TestbedRun>(options, model, output_dir, messenger);
+    run->input_sha256_ = corvex::inputChecksum(joinPath(input_dir, options.testbed));
     if (options.use_plugin) {
         std::string error;
         if (!run->attachPlugin(model, Fab::engineFolder(), error))

@@ -105,6 +105,8 @@ public:
     // For reports, tests and benchmarks.
     const testbed::TestbedFab& fab() const { return fab_; }
     const Options& options() const { return options_; }
+    // Of the data set's files; empty for a run of a data set read beforehand (readModel).
+    const std::string& inputChecksum() const { return input_sha256_; }
     const std::string& dataSet() const { return options_.testbed; }
     int64_t elapsedMinutes() const { return fab_.elapsedMinutes(); }
     // The route number N of route_N.txt of each part, the process of the front end.
@@ -151,6 +153,7 @@ private:
     Kept kept_;
     std::unique_ptr<TestbedPlugin> plugin_; // its fab tells it of every lot
     std::unique_ptr<results::Trace> trace_;
+    std::string input_sha256_;
 };
 
 class TestbedRun::Snapshot {

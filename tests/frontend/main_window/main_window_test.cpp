@@ -9,6 +9,7 @@
 #include "PlotWip/wip_plot.h"
 #include "SimSpecial/sim_spec.h"
 #include "Ueber/about_box.h"
+#include "brindale_version.h"
 #include "wmsg.h"
 
 #include <QAbstractButton>
@@ -1279,6 +1280,8 @@ TEST_F(MainWindowTest, AboutBox) {
     EXPECT_EQ(about.ProductName->text(), "Corvex Interactive");
     EXPECT_TRUE(about.ProductName->font().bold());
     EXPECT_EQ(about.Version->text(), "Corvex Interactive   Version 3.0");
+    EXPECT_EQ(about.BuildVersion->text(),
+              "Brindale " BRINDALE_VERSION ", revision " BRINDALE_REVISION);
     for (const QLabel* label : {about.ProductName, about.Version})
         EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
     if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR"); !shots.isEmpty()) {
