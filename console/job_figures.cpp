@@ -1,6 +1,7 @@
 #include "job_figures.h"
 
 #include "result_tables.h"
+#include "summary.h"
 
 #include <charconv>
 #include <set>
