@@ -622,9 +622,9 @@ TEST_F(IntControlTest, RendersAtItsSize) {
     panel.show();
     const QPixmap picture = panel.grab();
     EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(489, 444));
-    const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(picture.save(folder + "/int_control.png"));
+    const QString screenshots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
+        EXPECT_TRUE(picture.save(screenshots + "/int_control.png"));
     }
 }
 
