@@ -417,7 +417,7 @@ TEST_F(ConsoleProgram, AFullDiskLeavesTheSummaryWholeAndUsableOnceFreed) {
         // Every block taken.
         std::ofstream filler(disk / "filler", std::ios::binary);
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()))
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
             ;
     }
     // The job cannot write its reports; its failed row goes in whole or not at all.
