@@ -26,7 +26,7 @@ void run(benchmark::State& state, int copies, bool plugin) {
                 return;
             }
         }
-        fab.simulate(fab.elapsedMinutes() + 200000);
+        fab.simulate(static_cast<int32_t>(fab.elapsedMinutes() + 200000));
         events += fab.eventsHandled();
         wafers = fab.outWafers();
         benchmark::DoNotOptimize(wafers);

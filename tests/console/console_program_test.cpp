@@ -417,7 +417,7 @@ TEST_F(ConsoleProgram, AFullDiskLeavesTheSummaryWholeAndUsableOnceFreed) {
         // Every block taken.
         std::ofstream filler(disk / "filler", std::ios::binary);
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()))
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
             ;
     }
     // The job cannot write its reports; its failed row goes in whole or not at all.
@@ -929,8 +929,8 @@ TEST_F(ConsoleProgram, ParallelSearchesRepeatAndReplicationsGiveTheMean) {
         rows.push_back(firstRow(fileText(root_ / folder / "opt_opt.data")));
     }
     EXPECT_NE(rows[0][1], rows[1][1]) << "two seeds, one figure: the replications say nothing";
-    EXPECT_EQ(rows[2][0], std::lrint((rows[0][0] + rows[1][0]) / 2.0));
-    EXPECT_EQ(rows[2][1], std::lrint((rows[0][1] + rows[1][1]) / 2.0));
+    EXPECT_EQ(rows[2][0], std::lrint(static_cast<double>(rows[0][0] + rows[1][0]) / 2.0));
+    EXPECT_EQ(rows[2][1], std::lrint(static_cast<double>(rows[0][1] + rows[1][1]) / 2.0));
     EXPECT_NE(fileText(root_ / "R2/opt_opt.log")
                   .find("each run 2 times with seeds 20201 to 20202, the objective the mean"),
               std::string::npos);

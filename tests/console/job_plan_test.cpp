@@ -240,7 +240,8 @@ TEST(ConsoleVary, EveryLineTimesEveryCombinationIsAJob) {
     // of their own.
     std::set<std::string> folders;
     for (const Task& task : plan.tasks) {
-        EXPECT_EQ(task.seed, (task.job <= 6 ? 40u : 20201u) + (task.replication - 1u));
+        EXPECT_EQ(task.seed,
+                  (task.job <= 6 ? 40u : 20201u) + static_cast<unsigned>(task.replication - 1));
         EXPECT_TRUE(task.ownFolder);
         folders.insert(task.outputFolder);
     }

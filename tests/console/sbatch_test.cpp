@@ -207,8 +207,8 @@ TEST_F(ConsoleSlurmFiles, CollectionTakesOnlyEachTasksOwnRow) {
     job.runId = "sub-1";
     std::vector<console::Task> tasks(6);
     for (int i = 0; i < 6; ++i) {
-        tasks[i].job = i + 1;
-        tasks[i].label = "job" + std::to_string(i + 1);
+        tasks[static_cast<std::size_t>(i)].job = i + 1;
+        tasks[static_cast<std::size_t>(i)].label = "job" + std::to_string(i + 1);
     }
     write("slurm/tasks/job9.csv", "left from an earlier submission");
     ASSERT_EQ(console::prepareSubmission(job, tasks), "");

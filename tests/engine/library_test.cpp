@@ -204,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return e.init(kPlugin, binFolder() + "IN", out);
                    },
                    1}),
-    [](const testing::TestParamInfo<NestedCall>& info) {
-        std::string name = info.param.what;
+    [](const testing::TestParamInfo<NestedCall>& test) {
+        std::string name = test.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

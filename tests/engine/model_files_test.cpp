@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "mach.mset line 4: contains a NUL byte"},
         BadFile{"overlong line", "h\n1\nh\n" + std::string(300, 'a') + "\t1\t0\t0\t0\t\n",
                 "mach.mset line 4: longer than 255 characters"}),
-    [](const testing::TestParamInfo<BadFile>& info) {
-        std::string name = info.param.what;
+    [](const testing::TestParamInfo<BadFile>& test) {
+        std::string name = test.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(DataSets, EveryQueue,
                          testing::Values(DataSetCase{"mini", 20000},
                                          DataSetCase{"SMT2020_HVLM", 7 * 1440},
                                          DataSetCase{"SMT2020_LVHM", 7 * 1440}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Two groups of one tool; route 1 goes from the first to the second, route 2 ends at the first.
 smt2020::Testbed twoGroups(int32_t plugin_dispatch_type) {

@@ -58,13 +58,13 @@ TEST_F(EndToEnd, FinalOutputShowsTheRunInTheResultsWindow) {
     }));
 
     // With BRINDALE_SCREENSHOT_DIR set, keeps pictures of the window's tabs there.
-    const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
+    const QString screenshots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
         TResults& shown = *form().resultsWindow();
         for (int tab = 0; tab < shown.ResultTabs->count(); ++tab) {
             shown.ResultTabs->setCurrentIndex(tab);
             shown.grab().save(QStringLiteral("%1/demo_%2x%3_%4.png")
-                                  .arg(folder)
+                                  .arg(screenshots)
                                   .arg(screen.width())
                                   .arg(screen.height())
                                   .arg(tab));

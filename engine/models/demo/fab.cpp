@@ -93,7 +93,8 @@ bool Fab::attachPlugin(const std::string& folder, std::string& error) {
     plugin->initMachines(machine_table_);
     for (std::size_t t = 0; t < toolsets_.size(); ++t)
         for (int32_t s = 0; s < 3; ++s)
-            plugin->registerQueue(toolsets_[t].queues[s], static_cast<int32_t>(t), s);
+            plugin->registerQueue(toolsets_[t].queues[static_cast<std::size_t>(s)],
+                                  static_cast<int32_t>(t), s);
     plugin->updateRunSheets(run_sheets_, run_sheet_index_);
     plugin_ = std::move(plugin);
     plugin_rule_ = std::make_unique<PluginRule>(
@@ -250,8 +251,8 @@ void Fab::changePriority(int32_t number, int32_t priority) {
     lt.priority = priority;
     if (lt.state == LotState::Waiting && slotOf(priority) != old_slot) {
         Toolset& ts = toolsets_[static_cast<std::size_t>(lt.toolset)];
-        lot_queue& target = ts.queues[slotOf(priority)];
-        target.splice(target.end(), ts.queues[old_slot], lt.node);
+        lot_queue& target = ts.queues[static_cast<std::size_t>(slotOf(priority))];
+        target.splice(target.end(), ts.queues[static_cast<std::size_t>(old_slot)], lt.node);
     }
 }
 
@@ -264,7 +265,8 @@ void Fab::storeLot(int32_t number) {
     }
     Lot& lt = lots_[static_cast<std::size_t>(number - 1)];
     Toolset& ts = toolsets_[static_cast<std::size_t>(lt.toolset)];
-    parked_.splice(parked_.end(), ts.queues[slotOf(lt.priority)], lt.node);
+    parked_.splice(parked_.end(), ts.queues[static_cast<std::size_t>(slotOf(lt.priority))],
+                   lt.node);
     stats_.queueLength(lt.toolset, ts.waiting(), now());
     lt.state = LotState::Stored;
     messenger_.status("Lot " + std::to_string(number) + " stored in the central buffer");

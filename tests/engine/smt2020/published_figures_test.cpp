@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(PaperTableII, RawProcessTime,
                                          RawProcessTimeCase{kLowVolume, "part_10", 18.98, 1.0},
                                          RawProcessTimeCase{kHighVolume, "part_3", 27.18, 1.0},
                                          RawProcessTimeCase{kHighVolume, "part_4", 15.96, 1.0}),
-                         [](const auto& info) {
-                             return std::string(info.param.data_set) + "_" + info.param.part;
+                         [](const auto& test) {
+                             return std::string(test.param.data_set) + "_" + test.param.part;
                          });
 
 class AreaDowntimeTable : public testing::TestWithParam<AreaCase> {};
@@ -110,7 +110,7 @@ TEST_P(AreaDowntimeTable, MatchesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PaperTableIV, AreaDowntimeTable, testing::ValuesIn(kPaperTableIV),
-                         [](const auto& info) { return std::string(info.param.area); });
+                         [](const auto& test) { return std::string(test.param.area); });
 
 } // namespace
 } // namespace corvex::smt2020

@@ -316,8 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "order.txt line 2 column 3 (PRIOR): '15' is none of '10', '20', '30'"},
         BadInput{"WIP priority of no class", set("WIP.txt", 2, "PRIOR", "0"),
                  "WIP.txt line 2 column 3 (PRIOR): '0' is none of '10', '20', '30'"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& test) {
+        std::string name = test.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
         std::replace(name.begin(), name.end(), '\'', '_');
         return name;

@@ -22,7 +22,7 @@ using Rank = smt2020::ToolGroup::Rank;
 struct Fixture {
     Fixture() {
         model = oneGroupTestbed(3);
-        for (int s : {1, 2}) {
+        for (std::size_t s : {1u, 2u}) {
             model.routes[0].steps[s].per = smt2020::Step::Per::Batch;
             model.routes[0].steps[s].batch_min_wafers = 50;
             model.routes[0].steps[s].batch_max_wafers = 75;
@@ -234,7 +234,7 @@ TEST(Dispatch, ChoosesTheLeastKeyOfEveryLotInRandomQueues) {
         for (int round = 0; round < 1000; ++round) {
             Fixture f;
             // Three steps one lot at a time; the second has a setup time of its own.
-            for (int step : {1, 2})
+            for (std::size_t step : {1u, 2u})
                 f.model.routes[0].steps[step].per = smt2020::Step::Per::Lot;
             f.model.routes[0].steps[1].has_setup_time = true;
             f.model.routes[0].steps[1].setup_time = minutesToTicks(1);

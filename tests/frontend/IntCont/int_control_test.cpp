@@ -639,9 +639,9 @@ TEST_F(IntControlTest, RendersAtItsSize) {
     expectEveryControlWhole(panel);
     const QPixmap picture = panel.grab();
     EXPECT_EQ(picture.size() / picture.devicePixelRatio(), panel.size());
-    const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(picture.save(folder + "/int_control.png"));
+    const QString screenshots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
+        EXPECT_TRUE(picture.save(screenshots + "/int_control.png"));
     }
 
     const QFont before = QApplication::font();
@@ -652,8 +652,8 @@ TEST_F(IntControlTest, RendersAtItsSize) {
     TInt_control bigger(QDir::tempPath(), dialogs);
     bigger.show();
     expectEveryControlWhole(bigger);
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(bigger.grab().save(folder + "/int_control_125.png"));
+    if (!screenshots.isEmpty()) {
+        EXPECT_TRUE(bigger.grab().save(screenshots + "/int_control_125.png"));
     }
     QApplication::setFont(before);
 }

@@ -147,14 +147,14 @@ TEST(GaugeLayout, WindowWidthBarPlacesAndToolsetLabel) {
 }
 
 TEST(GaugeLayout, NarrowsThenScrollsWhereTheDesignedWindowIsTooWide) {
-    struct Case {
+    struct ScrollCase {
         const char* name;
         int32_t bars, freeWidth, numberWidth;
         int32_t pitch, windowWidth;
         bool scrolls;
         int32_t numberEvery;
     };
-    const std::vector<Case> cases{
+    const std::vector<ScrollCase> cases{
         {"designed where it fits", 16, 1280, 12, 16, 356, false, 1},
         {"designed when the screen is unknown", 256, 0, 12, 16, 4196, false, 1},
         {"designed width exactly the free width", 10, 260, 12, 16, 260, false, 1},
@@ -164,7 +164,7 @@ TEST(GaugeLayout, NarrowsThenScrollsWhereTheDesignedWindowIsTooWide) {
         {"scrolled on a narrow screen", 106, 600, 18, 6, 600, true, 5},
         {"no bars", 0, 50, 6, 16, 100, false, 1},
     };
-    for (const Case& c : cases) {
+    for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
         const gauges::GaugeLayout layout = gauges::gaugeLayout(c.bars, c.freeWidth, c.numberWidth);
         EXPECT_EQ(layout.pitch, c.pitch);

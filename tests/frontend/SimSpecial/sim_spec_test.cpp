@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "The simulator could not be initialised for configuration 2."},
                       EngineFailure{"SimulateFailed", "_Corvex_Sim", 2, -1,
                                     "The simulation of configuration 2 failed."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The interval typed into the main window during the run does not convert: that Simulate
 // shows its box and does not run, and the run ends there instead of counting 0 wafers.
@@ -485,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "h\r\n1\r\nh\r\na\t1\t3\t1\t1000000000\t\r\n");
                      },
                      "Toolset 0: the maximum count 3 times the price 1000000000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SimSpecTest, AnAbortedRunLeavesTheCloseButtonOnlyAskingToStop) {
     openSpecialties();
@@ -783,7 +783,7 @@ INSTANTIATE_TEST_SUITE_P(Bottleneck, BottleneckFinalOutputTest,
                                            FinalOutputCase{"StepsStopShortOfTheTotalTime", "120000",
                                                            false},
                                            FinalOutputCase{"NoStep", "40000", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedField {
     const char* name;
@@ -823,6 +823,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedField{"LotCommandOver100Characters",
                      [](TForm1&, TInt_control& p) { p.Edit8->setText(QString(90, '1')); },
                      "longer than 100 characters"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

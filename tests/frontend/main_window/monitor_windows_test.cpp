@@ -20,11 +20,11 @@ protected:
 
     // With BRINDALE_SCREENSHOT_DIR set, keeps pictures of both windows there to look at.
     void keepPictures(const QString& prefix) {
-        const QString folder = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
-        if (folder.isEmpty())
+        const QString screenshots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
+        if (screenshots.isEmpty())
             return;
-        EXPECT_TRUE(buffers().grab().save(folder + "/" + prefix + "_buffers.png"));
-        EXPECT_TRUE(chart().grab().save(folder + "/" + prefix + "_wip.png"));
+        EXPECT_TRUE(buffers().grab().save(screenshots + "/" + prefix + "_buffers.png"));
+        EXPECT_TRUE(chart().grab().save(screenshots + "/" + prefix + "_wip.png"));
     }
 };
 

@@ -15,13 +15,13 @@ class RunStates : public ::testing::Test {
 protected:
     RunStates() {
         for (int i = 0; i < run::kControlCount; ++i)
-            enabled[i] = run::initiallyEnabled(static_cast<Control>(i));
+            enabled[static_cast<std::size_t>(i)] = run::initiallyEnabled(static_cast<Control>(i));
     }
 
     void apply(std::span<const run::Switch> switches) {
         before = enabled;
         for (const run::Switch& s : switches)
-            enabled[static_cast<int>(s.control)] = s.enabled;
+            enabled[static_cast<std::size_t>(s.control)] = s.enabled;
     }
 
     void expectState(RunState state) {
@@ -29,7 +29,8 @@ protected:
             const auto control = static_cast<Control>(i);
             SCOPED_TRACE(run::controlName(control));
             const std::optional<bool> expected = expected::enabled(state, control);
-            EXPECT_EQ(enabled[i], expected.value_or(before[i]));
+            EXPECT_EQ(enabled[static_cast<std::size_t>(i)],
+                      expected.value_or(before[static_cast<std::size_t>(i)]));
         }
     }
 

@@ -110,7 +110,7 @@ void Fab::enqueue(int32_t index) {
     lot.machine = -1;
     lot.queued = now();
     lot.data->queue_entry_time = clampToInt32(ticksToMinutes(now()));
-    lot_queue& queue = ts.queues[slotOf(lot.priority)];
+    lot_queue& queue = ts.queues[static_cast<std::size_t>(slotOf(lot.priority))];
     queue.splice(queue.end(), parked_, lot.node);
     stats_.queueLength(lot.toolset, ts.waiting(), now());
 }

@@ -23,7 +23,8 @@ void Fab::clearIdle(Toolset& ts, int32_t m) {
 int32_t Fab::firstIdle(const Toolset& ts) {
     for (std::size_t w = 0; w < ts.idle_bits.size(); ++w)
         if (ts.idle_bits[w] != 0)
-            return static_cast<int32_t>(w * 64 + std::countr_zero(ts.idle_bits[w]));
+            return static_cast<int32_t>(
+                w * 64 + static_cast<std::size_t>(std::countr_zero(ts.idle_bits[w])));
     return -1;
 }
 

@@ -97,8 +97,12 @@ public:
     Table(std::string_view text, std::string file, std::vector<std::string_view> columns);
 
     const std::string& file() const { return file_; }
-    std::string_view columnName(int column) const { return columns_[column]; }
-    int headerPosition(int column) const { return positions_[column] + 1; }
+    std::string_view columnName(int column) const {
+        return columns_[static_cast<std::size_t>(column)];
+    }
+    int headerPosition(int column) const {
+        return positions_[static_cast<std::size_t>(column)] + 1;
+    }
     std::size_t size() const { return lines_.size(); }
     TableRow row(std::size_t i) const;
 
