@@ -648,8 +648,8 @@ TEST_F(IntControlTest, RendersAtItsSize) {
     QFont larger = before;
     larger.setPointSizeF(before.pointSizeF() * 1.25);
     QApplication::setFont(larger);
-    RecordingDialogs dialogs;
-    TInt_control bigger(QDir::tempPath(), dialogs);
+    RecordingDialogs biggerDialogs;
+    TInt_control bigger(QDir::tempPath(), biggerDialogs);
     bigger.show();
     expectEveryControlWhole(bigger);
     if (!screenshots.isEmpty()) {
