@@ -92,7 +92,7 @@ std::string readReading(std::string_view value, TestbedReading& reading) {
 
 // Reads "steps", "tools" or both, each with ".gz" for a compressed file; the reason when it
 // cannot.
-std::string readTrace(std::string_view value, results::TraceSpec& trace) {
+std::string readTrace(std::string_view value, results::TraceRequest& trace) {
     const std::string usage = "The -trace flag takes steps, tools or steps,tools (each may end in "
                               ".gz for a compressed file)";
     if (value.empty())

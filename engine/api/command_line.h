@@ -38,10 +38,10 @@ struct Options {
     bool use_plugin = false;                        // -d
     int32_t prio_list = 0;                          // -pN
     uint64_t seed = 20201;                          // -seed
-    int32_t wip_interval = 0;  // -wip_interval minutes; 0: as the run's length says
-    results::TraceSpec trace;  // -trace, -trace_groups, -trace_from, -trace_to
-    bool show_version = false; // -version
-    std::string text;          // the whole command line, for the tables' provenance
+    int32_t wip_interval = 0;    // -wip_interval minutes; 0: as the run's length says
+    results::TraceRequest trace; // -trace, -trace_groups, -trace_from, -trace_to
+    bool show_version = false;   // -version
+    std::string text;            // the whole command line, for the tables' provenance
 };
 
 // A flag the engine ignores or whose value it cannot read, and that value.

@@ -150,17 +150,17 @@ const char* toolStateName(ToolState state) {
     return "?";
 }
 
-Trace::Trace(const TraceSpec& spec, const std::vector<std::string>& toolsets)
-    : from_(spec.from), to_(spec.to), groups_(toolsets.size(), spec.groups.empty()),
+Trace::Trace(const TraceRequest& asked, const std::vector<std::string>& toolsets)
+    : from_(asked.from), to_(asked.to), groups_(toolsets.size(), asked.groups.empty()),
       clocks_(toolsets.size()) {
     for (const std::string& name : toolsets)
         names_.push_back(csvField(name));
 }
 
-std::unique_ptr<Trace> Trace::open(const TraceSpec& spec, const std::string& stem,
+std::unique_ptr<Trace> Trace::open(const TraceRequest& asked, const std::string& stem,
                                    const std::vector<std::string>& toolsets, std::string& error) {
-    std::unique_ptr<Trace> trace(new Trace(spec, toolsets));
-    for (const std::string& group : spec.groups) {
+    std::unique_ptr<Trace> trace(new Trace(asked, toolsets));
+    for (const std::string& group : asked.groups) {
         const auto found = std::find(toolsets.begin(), toolsets.end(), group);
         if (found == toolsets.end()) {
             error =
@@ -170,15 +170,15 @@ std::unique_ptr<Trace> Trace::open(const TraceSpec& spec, const std::string& ste
         trace->groups_[static_cast<std::size_t>(found - toolsets.begin())] = true;
     }
     const auto path = [&](const char* kind, bool gz) { return stem + kind + (gz ? ".gz" : ""); };
-    if (spec.steps) {
+    if (asked.steps) {
         trace->steps_ = std::make_unique<TraceFile>(
-            path("_steps.csv", spec.steps_gz),
+            path("_steps.csv", asked.steps_gz),
             "lot,product,step,toolset,name,tool,batch,queue_entry_min,start_min,end_min,setup_min,"
             "wafers");
         error = trace->steps_->error();
     }
-    if (spec.tools && error.empty()) {
-        trace->tools_ = std::make_unique<TraceFile>(path("_tool_states.csv", spec.tools_gz),
+    if (asked.tools && error.empty()) {
+        trace->tools_ = std::make_unique<TraceFile>(path("_tool_states.csv", asked.tools_gz),
                                                     "toolset,name,tool,state,start_min,end_min");
         error = trace->tools_->error();
     }

@@ -15,7 +15,7 @@
 namespace corvex::results {
 
 // What the command line asks to trace.
-struct TraceSpec {
+struct TraceRequest {
     bool steps = false, tools = false;
     bool steps_gz = false, tools_gz = false;
     std::vector<std::string> groups; // toolset names; empty: every toolset
@@ -79,7 +79,7 @@ class Trace {
 public:
     // Opens the files STEM_steps.csv and STEM_tool_states.csv (STEM: folder and output name);
     // the reason in error when a toolset name or a file is wrong.
-    static std::unique_ptr<Trace> open(const TraceSpec& spec, const std::string& stem,
+    static std::unique_ptr<Trace> open(const TraceRequest& asked, const std::string& stem,
                                        const std::vector<std::string>& toolsets,
                                        std::string& error);
 
@@ -102,7 +102,7 @@ public:
     std::string flush(bool at_end);
 
 private:
-    Trace(const TraceSpec& spec, const std::vector<std::string>& toolsets);
+    Trace(const TraceRequest& asked, const std::vector<std::string>& toolsets);
     struct ToolClock {
         ToolState state = ToolState::Idle;
         Ticks since = 0;

@@ -312,7 +312,7 @@ TEST(CommandLine, TracesAndTheWipSeries) {
                                          "-trace_from 100 -trace_to 200 -wip_interval 60");
     ASSERT_TRUE(parsed.error.empty()) << parsed.error;
     EXPECT_TRUE(parsed.notes.empty());
-    const results::TraceSpec& trace = parsed.options.trace;
+    const results::TraceRequest& trace = parsed.options.trace;
     EXPECT_TRUE(trace.steps && trace.tools && trace.tools_gz);
     EXPECT_FALSE(trace.steps_gz);
     EXPECT_EQ(trace.groups, (std::vector<std::string>{"Litho_1", "Implant_128"}));
