@@ -1,10 +1,7 @@
 #include "engine_job.h"
 
-#include "engine_api.h"
+#include "engine_connection.h"
 #include "job_figures.h"
-#include "shared_library.h"
-#include "status_text.h"
-#include "wmsg.h"
 
 #include <array>
 #include <chrono>
@@ -15,65 +12,16 @@ namespace console {
 
 namespace {
 
-constexpr const char* kEngineFile = "libCorvex5.so";
-
-using EngineText = std::array<char, CORVEX_COMMAND_LINE_BUFFER>;
-
-EngineText engineText(const std::string& text) {
-    EngineText buffer{};
-    text.copy(buffer.data(), buffer.size() - 1);
-    return buffer;
-}
-
-// The window the engine reports to: progress and status texts go on to the events; the figures
-// come from the tables of the final output.
-struct Listener {
-    JobEvents& events;
-    std::vector<std::string> statusTexts; // since the last engine call began
-
-    std::string reasons() const {
-        std::string text;
-        for (const std::string& s : statusTexts)
-            text += (text.empty() ? "" : "; ") + s;
-        return text.empty() ? "the engine gave no reason" : text;
-    }
-};
-
-intptr_t listen(void* context, uint32_t message, uintptr_t, intptr_t lparam) {
-    Listener& listener = *static_cast<Listener*>(context);
-    const char* text = reinterpret_cast<const char*>(lparam);
-    switch (message) {
-    case CORVEX_MSG_STATUS: {
-        const std::string status = text != nullptr ? text : "";
-        const run::StatusText parsed = run::parseStatusText(status);
-        if (!parsed.progress) {
-            listener.statusTexts.push_back(status);
-            listener.events.status(status);
-        } else if (parsed.percent && parsed.wip) {
-            listener.events.progress(*parsed.percent, *parsed.wip);
-        }
-        break;
-    }
-    case CORVEX_MSG_YIELD:
-        listener.events.yield();
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
-// Registered for the life of one task.
-class Window {
+// Status texts and progress go on to the events.
+class Listener final : public EngineListener {
 public:
-    explicit Window(Listener& listener) : handle_(RegisterWindowProc(&listen, &listener)) {}
-    ~Window() { UnregisterWindowProc(handle_); }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-    uint32_t handle() const { return handle_; }
+    explicit Listener(JobEvents& events) : events_(events) {}
+    void progress(int32_t percent, int32_t wip) override { events_.progress(percent, wip); }
+    void status(const std::string& text) override { events_.status(text); }
+    void yield() override { events_.yield(); }
 
 private:
-    uint32_t handle_;
+    JobEvents& events_;
 };
 
 } // namespace
@@ -114,40 +62,45 @@ RunRow runTask(const Task& task, const std::string& engineFolder, JobEvents& eve
     }
 
     const std::string enginePath = engineFolder + kEngineFile;
-    platform::SharedLibrary library;
-    if (!library.open(enginePath))
-        return fail("cannot load the engine: " + library.error());
-    EngineApi api;
-    if (const auto missing = bindEngine(library, api); !missing.empty())
-        return fail("the engine " + enginePath + " lacks the entry point " + missing.front());
-
-    Listener listener{events, {}};
-    Window window(listener);
-    const uint32_t handle = window.handle();
-    const int32_t remote = 0;
-    const EngineText commandLine = engineText(task.commandLine);
-    const EngineText inputFolder = engineText(task.inputFolder);
-    const EngineText outputFolder = engineText(task.outputFolder);
+    Listener listener(events);
+    EngineConnection engine;
+    std::string loaderError;
+    std::vector<std::string> missing;
+    if (!engine.load(enginePath, loaderError, missing))
+        return fail(missing.empty()
+                        ? "cannot load the engine: " + loaderError
+                        : "the engine " + enginePath + " lacks the entry point " + missing.front());
+    engine.listen(listener);
 
     const auto started = std::chrono::steady_clock::now();
     events.yield();
-    if (api._Corvex_Init(&handle, commandLine.data(), inputFolder.data(), outputFolder.data(),
-                         &remote) != 0)
-        return fail("the engine refused the job: " + listener.reasons());
+    if (!engine.initialise(task.commandLine, task.inputFolder, task.outputFolder, false))
+        return fail("the engine refused the job: " + engine.reasons());
     // From here on the engine holds a model, released on every way out.
     struct Release {
-        EngineApi& api;
-        ~Release() { api._Corvex_UndoInit(); }
-    } release{api};
+        EngineConnection& engine;
+        ~Release() {
+            const EngineConnection::Call call(engine);
+            engine.api()._Corvex_UndoInit();
+        }
+    } release{engine};
 
-    listener.statusTexts.clear();
     const std::array<char, CORVEX_COMMAND_TEXT_BUFFER> noCommand{};
-    if (api._Corvex_Sim(&task.totalMinutes, noCommand.data()) < 0)
-        return fail("the simulation stopped: " + listener.reasons());
-    listener.statusTexts.clear();
+    int32_t advanced = 0;
+    {
+        const EngineConnection::Call call(engine);
+        advanced = engine.api()._Corvex_Sim(&task.totalMinutes, noCommand.data());
+    }
+    if (advanced < 0)
+        return fail("the simulation stopped: " + engine.reasons());
     events.yield();
-    if (api._Corvex_GetFinalOutput() != 0)
-        return fail("the final output was not written: " + listener.reasons());
+    int32_t written = 0;
+    {
+        const EngineConnection::Call call(engine);
+        written = engine.api()._Corvex_GetFinalOutput();
+    }
+    if (written != 0)
+        return fail("the final output was not written: " + engine.reasons());
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

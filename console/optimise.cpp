@@ -2,17 +2,14 @@
 
 #include "child_process.h"
 #include "cluster.h"
-#include "engine_api.h"
+#include "engine_connection.h"
 #include "engine_job.h"
 #include "evaluation.h"
 #include "flag_readers.h"
 #include "optimiser.h"
 #include "progress.h"
 #include "runner.h"
-#include "shared_library.h"
-#include "status_text.h"
 #include "wip_statistics.h"
-#include "wmsg.h"
 
 #include <algorithm>
 #include <array>
@@ -31,18 +28,11 @@ namespace console {
 
 namespace {
 
-constexpr const char* kEngineFile = "libCorvex5.so";
 constexpr long double kSecondsPerDay = 86400.0L;
 
 volatile std::sig_atomic_t g_stop = 0;
 void onStopSignal(int) {
     g_stop = 1;
-}
-
-template <std::size_t N> std::array<char, N> engineText(const std::string& text) {
-    std::array<char, N> buffer{};
-    text.copy(buffer.data(), N - 1);
-    return buffer;
 }
 
 struct RunFiles {
@@ -54,10 +44,12 @@ struct RunFiles {
 // The engine as the main window drives it for the optimiser: loaded and initialised at every
 // Initialize, released at every Reset, one Simulate over the total time; the WIP statistics
 // kept from its progress reports as the window keeps them.
-class LibraryEngine final : public simspec::OptimiserEngine {
+class LibraryEngine final : public simspec::OptimiserEngine, EngineListener {
 public:
     LibraryEngine(const RunFiles& run, std::string enginePath)
-        : run_(run), enginePath_(std::move(enginePath)) {}
+        : run_(run), enginePath_(std::move(enginePath)) {
+        engine_.listen(*this);
+    }
     ~LibraryEngine() override {
         if (initialised_)
             reset();
@@ -70,95 +62,77 @@ public:
                                                 "configuration " +
                                                 std::to_string(configuration) + ". " + why};
         };
-        if (!library_.open(enginePath_))
-            throw lost("cannot load the engine: " + library_.error());
-        if (const auto missing = bindEngine(library_, api_); !missing.empty())
-            throw lost("the engine lacks the entry point " + missing.front());
-        handle_ = RegisterWindowProc(&listen, this);
-        const int32_t remote = 0;
-        const auto commandLine = engineText<CORVEX_COMMAND_LINE_BUFFER>(run_.commandLine);
-        const auto input = engineText<CORVEX_COMMAND_LINE_BUFFER>(run_.inputFolder);
-        const auto output = engineText<CORVEX_COMMAND_LINE_BUFFER>(run_.outputFolder);
+        std::string loaderError;
+        std::vector<std::string> missing;
+        if (!engine_.load(enginePath_, loaderError, missing))
+            throw lost(missing.empty() ? "cannot load the engine: " + loaderError
+                                       : "the engine lacks the entry point " + missing.front());
         statistics_.restart(run::statisticsThreshold(run_.warmUpMinutes, run_.totalMinutes));
-        statusTexts_.clear();
-        if (api_._Corvex_Init(&handle_, commandLine.data(), input.data(), output.data(), &remote) !=
-            0)
-            throw lost(reasons());
+        if (!engine_.initialise(run_.commandLine, run_.inputFolder, run_.outputFolder, false))
+            throw lost(engine_.reasons());
         initialised_ = true;
     }
     void setMachineCounts(std::span<const int32_t> counts) override {
+        const EngineConnection::Call call(engine_);
         for (int32_t i = 0; i < static_cast<int32_t>(counts.size()); ++i) {
             int32_t count = counts[static_cast<std::size_t>(i)];
-            api_._Corvex_MachineCount(&i, &count);
+            engine_.api()._Corvex_MachineCount(&i, &count);
         }
     }
     int32_t simulate(int32_t configuration) override {
         const std::array<char, CORVEX_COMMAND_TEXT_BUFFER> noCommand{};
         interval_ = run_.totalMinutes;
-        statusTexts_.clear();
-        const int32_t advanced = api_._Corvex_Sim(&interval_, noCommand.data());
+        int32_t advanced = 0;
+        {
+            const EngineConnection::Call call(engine_);
+            advanced = engine_.api()._Corvex_Sim(&interval_, noCommand.data());
+        }
         if (advanced == -1) {
-            const std::string why = reasons();
+            const std::string why = engine_.reasons();
             reset();
             throw simspec::OptimiserEngineLost{"The simulation of configuration " +
                                                std::to_string(configuration) + " failed: " + why};
         }
         interval_ = advanced;
-        return api_._Corvex_GetOutWafCount();
+        const EngineConnection::Call call(engine_);
+        return engine_.api()._Corvex_GetOutWafCount();
     }
     double wipMean() const override { return statistics_.mean(); }
     double wipSpread() const override { return statistics_.spread(); }
     int32_t simulationInterval() const override { return interval_; }
     int32_t warmUpTime() const override { return run_.warmUpMinutes; }
-    void finalOutput() override { api_._Corvex_GetFinalOutput(); }
+    void finalOutput() override {
+        const EngineConnection::Call call(engine_);
+        engine_.api()._Corvex_GetFinalOutput();
+    }
     void readLastUse(std::span<int32_t> usage) override {
+        const EngineConnection::Call call(engine_);
         for (int32_t i = 0; i < static_cast<int32_t>(usage.size()); ++i)
-            usage[static_cast<std::size_t>(i)] = api_._Corvex_GetLastUse(&i);
+            usage[static_cast<std::size_t>(i)] = engine_.api()._Corvex_GetLastUse(&i);
     }
     void reset() override {
-        if (initialised_)
-            api_._Corvex_UndoInit();
+        if (initialised_) {
+            const EngineConnection::Call call(engine_);
+            engine_.api()._Corvex_UndoInit();
+        }
         initialised_ = false;
         release();
     }
 
 private:
-    static intptr_t listen(void* context, uint32_t message, uintptr_t, intptr_t lparam) {
-        auto& engine = *static_cast<LibraryEngine*>(context);
-        const char* text = reinterpret_cast<const char*>(lparam);
-        if (message != CORVEX_MSG_STATUS)
-            return 0;
-        const std::string status = text != nullptr ? text : "";
-        const run::StatusText parsed = run::parseStatusText(status);
-        if (!parsed.progress)
-            engine.statusTexts_.push_back(status);
-        else if (parsed.percent && parsed.wip)
-            engine.statistics_.report(*parsed.percent, *parsed.wip);
-        return 0;
-    }
-    std::string reasons() const {
-        std::string text;
-        for (const std::string& s : statusTexts_)
-            text += (text.empty() ? "" : "; ") + s;
-        return text.empty() ? "the engine gave no reason" : text;
-    }
+    void progress(int32_t percent, int32_t wip) override { statistics_.report(percent, wip); }
+    // Every Initialize loads the library afresh, as the window does.
     void release() {
-        if (handle_ != 0)
-            UnregisterWindowProc(handle_);
-        handle_ = 0;
-        library_.close();
-        api_ = {};
+        std::string error;
+        engine_.release(error);
     }
 
     const RunFiles& run_;
     std::string enginePath_;
-    platform::SharedLibrary library_;
-    EngineApi api_{};
-    uint32_t handle_ = 0;
+    EngineConnection engine_;
     bool initialised_ = false;
     int32_t interval_ = 0;
     run::WipStatistics statistics_;
-    std::vector<std::string> statusTexts_;
 };
 
 // One simulation of a configuration in this process, its final output in its own folder.
@@ -519,68 +493,41 @@ int fail(const std::string& message, int status = 1) {
     return status;
 }
 
-} // namespace
-
-int runOptimisation(const Options& options, const Task& task) {
-    const OptimiseOptions& o = options.optimise;
-    RunFiles run;
-    run.commandLine = task.commandLine;
-    run.inputFolder = task.inputFolder;
-    run.outputFolder = task.outputFolder;
-    run.totalMinutes = task.totalMinutes;
-    run.warmUpMinutes = task.warmUpMinutes;
-    // The window's names: the output name may be empty, the machine-set file has its default.
-    const auto machineSet = flags::machineSetFile(run.commandLine);
-    const auto outputName = flags::outputName(run.commandLine);
-    for (const std::string* message : {&machineSet.message, &outputName.message})
-        if (!message->empty())
-            return fail(*message, kExitBadInput);
-
+// The machine-set file of the command line (the window's default when it names none) and its
+// limits file, read into `tables`; the reason when they do not read.
+std::string readToolsets(const RunFiles& run, const std::string& machineSet,
+                         simspec::ToolsetTables& tables) {
     const std::string machineSetPath =
-        run.inputFolder + "/" + (machineSet.value.empty() ? "mach_dat.mset" : machineSet.value);
+        run.inputFolder + "/" + (machineSet.empty() ? "mach_dat.mset" : machineSet);
     const std::string limitsPath = simspec::limitsFilePath(machineSetPath);
     std::string error;
     const auto machineSetText = readWhole(machineSetPath, error);
     const auto limitsText = machineSetText ? readWhole(limitsPath, error) : std::nullopt;
     if (!limitsText)
-        return fail(error, kExitBadInput);
-    simspec::ToolsetTables tables;
+        return error;
     tables.clear();
-    error = simspec::loadTables(tables, *machineSetText, machineSetPath, *limitsText, limitsPath);
-    if (!error.empty())
-        return fail(error, kExitBadInput);
+    return simspec::loadTables(tables, *machineSetText, machineSetPath, *limitsText, limitsPath);
+}
 
-    const std::string base = run.outputFolder + "/" + outputName.value;
-    const Words sbatchArguments = splitArguments(options.sbatchArguments.value_or(""));
-    if (!sbatchArguments.error.empty())
-        return fail(sbatchArguments.error, kExitBadInput);
-    const int jobs = std::max(1, options.parallelJobs);
-    if (options.slurm && jobs * options.replications > kMaxArrayTasks)
-        return fail("A round of " + std::to_string(jobs) + " configurations times " +
-                        std::to_string(options.replications) + " replications is more than the " +
-                        std::to_string(kMaxArrayTasks) +
-                        " array tasks a Slurm cluster takes by "
-                        "default",
-                    kExitBadInput);
-    TerminalView view(o, options.quiet);
-    // Every configuration is simulated in a process of its own, also one at a time: one way of
-    // evaluating, whose first round stands for the window's first Initialize.
-    const std::string workFolder = base + "_opt.runs";
-    std::unique_ptr<simspec::RoundEngine> engine;
+// Every configuration is simulated in a process of its own, also one at a time: one way of
+// evaluating, whose first round stands for the window's first Initialize.
+std::unique_ptr<simspec::RoundEngine> roundsOf(const Options& options, const RunFiles& run,
+                                               const std::string& workFolder, int32_t toolsets,
+                                               int jobs, const Words& sbatchArguments) {
     if (options.slurm)
-        engine = std::make_unique<SlurmRounds>(run, options.replications, workFolder, tables.count,
-                                               sbatchArguments.words);
-    else
-        engine = std::make_unique<LocalRounds>(run, options.replications, workFolder, tables.count,
-                                               jobs);
-    simspec::MersenneRandom random;
-    simspec::Optimiser optimiser(view, random);
-    g_stop = 0;
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    int status = 0;
+        return std::make_unique<SlurmRounds>(run, options.replications, workFolder, toolsets,
+                                             sbatchArguments.words);
+    return std::make_unique<LocalRounds>(run, options.replications, workFolder, toolsets, jobs);
+}
+
+// Runs the search until it ends or is stopped; the exit status so far. An abort, or an engine
+// lost before the first evaluation, leaves no files to write (`ended` false).
+int search(simspec::Optimiser& optimiser, simspec::RoundEngine& engine, int jobs,
+           const simspec::ToolsetTables& tables, int32_t temperature, const std::string& base,
+           TerminalView& view, bool& ended) {
+    ended = false;
     try {
-        optimiser.run(*engine, jobs, tables, o.temperature, base + "_opt.data");
+        optimiser.run(engine, jobs, tables, temperature, base + "_opt.data");
     } catch (const simspec::OptimiserAbort& abort) {
         view.endLine();
         return fail(abort.message);
@@ -589,17 +536,19 @@ int runOptimisation(const Options& options, const Task& task) {
         // A model the engine refuses starts no search, as in the window.
         if (view.iterationsDone() == 0)
             return fail(lost.message);
-        fail(lost.message + " The optimisation ends; its files hold the configurations "
-                            "evaluated before.");
-        status = 1;
+        ended = true;
+        return fail(lost.message + " The optimisation ends; its files hold the configurations "
+                                   "evaluated before.");
     }
-    if (!options.slurm) {
-        std::error_code ec;
-        std::filesystem::remove_all(workFolder, ec);
-    }
-    optimiser.close();
-    view.endLine();
+    ended = true;
+    return 0;
+}
 
+// What the window's fields would hold when the optimisation ends, for the log.
+simspec::LogInput logInputOf(const Options& options, const RunFiles& run,
+                             const simspec::ToolsetTables& tables, const TerminalView& view,
+                             int jobs) {
+    const OptimiseOptions& o = options.optimise;
     simspec::LogInput log;
     log.dateTime = logDateTime();
     log.iterations = std::to_string(o.iterations);
@@ -619,6 +568,74 @@ int runOptimisation(const Options& options, const Task& task) {
     log.constantTemperature = o.constantTemperature;
     if (jobs > 1 || options.replications > 1 || options.slurm)
         log.evaluation = evaluationText(options, jobs, engineSeed(run.commandLine));
+    return log;
+}
+
+void tellResult(const TerminalView& view, const std::string& outputName,
+                const std::string& outputFolder) {
+    if (view.iterationsDone() == 0)
+        std::printf("No configuration was evaluated; %s_opt.log in %s\n", outputName.c_str(),
+                    outputFolder.c_str());
+    else
+        std::printf("%d configurations evaluated; best objective %d (configuration %d); "
+                    "%s_opt.data and %s_opt.log in %s\n",
+                    view.iterationsDone(), view.best(), view.bestIteration(), outputName.c_str(),
+                    outputName.c_str(), outputFolder.c_str());
+}
+
+} // namespace
+
+int runOptimisation(const Options& options, const Task& task) {
+    const OptimiseOptions& o = options.optimise;
+    RunFiles run;
+    run.commandLine = task.commandLine;
+    run.inputFolder = task.inputFolder;
+    run.outputFolder = task.outputFolder;
+    run.totalMinutes = task.totalMinutes;
+    run.warmUpMinutes = task.warmUpMinutes;
+    // The window's names: the output name may be empty, the machine-set file has its default.
+    const auto machineSet = flags::machineSetFile(run.commandLine);
+    const auto outputName = flags::outputName(run.commandLine);
+    for (const std::string* message : {&machineSet.message, &outputName.message})
+        if (!message->empty())
+            return fail(*message, kExitBadInput);
+    simspec::ToolsetTables tables;
+    if (const std::string error = readToolsets(run, machineSet.value, tables); !error.empty())
+        return fail(error, kExitBadInput);
+
+    const std::string base = run.outputFolder + "/" + outputName.value;
+    const Words sbatchArguments = splitArguments(options.sbatchArguments.value_or(""));
+    if (!sbatchArguments.error.empty())
+        return fail(sbatchArguments.error, kExitBadInput);
+    const int jobs = std::max(1, options.parallelJobs);
+    if (options.slurm && jobs * options.replications > kMaxArrayTasks)
+        return fail("A round of " + std::to_string(jobs) + " configurations times " +
+                        std::to_string(options.replications) + " replications is more than the " +
+                        std::to_string(kMaxArrayTasks) +
+                        " array tasks a Slurm cluster takes by "
+                        "default",
+                    kExitBadInput);
+    TerminalView view(o, options.quiet);
+    const std::string workFolder = base + "_opt.runs";
+    const std::unique_ptr<simspec::RoundEngine> engine =
+        roundsOf(options, run, workFolder, tables.count, jobs, sbatchArguments);
+    simspec::MersenneRandom random;
+    simspec::Optimiser optimiser(view, random);
+    g_stop = 0;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    bool ended = false;
+    int status = search(optimiser, *engine, jobs, tables, o.temperature, base, view, ended);
+    if (!ended)
+        return status;
+    if (!options.slurm) {
+        std::error_code ec;
+        std::filesystem::remove_all(workFolder, ec);
+    }
+    optimiser.close();
+    view.endLine();
+
+    const simspec::LogInput log = logInputOf(options, run, tables, view, jobs);
     const std::string logPath = base + "_opt.log";
     std::ofstream file(logPath, std::ios::binary | std::ios::trunc);
     file << simspec::logText(log);
@@ -626,14 +643,7 @@ int runOptimisation(const Options& options, const Task& task) {
         return fail("Cannot write file \"" + logPath + "\".");
     if (g_stop != 0)
         status = 130;
-    if (view.iterationsDone() == 0)
-        std::printf("No configuration was evaluated; %s_opt.log in %s\n", outputName.value.c_str(),
-                    run.outputFolder.c_str());
-    else
-        std::printf("%d configurations evaluated; best objective %d (configuration %d); "
-                    "%s_opt.data and %s_opt.log in %s\n",
-                    view.iterationsDone(), view.best(), view.bestIteration(),
-                    outputName.value.c_str(), outputName.value.c_str(), run.outputFolder.c_str());
+    tellResult(view, outputName.value, run.outputFolder);
     return status;
 }
 

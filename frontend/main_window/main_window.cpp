@@ -16,7 +16,6 @@
 #include "optimiser_files.h"
 #include "shell.h"
 #include "window_placement.h"
-#include "wmsg.h"
 #include "work_folders.h"
 
 #include <QAction>
@@ -49,7 +48,6 @@ const QString kWindowTitle = QStringLiteral("Corvex Interactive");
 const QString kDefaultBatchFile = QStringLiteral("brindale.bat");
 const QString kDefaultCommandLine = QStringLiteral("-in_strt lot_sequence.strt -out fabdll");
 const QString kPresetCommandLine = QStringLiteral("-in_strt lot_sequence.strt -out fabdll -d -p1");
-const QString kEngineFile = QStringLiteral("libCorvex5.so");
 const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
 const QString kBatchDialogTitle = QStringLiteral("Open new batch file");
 const QString kBatchDialogFilter = QStringLiteral("Batch File (*.bat);;all files (*.*)");
@@ -60,12 +58,6 @@ const char* const kHelpContextProperty = "helpContext";
 
 // The buffers the engine reads: fixed size, always terminated.
 static_assert(intcont::kMaxLotCommand + 1 == CORVEX_COMMAND_TEXT_BUFFER);
-
-template <std::size_t N> std::array<char, N> textBuffer(const QByteArray& text) {
-    std::array<char, N> buffer{};
-    std::copy_n(text.constData(), std::min<std::size_t>(text.size(), N - 1), buffer.begin());
-    return buffer;
-}
 
 // Adds to a combo box's list without changing the text it shows.
 void addToList(QComboBox* combo, const QString& text) {
@@ -104,9 +96,6 @@ int32_t saturatedAdd(int32_t a, int32_t b) {
 
 } // namespace
 
-// Marks the engine busy for the length of one call, so that nothing nested in it (through the
-// yield message) starts a second Initialize or releases the library under the running call.
-
 TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs) {
     state_.executableFolder = QDir(folder).absolutePath() + QDir::separator();
@@ -128,13 +117,11 @@ TForm1::TForm1(const QString& folder, platform::Dialogs& dialogs, QWidget* paren
     move(106, 96);
     resize(size().expandedTo(minimumSizeHint()));
 
-    windowHandle_ = RegisterWindowProc(&TForm1::windowProc, this);
+    engine_.listen(*this);
     FormCreate();
 }
 
-TForm1::~TForm1() {
-    UnregisterWindowProc(windowHandle_);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::createControls() {
     setupUi(this);
@@ -325,7 +312,7 @@ void TForm1::InitButtonClick() {
     if (refuseWhileBusy(QStringLiteral("Initialize")))
         return;
     platform::SharedLibrary library;
-    const QString enginePath = state_.executableFolder + kEngineFile;
+    const QString enginePath = state_.executableFolder + QString::fromLatin1(kEngineFile);
     if (!library.open(QFile::encodeName(enginePath).toStdString())) {
         dialogs_.message(platform::DialogKind::Plain, QStringLiteral("Brindale"),
                          QString::fromStdString(library.error()), {platform::DialogButton::Ok});
@@ -333,13 +320,20 @@ void TForm1::InitButtonClick() {
     }
     // Until the checks below pass, the new handle is the only one released on an early stop;
     // an engine of an earlier Initialize (a menu Initialize without Reset) stays as it was.
+    const std::optional<EngineTexts> texts = checkedEngineTexts();
+    if (!texts || !takeEngine(std::move(library), enginePath) || !initialiseEngine(*texts))
+        return;
+    showRunWindows();
+}
+
+std::optional<TForm1::EngineTexts> TForm1::checkedEngineTexts() {
     const QByteArray commandLine = Edit1->text().toLocal8Bit();
     if (commandLine.size() > kLongestText) {
         dialogs_.message(platform::DialogKind::Error, kCaption,
                          QStringLiteral("Command line text longer than 255 characters, cannot "
                                         "initialize!"),
                          {platform::DialogButton::Ok});
-        return;
+        return std::nullopt;
     }
     if (!state_.batchMode) {
         state_.inputDirectory = state_.workFolder + QStringLiteral("IN");
@@ -352,38 +346,37 @@ void TForm1::InitButtonClick() {
                          QStringLiteral("In- or Out-file path longer than 255 characters, cannot "
                                         "initialize!"),
                          {platform::DialogButton::Ok});
-        return;
+        return std::nullopt;
     }
-    const auto commandBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(commandLine);
-    const auto inputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(inputDirectory);
-    const auto outputBuffer = textBuffer<CORVEX_COMMAND_LINE_BUFFER>(outputDirectory);
+    return EngineTexts{commandLine, inputDirectory, outputDirectory};
+}
 
-    // An engine that lacks an entry point is never called at all.
+// An engine that lacks an entry point is never called at all.
+bool TForm1::takeEngine(platform::SharedLibrary library, const QString& enginePath) {
     const std::vector<std::string> missing = engine_.bind(std::move(library));
-    if (!missing.empty()) {
-        QStringList names;
-        for (const std::string& name : missing)
-            names << QString::fromStdString(name);
-        dialogs_.message(platform::DialogKind::Error, kCaption,
-                         QStringLiteral("The simulator library %1 lacks the entry points %2, "
-                                        "cannot initialize!")
-                             .arg(enginePath, names.join(QStringLiteral(", "))),
-                         {platform::DialogButton::Ok});
-        return;
-    }
+    if (missing.empty())
+        return true;
+    QStringList names;
+    for (const std::string& name : missing)
+        names << QString::fromStdString(name);
+    dialogs_.message(platform::DialogKind::Error, kCaption,
+                     QStringLiteral("The simulator library %1 lacks the entry points %2, "
+                                    "cannot initialize!")
+                         .arg(enginePath, names.join(QStringLiteral(", "))),
+                     {platform::DialogButton::Ok});
+    return false;
+}
 
-    const int32_t remote = Remote_c->isChecked() ? 1 : 0;
-    const uint32_t window = windowHandle_;
+// False when the engine refused the model; the run is reset then.
+bool TForm1::initialiseEngine(const EngineTexts& texts) {
+    const auto view = [](const QByteArray& text) {
+        return std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
+    };
     try {
         ComboBox1->clear();
         ComboBox1->clearEditText();
-        int32_t result = 0;
-        {
-            EngineConnection::Call call(engine_);
-            result = engine_.api()._Corvex_Init(&window, commandBuffer.data(), inputBuffer.data(),
-                                                outputBuffer.data(), &remote);
-        }
-        if (result != 0) {
+        if (!engine_.initialise(view(texts.commandLine), view(texts.inputFolder),
+                                view(texts.outputFolder), Remote_c->isChecked())) {
             // The engine's last word is why it refused (a model file, an output folder).
             const QString reason = ComboBox1->currentText();
             ComboBox1->setEditText(QStringLiteral("Initalization failed!"));
@@ -393,7 +386,7 @@ void TForm1::InitButtonClick() {
             // Nobody watches the status list of a batch run; the run stops at this job.
             if (state_.batchMode && !reason.isEmpty())
                 showError(reason);
-            return;
+            return false;
         }
         windows_.intControl->Buffer_out->setReadOnly(false);
         windows_.intControl->Buffer_out->setFocusPolicy(Qt::StrongFocus);
@@ -404,7 +397,11 @@ void TForm1::InitButtonClick() {
                          QStringLiteral("Error during initialization of simulator."),
                          {platform::DialogButton::Ok});
     }
+    return true;
+}
 
+// The run's flags, the control panel and the monitors after an Initialize.
+void TForm1::showRunWindows() {
     const int32_t total = readFlags();
     const bool showPanel = !state_.batchMode && !state_.specialtiesOpen;
     if (CheckPlot->isChecked())
@@ -415,7 +412,18 @@ void TForm1::InitButtonClick() {
         activateWindow();
         setFocus();
     }
+    const int32_t toolsets = countToolsets();
+    if (CheckPlot->isChecked()) {
+        // The chart first: its size is the one that cannot give way, while the gauges can
+        // narrow and scroll into the room it leaves.
+        windows_.wipPlot->InitPlot(total);
+        windows_.bufPlot->setToolsetNames(toolsetNames(state_, Edit1->text(), toolsets));
+        windows_.bufPlot->InitGauges(state_.toolsetCount);
+    }
+}
 
+// The engine's toolsets, of which the first run::kMaxToolsets are monitored.
+int32_t TForm1::countToolsets() {
     int32_t toolsets = 0;
     {
         EngineConnection::Call call(engine_);
@@ -429,13 +437,7 @@ void TForm1::InitButtonClick() {
                              .arg(toolsets)
                              .arg(run::kMaxToolsets),
                          {platform::DialogButton::Ok});
-    if (CheckPlot->isChecked()) {
-        // The chart first: its size is the one that cannot give way, while the gauges can
-        // narrow and scroll into the room it leaves.
-        windows_.wipPlot->InitPlot(total);
-        windows_.bufPlot->setToolsetNames(toolsetNames(state_, Edit1->text(), toolsets));
-        windows_.bufPlot->InitGauges(state_.toolsetCount);
-    }
+    return toolsets;
 }
 
 namespace {
@@ -538,8 +540,7 @@ bool TForm1::SimuButtonClick() {
 
     apply(run::simulateStartSwitches());
     repaint();
-    const auto command =
-        textBuffer<CORVEX_COMMAND_TEXT_BUFFER>(QByteArray::fromStdString(state_.pendingLotCommand));
+    const auto command = engineText<CORVEX_COMMAND_TEXT_BUFFER>(state_.pendingLotCommand);
     state_.simulationInterval = *interval;
     setCursor(Qt::WaitCursor);
 
@@ -885,67 +886,49 @@ void TForm1::EditButtonClick() {
 
 // --- Engine messages ------------------------------------------------------------------------
 
-intptr_t TForm1::windowProc(void* context, uint32_t msg, uintptr_t, intptr_t lparam) {
-    auto* form = static_cast<TForm1*>(context);
-    switch (msg) {
-    case CORVEX_MSG_STATUS:
-        form->StatusMessage(reinterpret_cast<const char*>(lparam));
-        break;
-    case CORVEX_MSG_LOTS_READY:
-        form->LotsReadyMessage(reinterpret_cast<const char*>(lparam));
-        break;
-    case CORVEX_MSG_YIELD:
-        form->YieldMessage();
-        break;
-    default:
-        break;
+void TForm1::progressText(const run::StatusText& status) {
+    const QString field = QString::fromLocal8Bit(status.percentField);
+    applicationTitle_ = QStringLiteral("Brindale ") + field;
+    setWindowTitle(kWindowTitle + QStringLiteral(" ") + field.trimmed());
+    statusPanels_[0]->setText(QStringLiteral(" Status: ") + field);
+    if (status.percent) {
+        state_.progressPercent = *status.percent;
+        ProgressBar1->setValue(std::clamp(*status.percent, 0, 100));
     }
-    return 0;
-}
-
-void TForm1::StatusMessage(const char* text) {
-    const std::string copy = text ? text : "";
-    const run::StatusText status = run::parseStatusText(copy);
-    if (status.progress) {
-        const QString field = QString::fromLocal8Bit(status.percentField);
-        applicationTitle_ = QStringLiteral("Brindale ") + field;
-        setWindowTitle(kWindowTitle + QStringLiteral(" ") + field.trimmed());
-        statusPanels_[0]->setText(QStringLiteral(" Status: ") + field);
-        if (status.percent) {
-            state_.progressPercent = *status.percent;
-            ProgressBar1->setValue(std::clamp(*status.percent, 0, 100));
-        }
-        if (status.wip)
-            state_.currentWip = *status.wip;
-        if (status.wipText)
-            statusPanels_[1]->setText(QStringLiteral(" Wip: ") +
-                                      QString::fromLocal8Bit(*status.wipText));
-        if (!status.error.empty()) {
-            showError(QString::fromStdString(status.error));
-        } else {
-            state_.statistics.report(*status.percent, *status.wip);
-        }
-    } else {
-        const QString plain = QString::fromLocal8Bit(copy);
-        if (!state_.bottleneckRun) {
-            applicationTitle_ = QStringLiteral("Brindale");
-            setWindowTitle(kWindowTitle);
-        }
-        ComboBox1->setEditText(plain);
-        addToList(ComboBox1, plain);
-        ComboBox1->repaint();
-    }
+    if (status.wip)
+        state_.currentWip = *status.wip;
+    if (status.wipText)
+        statusPanels_[1]->setText(QStringLiteral(" Wip: ") +
+                                  QString::fromLocal8Bit(*status.wipText));
+    if (!status.error.empty())
+        showError(QString::fromStdString(status.error));
     repaint();
 }
 
-void TForm1::LotsReadyMessage(const char* text) {
-    const QString lot = QString::fromLocal8Bit(text ? text : "");
-    ComboBox2->setEditText(lot);
-    addToList(ComboBox2, lot);
+void TForm1::progress(int32_t percent, int32_t wip) {
+    state_.statistics.report(percent, wip);
+}
+
+void TForm1::status(const std::string& text) {
+    const QString plain = QString::fromLocal8Bit(text);
+    if (!state_.bottleneckRun) {
+        applicationTitle_ = QStringLiteral("Brindale");
+        setWindowTitle(kWindowTitle);
+    }
+    ComboBox1->setEditText(plain);
+    addToList(ComboBox1, plain);
+    ComboBox1->repaint();
+    repaint();
+}
+
+void TForm1::lotsReady(const std::string& lot) {
+    const QString text = QString::fromLocal8Bit(lot);
+    ComboBox2->setEditText(text);
+    addToList(ComboBox2, text);
     ComboBox2->repaint();
 }
 
-void TForm1::YieldMessage() {
+void TForm1::yield() {
     QCoreApplication::processEvents();
     if (terminationRequests_ > 0)
         requestTermination();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QCloseEvent;
@@ -27,7 +28,7 @@ class TSimSpec;
 class TWipPlot;
 
 // The controls are the form's (main_window.ui), named as the window names them.
-class TForm1 : public QMainWindow, public Ui::TForm1, public RunOperations {
+class TForm1 : public QMainWindow, public Ui::TForm1, public RunOperations, EngineListener {
 public:
     // `folder` is the folder the engine library, the settings file, the help file and the
     // model's IN and OUT folders are taken from: the program's own folder.
@@ -75,11 +76,6 @@ public:
     void rcbuttonClick();
     void EditButtonClick();
 
-    // Engine messages.
-    void StatusMessage(const char* text);
-    void LotsReadyMessage(const char* text);
-    void YieldMessage();
-
     // The new-lot command of the control panel; refused with a message when it would not fit
     // the engine's command text.
     bool setPendingLotCommand(const std::string& command);
@@ -97,7 +93,7 @@ public:
     void setControlEnabled(run::Control control, bool enabled) override;
     void repaintMainWindow() override { repaint(); }
     void showControlPanel() override;
-    uint32_t windowHandle() const { return windowHandle_; }
+    uint32_t windowHandle() const { return engine_.window(); }
     QString statusPanelText(int panel) const;
     QString settingsFile() const;
     QString helpFile() const { return helpFile_; }
@@ -147,13 +143,27 @@ private:
     void addElapsed(int32_t minutes);
     void showResults(const QString& summaryPath);
 
-    static intptr_t windowProc(void* context, uint32_t msg, uintptr_t wparam, intptr_t lparam);
+    // Initialize, step by step.
+    struct EngineTexts {
+        QByteArray commandLine, inputFolder, outputFolder;
+    };
+    std::optional<EngineTexts> checkedEngineTexts();
+    bool takeEngine(platform::SharedLibrary library, const QString& enginePath);
+    bool initialiseEngine(const EngineTexts& texts);
+    void showRunWindows();
+    int32_t countToolsets();
+
+    // Engine messages.
+    void progressText(const run::StatusText& status) override;
+    void progress(int32_t percent, int32_t wip) override;
+    void status(const std::string& text) override;
+    void lotsReady(const std::string& lot) override;
+    void yield() override;
 
     platform::Dialogs& dialogs_;
     SharedRunState state_;
     EngineConnection engine_;
     bool controlPanelPlaced_ = false;
-    uint32_t windowHandle_ = 0;
     int terminationRequests_ = 0;
     QString helpFile_;
     QString applicationTitle_ = QStringLiteral("Brindale");
