@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
@@ -237,88 +238,93 @@ void tellReportFolders(const std::vector<Task>& tasks) {
     std::fflush(stdout);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty())
-        return badInput(parsed.error);
-    const Options& options = parsed.options;
-    if (options.mode == Mode::Help) {
+// Help, the version, and the modes that run no job of the command line; nullopt for the others.
+std::optional<int> runWithoutJobs(const Options& options) {
+    switch (options.mode) {
+    case Mode::Help:
         std::fputs(usageText().c_str(), stdout);
         return 0;
-    }
-    if (options.mode == Mode::Version) {
+    case Mode::Version:
         std::puts("Corvex5 " BRINDALE_VERSION ", revision " BRINDALE_REVISION);
         return 0;
-    }
-    if (options.mode == Mode::Collect)
+    case Mode::Collect:
         return collect(options.collectFolder, options.partial, options.runId);
-    if (options.mode == Mode::Evaluate)
+    case Mode::Evaluate:
         return runEvaluationTask(options.optimise.roundFile, options.optimise.task);
-    if (options.mode == Mode::CopyDemo)
+    case Mode::CopyDemo:
         return copyDemo(options.demoFolder);
-
-    std::error_code ec;
-    const std::string workingFolder = std::filesystem::current_path(ec).string();
-    if (ec)
-        return badInput("cannot tell the working folder: " + ec.message());
-    std::vector<batch::Job> jobs;
-    std::string batchFolder = workingFolder;
-    if (options.mode == Mode::Batch) {
-        const batch::FileLines file = batch::readLines(options.batchFile);
-        if (!file.error.empty())
-            return badInput(shownText(file.error));
-        batchFolder = std::filesystem::path(absoluteFolder(options.batchFile, workingFolder))
-                          .parent_path()
-                          .string();
-        for (std::size_t i = 0; i < file.lines.size(); ++i)
-            if (batch::looksLikeEngineLine(file.lines[i]))
-                std::fprintf(stderr,
-                             "Corvex5: warning: line %zu of %s looks like an engine line but is "
-                             "none (an engine line starts with \"Corvex\" in its first column); "
-                             "skipped: \"%s\"\n",
-                             i + 1, shownText(options.batchFile).c_str(),
-                             shownText(file.lines[i], 80).c_str());
-        jobs = batch::jobsOf(file.lines);
-        for (batch::Job& job : jobs)
-            job.commandLine = withoutDefaultLotStarts(job.commandLine, file.lines[job.lineIndex]);
-        if (jobs.empty())
-            return badInput("no engine line (a line starting with \"Corvex\") in the batch file " +
-                            shownText(options.batchFile));
-    } else {
-        // The arguments as a batch line would give them, so that a shell call and a line of a
-        // batch file run the same job.
-        std::string line = "Corvex5";
-        for (const std::string& argument : options.engineArguments)
-            line += " " + argument;
-        jobs.push_back(
-            {withoutDefaultLotStarts(batch::engineCommandLine(line), line), {}, {}, 1, 0});
+    default:
+        return std::nullopt;
     }
+}
+
+// The jobs of the batch file, from whose folder its relative paths are taken; 0, else the exit
+// status.
+int readBatchJobs(const std::string& batchFile, const std::string& workingFolder,
+                  std::vector<batch::Job>& jobs, std::string& batchFolder) {
+    const batch::FileLines file = batch::readLines(batchFile);
+    if (!file.error.empty())
+        return badInput(shownText(file.error));
+    batchFolder =
+        std::filesystem::path(absoluteFolder(batchFile, workingFolder)).parent_path().string();
+    for (std::size_t i = 0; i < file.lines.size(); ++i)
+        if (batch::looksLikeEngineLine(file.lines[i]))
+            std::fprintf(stderr,
+                         "Corvex5: warning: line %zu of %s looks like an engine line but is "
+                         "none (an engine line starts with \"Corvex\" in its first column); "
+                         "skipped: \"%s\"\n",
+                         i + 1, shownText(batchFile).c_str(), shownText(file.lines[i], 80).c_str());
+    jobs = batch::jobsOf(file.lines);
+    for (batch::Job& job : jobs)
+        job.commandLine = withoutDefaultLotStarts(job.commandLine, file.lines[job.lineIndex]);
+    if (jobs.empty())
+        return badInput("no engine line (a line starting with \"Corvex\") in the batch file " +
+                        shownText(batchFile));
+    return 0;
+}
+
+// The arguments as a batch line would give them, so that a shell call and a line of a batch
+// file run the same job.
+batch::Job commandLineJob(const Options& options) {
+    std::string line = "Corvex5";
+    for (const std::string& argument : options.engineArguments)
+        line += " " + argument;
+    return {withoutDefaultLotStarts(batch::engineCommandLine(line), line), {}, {}, 1, 0};
+}
+
+// The folders of the options and the environment, or Brindale's when there is no IN here; 0,
+// else the exit status.
+int chooseFolders(const Options& options, const std::vector<batch::Job>& jobs,
+                  const std::string& workingFolder, Folders& folders) {
     const std::string inputOption = options.inputFolder.value_or("");
     const std::string outputOption = options.outputFolder.value_or("");
     const char* inputVariable = std::getenv("CORVEX_IN_DIR");
     const char* outputVariable = std::getenv("CORVEX_OUT_DIR");
-    Folders folders =
-        runFolders(inputOption, outputOption, inputVariable, outputVariable, workingFolder);
-    if (takesBrindaleFolders(inputOption, outputOption, inputVariable, outputVariable, jobs,
-                             workingFolder)) {
-        const std::string program = programFolder();
-        const work::WorkFolders brindale =
-            work::workFolders(program, work::folderWritable(program), work::userEnvironment());
-        if (!brindale.problem.empty())
-            return badInput("no IN in the working folder, and " + brindale.problem);
-        folders = runFolders(brindale.work + "IN", brindale.work + "OUT", nullptr, nullptr,
-                             workingFolder);
-        if (!options.quiet)
-            std::printf("No IN here: the model from %s, reports to %s (Brindale's folders)\n",
-                        shownText(folders.input, 1000).c_str(),
-                        shownText(folders.output, 1000).c_str());
-    }
+    folders = runFolders(inputOption, outputOption, inputVariable, outputVariable, workingFolder);
+    if (!takesBrindaleFolders(inputOption, outputOption, inputVariable, outputVariable, jobs,
+                              workingFolder))
+        return 0;
+    const std::string program = programFolder();
+    const work::WorkFolders brindale =
+        work::workFolders(program, work::folderWritable(program), work::userEnvironment());
+    if (!brindale.problem.empty())
+        return badInput("no IN in the working folder, and " + brindale.problem);
+    folders =
+        runFolders(brindale.work + "IN", brindale.work + "OUT", nullptr, nullptr, workingFolder);
+    if (!options.quiet)
+        std::printf("No IN here: the model from %s, reports to %s (Brindale's folders)\n",
+                    shownText(folders.input, 1000).c_str(),
+                    shownText(folders.output, 1000).c_str());
+    return 0;
+}
 
+// The tasks of the jobs, their lengths, folders, engine flags and plug-in checked before any
+// runs; 0, else the exit status.
+int planChecked(const Options& options, const std::vector<batch::Job>& jobs, const Folders& folders,
+                const std::string& batchFolder, Plan& plan) {
     // --optimise repeats its evaluations itself.
-    Plan plan = planTasks(jobs, folders, options.mode == Mode::Optimise ? 1 : options.replications,
-                          batchFolder, options.variations);
+    plan = planTasks(jobs, folders, options.mode == Mode::Optimise ? 1 : options.replications,
+                     batchFolder, options.variations);
     plan = selectTasks(std::move(plan), options.onlyJob, options.onlyReplication);
     if (!plan.error.empty())
         return badInput(plan.error);
@@ -336,53 +342,42 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     if (std::string problem = pluginProblem(plan); !problem.empty())
         return badInput(problem);
+    return 0;
+}
 
-    const std::string runId = options.runId.empty() ? newRunId() : options.runId;
-    const Claimant claimant = !options.taskSummaryFolder.empty() ? Claimant::ArrayTask
-                              : options.slurm                    ? Claimant::Submission
-                                                                 : Claimant::Run;
-    // A table that cannot take the rows is named before anything runs.
-    if (claimant != Claimant::ArrayTask && options.mode != Mode::Optimise) {
-        std::map<std::string, bool> checked;
-        for (const Task& task : plan.tasks) {
-            const std::string& folder = options.slurm ? folders.output : task.summaryFolder;
-            if (checked.contains(folder))
-                continue;
-            checked[folder] = true;
-            SummaryTable table(folder, runId);
-            if (std::string problem = table.check(); !problem.empty())
-                return badInput(shownText(problem, 1000));
-            warn(table);
-        }
+// A table that cannot take the rows is named before anything runs; 0, else the exit status.
+int checkSummaryTables(const Options& options, const Plan& plan, const Folders& folders,
+                       const std::string& runId) {
+    std::map<std::string, bool> checked;
+    for (const Task& task : plan.tasks) {
+        const std::string& folder = options.slurm ? folders.output : task.summaryFolder;
+        if (checked.contains(folder))
+            continue;
+        checked[folder] = true;
+        SummaryTable table(folder, runId);
+        if (std::string problem = table.check(); !problem.empty())
+            return badInput(shownText(problem, 1000));
+        warn(table);
     }
-    // Held until the program ends, by its job processes too.
-    const FolderClaims claims = claimReportFolders(plan, runId, claimant);
-    if (!claims.error.empty())
-        return badInput(claims.error);
-    if (std::string problem = checkLengths(plan); !problem.empty())
-        return badInput(problem);
-    if (claimant != Claimant::ArrayTask) {
-        const auto tell = [](const std::string& folder, const char* why) {
-            std::printf(
-                "%s %s; this run's reports go to %s\n",
-                shownText(std::filesystem::path(folder).parent_path().string(), 1000).c_str(), why,
-                shownText(folder, 1000).c_str());
-        };
-        for (const std::string& folder : claims.earlierRuns)
-            tell(folder, "holds reports of an earlier run");
-        for (const std::string& folder : claims.busy)
-            tell(folder, "is being written by another run now");
-    }
-    if (options.mode == Mode::Optimise)
-        return runOptimisation(options, plan.tasks.front());
-    if (options.slurm)
-        return submitArrayJob(options, plan.tasks, folders, workingFolder,
-                              static_cast<int>(plan.tasks.size()) / options.replications, runId);
-    if (claimant == Claimant::Run && !options.quiet)
-        std::printf("Run %s (--run-id %s continues it)\n", runId.c_str(), runId.c_str());
-    if (!options.quiet)
-        tellReportFolders(plan.tasks);
+    return 0;
+}
 
+// Where this run's reports go when a folder holds other runs' reports.
+void tellClaims(const FolderClaims& claims) {
+    const auto tell = [](const std::string& folder, const char* why) {
+        std::printf("%s %s; this run's reports go to %s\n",
+                    shownText(std::filesystem::path(folder).parent_path().string(), 1000).c_str(),
+                    why, shownText(folder, 1000).c_str());
+    };
+    for (const std::string& folder : claims.earlierRuns)
+        tell(folder, "holds reports of an earlier run");
+    for (const std::string& folder : claims.busy)
+        tell(folder, "is being written by another run now");
+}
+
+// The tasks run in this program's processes.
+int runHere(const Options& options, const std::vector<Task>& tasks, const std::string& runId,
+            const std::string& workingFolder) {
     RunSettings settings;
     settings.parallelJobs = options.parallelJobs > 0 ? options.parallelJobs : coreCount();
     settings.quiet = options.quiet;
@@ -393,5 +388,60 @@ int main(int argc, char** argv) {
         settings.taskSummaryFolder = absoluteFolder(options.taskSummaryFolder, workingFolder);
         settings.summary = false;
     }
-    return runTasks(plan.tasks, settings);
+    return runTasks(tasks, settings);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty())
+        return badInput(parsed.error);
+    const Options& options = parsed.options;
+    if (const std::optional<int> status = runWithoutJobs(options))
+        return *status;
+
+    std::error_code ec;
+    const std::string workingFolder = std::filesystem::current_path(ec).string();
+    if (ec)
+        return badInput("cannot tell the working folder: " + ec.message());
+    std::vector<batch::Job> jobs;
+    std::string batchFolder = workingFolder;
+    if (options.mode != Mode::Batch)
+        jobs.push_back(commandLineJob(options));
+    else if (const int status = readBatchJobs(options.batchFile, workingFolder, jobs, batchFolder);
+             status != 0)
+        return status;
+    Folders folders;
+    if (const int status = chooseFolders(options, jobs, workingFolder, folders); status != 0)
+        return status;
+    Plan plan;
+    if (const int status = planChecked(options, jobs, folders, batchFolder, plan); status != 0)
+        return status;
+
+    const std::string runId = options.runId.empty() ? newRunId() : options.runId;
+    const Claimant claimant = !options.taskSummaryFolder.empty() ? Claimant::ArrayTask
+                              : options.slurm                    ? Claimant::Submission
+                                                                 : Claimant::Run;
+    if (claimant != Claimant::ArrayTask && options.mode != Mode::Optimise)
+        if (const int status = checkSummaryTables(options, plan, folders, runId); status != 0)
+            return status;
+    // Held until the program ends, by its job processes too.
+    const FolderClaims claims = claimReportFolders(plan, runId, claimant);
+    if (!claims.error.empty())
+        return badInput(claims.error);
+    if (std::string problem = checkLengths(plan); !problem.empty())
+        return badInput(problem);
+    if (claimant != Claimant::ArrayTask)
+        tellClaims(claims);
+    if (options.mode == Mode::Optimise)
+        return runOptimisation(options, plan.tasks.front());
+    if (options.slurm)
+        return submitArrayJob(options, plan.tasks, folders, workingFolder,
+                              static_cast<int>(plan.tasks.size()) / options.replications, runId);
+    if (claimant == Claimant::Run && !options.quiet)
+        std::printf("Run %s (--run-id %s continues it)\n", runId.c_str(), runId.c_str());
+    if (!options.quiet)
+        tellReportFolders(plan.tasks);
+    return runHere(options, plan.tasks, runId, workingFolder);
 }
