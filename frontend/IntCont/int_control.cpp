@@ -73,7 +73,7 @@ void TInt_control::createControls() {
     }
     for (QLabel* label : findChildren<QLabel*>())
         if (QWidget* field = label->buddy())
-            field->setAccessibleName(label->text());
+            field->setAccessibleName(QString(label->text()).remove(QLatin1Char('&')));
     // Its hint only appears once a run has enabled the button.
     BuffSizeButton->installEventFilter(this);
 }
