@@ -2,6 +2,7 @@
 
 #include "convert.h"
 
+#include "common/clear_window_place.h"
 #include "engine_connection.h"
 #include "help_window.h"
 #include "optimiser_chart.h"
@@ -225,6 +226,10 @@ void TSimSpec::FormClose() {
 }
 
 void TSimSpec::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        // Beside the main window rather than over it, before the window reaches the screen.
+        resize(moveClearOfOtherWindows(*this, placed_, size(), minimumSizeHint()));
+    }
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();

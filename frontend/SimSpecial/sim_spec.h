@@ -91,4 +91,5 @@ private:
     bool optimiserRunning_ = false;
     bool stopRequested_ = false;
     bool runInProgress_ = false;
+    bool placed_ = false;
 };
