@@ -1,7 +1,6 @@
 #include "load_data.h"
 
 #include "convert.h"
-#include "form_font.h"
 #include "help_window.h"
 #include "text_file.h"
 
@@ -17,49 +16,12 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include <algorithm>
 #include <array>
 
 namespace {
 
 const QString kHelpFile = QStringLiteral("CORVEXSTART.hlp");
 const QString kCheckInputData = QStringLiteral("Check input data!");
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y, int w,
-                  int h = 14) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(x, y, w, h);
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, QLabel* label, int x,
-                    int y, int w, const QString& hint = {}) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(x, y, w, 21);
-    label->setBuddy(edit);
-    edit->setAccessibleName(label->text());
-    if (!hint.isEmpty()) {
-        edit->setToolTip(hint);
-        edit->setAccessibleDescription(hint);
-    }
-    return edit;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
-                        int w, const QString& hint = {}) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(x, y, w, 25);
-    button->setAccessibleName(caption);
-    button->setAutoDefault(false);
-    if (!hint.isEmpty()) {
-        button->setToolTip(hint);
-        button->setAccessibleDescription(hint);
-    }
-    return button;
-}
 
 // Field texts reach the conversions as the 8-bit text the engine side uses.
 std::string fieldText(const QLineEdit* edit) {
@@ -72,11 +34,9 @@ TLoadData::TLoadData(platform::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), OpenDialog1{QStringLiteral("lstat"), QStringLiteral("corvex_0.lstat"),
                                    QStringLiteral("*.lstat (*.lstat);;all files (*.*)")},
       dialogs_(dialogs) {
-    setObjectName(QStringLiteral("LoadData"));
-    setWindowTitle(QStringLiteral("Corvex Load Data"));
-    setFont(formFont(8));
-    setProperty("helpContext", kHelpContext);
     createControls();
+    // The designed size, larger where the system's font needs more.
+    resize(size().expandedTo(minimumSizeHint()));
 
     connect(InitDataButton, &QPushButton::clicked, this, &TLoadData::InitDataButtonClick);
     connect(NewLotButton, &QPushButton::clicked, this, &TLoadData::NewLotButtonClick);
@@ -89,103 +49,11 @@ TLoadData::TLoadData(platform::Dialogs& dialogs, QWidget* parent)
 TLoadData::~TLoadData() = default;
 
 void TLoadData::createControls() {
-    // The window is 490 by 306 pixels with its frame.
-    setFixedSize(482, 279);
-    constexpr int kLeft = 12;
-
-    RunSheetGroup = new QGroupBox(QStringLiteral("Load Run Sheet"), this);
-    RunSheetGroup->setObjectName(QStringLiteral("RunSheetGroup"));
-    RunSheetGroup->setGeometry(kLeft, 8, 185, 57);
-    RunSheetGroup->setAccessibleName(RunSheetGroup->title());
-    ProcLabel = makeLabel(RunSheetGroup, "ProcLabel", QStringLiteral("Process"), 10, 27, 46);
-    ProcEdit = makeEdit(RunSheetGroup, "ProcEdit", {}, ProcLabel, 60, 23, 57);
-    InitDataButton =
-        makeButton(RunSheetGroup, "InitDataButton", QStringLiteral("Load"), 124, 21, 49);
-
-    SaveOutBox = new QCheckBox(QStringLiteral("Save lots to output"), this);
-    SaveOutBox->setObjectName(QStringLiteral("SaveOutBox"));
-    SaveOutBox->setGeometry(224, 31, 170, 17);
-    SaveOutBox->setToolTip(QStringLiteral("Save lot(s) loaded to *.out file, if processed"));
-    SaveOutBox->setAccessibleName(SaveOutBox->text());
-    SaveOutBox->setAccessibleDescription(SaveOutBox->toolTip());
-
-    // The title of the lot row; the outcome of an entry may take more lines, which grow upwards
-    // from the row.
-    New_lot = makeLabel(this, "New_lot", QStringLiteral("New lot"), kLeft, 74, 450, 28);
-    New_lot->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    New_lot->setAccessibleName(QStringLiteral("New lot"));
-
-    // One row, left to right, labels above the fields. Where the captions in one line would not
-    // leave room for the row in the window, the widest break between their words, so that the
-    // row keeps to the window's width with any font.
-    constexpr int kGap = 6;
-    constexpr int kLabelY = 106;
-    constexpr int kFieldY = 136;
-    struct Column {
-        QLabel*& label;
-        const char* labelName;
-        const char* caption;
-        QLineEdit*& edit;
-        const char* name;
-        const char* text;
-        int fieldWidth;
-        const char* hint;
-    };
-    const std::array<Column, 8> columns{{
-        {Label3, "Label3", "Process", Edit3, "Edit3", "512", 44, ""},
-        {Label4, "Label4", "Product", Edit4, "Edit4", "1", 44, ""},
-        {Label8, "Label8", "Attribute", Edit8, "Edit8", "0", 44, ""},
-        {Label5, "Label5", "No. Wafers", Edit5, "Edit5", "25", 44, ""},
-        {Label6, "Label6", "Priority", Edit6, "Edit6", "0", 44, ""},
-        {Label7, "Label7", "Step", Edit7, "Edit7", "0", 40, "To fill fab start lot with step no.:"},
-        {Label2, "Label2", "Flow fact.", Edit2, "Edit2", "0.0", 48, ""},
-        {Label1, "Label1", "Start time", Edit1, "Edit1", "0", 52, ""},
-    }};
-    constexpr int kEnterWidth = 44;
-    std::array<int, columns.size()> width{};
-    std::array<int, columns.size()> wrappedWidth{};
-    int rowWidth = kEnterWidth;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const QString caption = QString::fromLatin1(columns[i].caption);
-        width[i] = std::max(columns[i].fieldWidth, fontMetrics().horizontalAdvance(caption) + 2);
-        wrappedWidth[i] = columns[i].fieldWidth;
-        for (const QString& word : caption.split(QLatin1Char(' ')))
-            wrappedWidth[i] = std::max(wrappedWidth[i], fontMetrics().horizontalAdvance(word) + 2);
-        rowWidth += width[i] + kGap;
-    }
-    while (kLeft + rowWidth + kLeft > this->width()) {
-        std::size_t widest = 0;
-        for (std::size_t i = 1; i < columns.size(); ++i)
-            if (width[i] - wrappedWidth[i] > width[widest] - wrappedWidth[widest])
-                widest = i;
-        if (width[widest] == wrappedWidth[widest])
-            break;
-        rowWidth -= width[widest] - wrappedWidth[widest];
-        width[widest] = wrappedWidth[widest];
-    }
-    int x = kLeft;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        c.label =
-            makeLabel(this, c.labelName, QString::fromLatin1(c.caption), x, kLabelY, width[i], 28);
-        c.label->setWordWrap(true);
-        c.label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        c.edit = makeEdit(this, c.name, QString::fromLatin1(c.text), c.label, x, kFieldY, width[i],
-                          QString::fromLatin1(c.hint));
-        x += width[i] + kGap;
-    }
-    NewLotButton =
-        makeButton(this, "NewLotButton", QStringLiteral("Enter"), x, kFieldY - 2, kEnterWidth,
-                   QStringLiteral("Enter new lot with lefthand parameters"));
-
-    const QString fabLog = QStringLiteral("Load lot status from file:");
-    const int fabLogWidth = fontMetrics().horizontalAdvance(fabLog) + 2;
-    FabLogLabel = makeLabel(this, "FabLogLabel", fabLog, kLeft, 190, fabLogWidth);
-    FabLogButton = makeButton(this, "FabLogButton", QStringLiteral("Select"),
-                              kLeft + fabLogWidth + 8, 184, 65);
-    FabLogButton->setAccessibleDescription(FabLogLabel->text());
-
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), 392, 238, 75);
+    setupUi(this);
+    // A field is read by its label's name.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (QWidget* field = label->buddy())
+            field->setAccessibleName(label->text());
 }
 
 void TLoadData::showEvent(QShowEvent* event) {

@@ -5,24 +5,21 @@
 #include "dialogs.h"
 #include "engine_connection.h"
 #include "lot_status.h"
+#include "ui_load_data.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QShowEvent;
 
 namespace platform {
 class HelpWindow;
 }
 
-class TLoadData : public QDialog {
+// The controls are the form's (load_data.ui), named as the window names them.
+class TLoadData : public QDialog, public Ui::TLoadData {
 public:
     explicit TLoadData(platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TLoadData() override;
@@ -49,36 +46,6 @@ public:
         QString filter;
     };
     const OpenDialog OpenDialog1;
-
-    // "Load Run Sheet"
-    QGroupBox* RunSheetGroup;
-    QLabel* ProcLabel;
-    QLineEdit* ProcEdit;
-    QPushButton* InitDataButton;
-    QCheckBox* SaveOutBox;
-    // The lot row, left to right
-    QLabel* New_lot;
-    QLabel* Label3;
-    QLineEdit* Edit3;
-    QLabel* Label4;
-    QLineEdit* Edit4;
-    QLabel* Label8;
-    QLineEdit* Edit8;
-    QLabel* Label5;
-    QLineEdit* Edit5;
-    QLabel* Label6;
-    QLineEdit* Edit6;
-    QLabel* Label7;
-    QLineEdit* Edit7;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QPushButton* NewLotButton;
-    // Lot-status file
-    QLabel* FabLogLabel;
-    QPushButton* FabLogButton;
-    QPushButton* CloseButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -20,6 +20,8 @@ using intcont::Operation;
 
 const QString kAppCaption = QStringLiteral("Brindale");
 const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
+// A line edit's frame and text margins on both sides.
+constexpr int kFieldMargins = 12;
 
 // Texts cross to the engine as 8-bit text, the same encoding the main window uses.
 std::string engineText(const QString& text) {
@@ -66,6 +68,12 @@ void TInt_control::createControls() {
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         // Show a text wider than the field from its start, as typed.
         edit->setCursorPosition(0);
+        // The hint an empty field shows is read whole, whatever the font.
+        if (!edit->placeholderText().isEmpty()) {
+            edit->setMaximumWidth(QWIDGETSIZE_MAX);
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) +
+                                  kFieldMargins);
+        }
         // A field without a label of its own is named after its group.
         if (const auto* group = qobject_cast<const QGroupBox*>(edit->parentWidget());
             group && edit->accessibleName().isEmpty())
@@ -73,7 +81,7 @@ void TInt_control::createControls() {
     }
     for (QLabel* label : findChildren<QLabel*>())
         if (QWidget* field = label->buddy())
-            field->setAccessibleName(label->text());
+            field->setAccessibleName(QString(label->text()).remove(QLatin1Char('&')));
     // Its hint only appears once a run has enabled the button.
     BuffSizeButton->installEventFilter(this);
 }

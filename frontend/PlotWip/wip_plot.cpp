@@ -9,7 +9,9 @@
 #include <QChartView>
 #include <QGraphicsItem>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
@@ -196,8 +198,11 @@ TWipPlot::TWipPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
 
-    timeAxis_ = makeAxis(QStringLiteral("Simulation time"), QStringLiteral("%.0f"));
-    wipAxis_ = makeAxis(QStringLiteral("WIP"), QStringLiteral("%g"));
+    timeAxis_ = makeAxis(QStringLiteral("Simulation time [d]"), QStringLiteral("%g"));
+    // Whole days where the run is long enough, labelled from the start of the run.
+    timeAxis_->setTickType(QValueAxis::TicksDynamic);
+    timeAxis_->setTickAnchor(0);
+    wipAxis_ = makeAxis(QStringLiteral("WIP [lots]"), QStringLiteral("%g"));
     chart->addAxis(timeAxis_, Qt::AlignBottom);
     chart->addAxis(wipAxis_, Qt::AlignLeft);
     applyAxisRanges();
@@ -222,18 +227,32 @@ TWipPlot::TWipPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     Chart1->setFocusPolicy(Qt::NoFocus);
 
     marks_ = new WipMarks(points_, *Series1, *chart);
-    connect(chart, &QChart::plotAreaChanged, this, [this] { marks_->followPlotArea(); });
+    // The warm-up, whose lots the statistics leave out, shaded behind the points.
+    warmUpBand_ = new QGraphicsRectItem(chart);
+    warmUpBand_->setBrush(QColor(255, 220, 150, 110));
+    warmUpBand_->setPen(QPen(QColor(200, 120, 0), 1, Qt::DashLine));
+    warmUpBand_->setZValue(1);
+    warmUpLabel_ = new QGraphicsSimpleTextItem(QStringLiteral("Warm-up"), chart);
+    warmUpLabel_->setFont(arial(11));
+    warmUpLabel_->setBrush(QColor(150, 80, 0));
+    warmUpLabel_->setZValue(1);
+    placeWarmUp();
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        marks_->followPlotArea();
+        placeWarmUp();
+    });
 }
 
 TWipPlot::~TWipPlot() = default;
 
 void TWipPlot::InitPlot(const int32_t& totalSimulationTime) {
-    points_.start(totalSimulationTime);
+    points_.start(totalSimulationTime, warmUpTime ? warmUpTime() : 0);
     Series1->clear();
     Series1->clearPointsConfiguration();
     Series1->append(totalSimulationTime, 0);
     placeWhitePoint(std::nullopt);
     applyAxisRanges();
+    placeWarmUp();
     marks_->forget();
 
     // The designed size where the screen has room beside the main window and the panel, else
@@ -256,9 +275,10 @@ void TWipPlot::SetWip(const int32_t& time, const int32_t& wip) {
     placeWhitePoint(whiteBefore);
 
     QRectF changed;
-    if (applyAxisRanges())
+    if (applyAxisRanges()) {
         marks_->forget();
-    else
+        placeWarmUp();
+    } else
         changed = marks_->add(index);
     if (changed.isEmpty())
         Chart1->viewport()->repaint();
@@ -272,6 +292,7 @@ void TWipPlot::ResetPlot() {
     Series1->clear();
     Series1->clearPointsConfiguration();
     marks_->forget();
+    placeWarmUp();
     hide();
 }
 
@@ -288,15 +309,32 @@ void TWipPlot::placeWhitePoint(std::optional<std::size_t> before) {
 }
 
 bool TWipPlot::applyAxisRanges() {
-    const auto time = static_cast<qreal>(points_.timeMaximum());
+    const qreal time = wip::days(points_.timeMaximum());
     const auto wip = static_cast<qreal>(points_.wipMaximum());
     if (timeAxis_->min() == 0 && timeAxis_->max() == time && wipAxis_->min() == 0 &&
         wipAxis_->max() == wip)
         return false;
+    timeAxis_->setTickInterval(wip::labelStep(time));
     timeAxis_->setRange(0, time);
     wipAxis_->setRange(0, wip);
     // Wider labels narrow the plot area; lay the chart out now, not at the next event loop.
     if (QGraphicsLayout* layout = Chart1 ? Chart1->chart()->layout() : nullptr)
         layout->activate();
     return true;
+}
+
+void TWipPlot::placeWarmUp() {
+    const std::optional<double> share = points_.warmUpShare();
+    warmUpBand_->setVisible(share.has_value());
+    warmUpLabel_->setVisible(share.has_value());
+    if (!share)
+        return;
+    const QRectF plot = Chart1 ? Chart1->chart()->plotArea() : QRectF();
+    warmUpBand_->setRect(plot.left(), plot.top(), plot.width() * *share, plot.height());
+    // Inside the band where it fits, else just right of it.
+    const QRectF text = warmUpLabel_->boundingRect();
+    const qreal x = plot.width() * *share >= text.width() + 8
+                        ? plot.left() + 4
+                        : plot.left() + plot.width() * *share + 4;
+    warmUpLabel_->setPos(x, plot.top() + 4);
 }

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QChartView;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
 class QScatterSeries;
 class QValueAxis;
 class WipMarks;
@@ -22,6 +24,8 @@ public:
     explicit TWipPlot(QWidget* parent = nullptr);
     ~TWipPlot() override;
 
+    // The warm-up time of the run, in simulated minutes; InitPlot marks it on the chart.
+    std::function<int32_t()> warmUpTime;
     // The main window gets the input focus back through this after InitPlot.
     QWidget* mainWindow = nullptr;
 
@@ -38,15 +42,21 @@ public:
     QScatterSeries* Series1;
     QValueAxis* timeAxis() const { return timeAxis_; }
     QValueAxis* wipAxis() const { return wipAxis_; }
+    // The shaded warm-up and its label; hidden without a warm-up.
+    const QGraphicsRectItem* warmUpBand() const { return warmUpBand_; }
+    const QGraphicsSimpleTextItem* warmUpLabel() const { return warmUpLabel_; }
 
 private:
     // Returns whether the ranges changed.
     bool applyAxisRanges();
     void placeWhitePoint(std::optional<std::size_t> before);
+    void placeWarmUp();
 
     wip::WipPoints points_;
     QValueAxis* timeAxis_;
     QValueAxis* wipAxis_;
     WipMarks* marks_;
+    QGraphicsRectItem* warmUpBand_;
+    QGraphicsSimpleTextItem* warmUpLabel_;
     bool placed_ = false;
 };

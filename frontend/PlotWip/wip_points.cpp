@@ -13,8 +13,20 @@ int64_t grownMaximum(int64_t maximum, int64_t value) {
                 return step * decade;
 }
 
-void WipPoints::start(int32_t totalTime) {
+double days(int64_t minutes) {
+    return static_cast<double>(minutes) / kMinutesPerDay;
+}
+
+double labelStep(double maximum, int most) {
+    for (double decade = 1e-3;; decade *= 10)
+        for (const double step : {1.0, 2.0, 5.0})
+            if (step * decade * most >= maximum)
+                return step * decade;
+}
+
+void WipPoints::start(int32_t totalTime, int32_t warmUpTime) {
     clear();
+    warmUpTime_ = warmUpTime;
     // A run without a positive total time still gets a time axis that can be drawn.
     timeMaximum_ = std::max(totalTime, 1);
     wipMaximum_ = 1;
@@ -28,6 +40,12 @@ std::size_t WipPoints::add(int32_t time, int32_t wip) {
     if (whiteIndex_ && *whiteIndex_ >= index)
         ++*whiteIndex_;
     return index;
+}
+
+std::optional<double> WipPoints::warmUpShare() const {
+    if (warmUpTime_ <= 0)
+        return std::nullopt;
+    return std::min(1.0, static_cast<double>(warmUpTime_) / static_cast<double>(timeMaximum_));
 }
 
 void WipPoints::clear() {

@@ -321,100 +321,11 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(kPreferredSize.width, kPreferredSize.height);
     helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(kHelpFile);
 
-    RunLabel = named(new QLabel, QStringLiteral("RunLabel"), QStringLiteral("Runs shown"));
-    RunLabel->setWordWrap(true);
-    RunLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    MessageLabel = named(new QLabel, QStringLiteral("MessageLabel"), QStringLiteral("Messages"));
-    MessageLabel->setWordWrap(true);
-    MessageLabel->setTextFormat(Qt::PlainText); // warnings and notes come from the tables
-    MessageLabel->setStyleSheet(QStringLiteral("color: #b00000"));
-    MessageLabel->hide();
-    AddRunButton = button(QStringLiteral("Add run\u2026"), QStringLiteral("AddRunButton"));
-    AddRunButton->setToolTip(QStringLiteral("Show a further run's results beside these"));
-    AutoOpenCheck = new QCheckBox(QStringLiteral("Open after Final output"));
-    AutoOpenCheck->setObjectName(QStringLiteral("AutoOpenCheck"));
-    AutoOpenCheck->setAccessibleName(AutoOpenCheck->text());
-    AutoOpenCheck->setChecked(true);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(RunLabel, 1);
-    top->addWidget(AddRunButton, 0, Qt::AlignTop);
-    top->addWidget(AutoOpenCheck, 0, Qt::AlignTop);
-
-    ResultTabs = named(new QTabWidget, QStringLiteral("ResultTabs"), QStringLiteral("Results"));
-
-    model_ = new FigureModel(this);
-    auto* proxy = new QSortFilterProxyModel(this);
-    proxy->setSourceModel(model_);
-    proxy->setSortRole(Qt::UserRole);
-    FiguresTable =
-        named(new FrozenColumnsTable, QStringLiteral("FiguresTable"), QStringLiteral("Figures"));
-    FiguresTable->setModel(proxy);
-    FiguresTable->setSortingEnabled(true);
-    FiguresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FiguresTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FiguresTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    FiguresTable->verticalHeader()->hide();
-    ResultTabs->addTab(FiguresTable, QStringLiteral("Figures"));
-
-    auto* distributionPage =
-        named(new QWidget, QStringLiteral("DistributionPage"), QStringLiteral("Distribution"));
-    auto* choices = new QHBoxLayout;
-    SelectionCombo =
-        labelledCombo(QStringLiteral("Products"), QStringLiteral("SelectionCombo"), choices);
-    MeasureCombo =
-        labelledCombo(QStringLiteral("Measure"), QStringLiteral("MeasureCombo"), choices);
-    MeasureCombo->addItems({QStringLiteral("Cycle time"), QStringLiteral("Flow factor")});
-    PlotKindCombo = labelledCombo(QStringLiteral("Plot"), QStringLiteral("PlotKindCombo"), choices);
-    PlotKindCombo->addItems({QStringLiteral("Histogram"), QStringLiteral("Box plot")});
-    choices->addStretch(1);
-    DistributionChart =
-        newChartView(QStringLiteral("DistributionChart"), QStringLiteral("Distribution plot"));
-    auto* distributionLayout = new QVBoxLayout(distributionPage);
-    distributionLayout->addLayout(choices);
-    distributionLayout->addWidget(DistributionChart, 1);
-    ResultTabs->addTab(distributionPage, QStringLiteral("Distribution"));
-
-    ToolsetChart = newChartView(QStringLiteral("ToolsetChart"), QStringLiteral("Tool groups plot"));
-    ToolsetScroll =
-        named(new QScrollArea, QStringLiteral("ToolsetScroll"), QStringLiteral("Tool groups"));
-    ToolsetScroll->setWidgetResizable(true);
-    ToolsetScroll->setWidget(ToolsetChart);
-    ResultTabs->addTab(ToolsetScroll, QStringLiteral("Tool groups"));
-
-    WipPage = named(new QWidget, QStringLiteral("WipPage"), QStringLiteral("WIP"));
-    WipChart = newChartView(QStringLiteral("WipChart"), QStringLiteral("WIP plot"));
-    FlowChart = newChartView(QStringLiteral("FlowChart"), QStringLiteral("Lots in and out plot"));
-    // Each plot high enough to read; on a low window the page scrolls.
-    WipChart->setMinimumHeight(280);
-    FlowChart->setMinimumHeight(280);
-    auto* wipLayout = new QVBoxLayout(WipPage);
-    wipLayout->setContentsMargins(0, 0, 0, 0);
-    wipLayout->addWidget(WipChart, 1);
-    wipLayout->addWidget(FlowChart, 1);
-    WipScroll = named(new QScrollArea, QStringLiteral("WipScroll"), QStringLiteral("WIP"));
-    WipScroll->setWidgetResizable(true);
-    WipScroll->setWidget(WipPage);
-    ResultTabs->addTab(WipScroll, QStringLiteral("WIP"));
-
-    CopyButton = button(QStringLiteral("Copy table"), QStringLiteral("CopyButton"));
-    CopyButton->setToolTip(QStringLiteral("Copy the table as tab-separated text"));
-    SaveCsvButton = button(QStringLiteral("Save table\u2026"), QStringLiteral("SaveCsvButton"));
-    SaveCsvButton->setToolTip(QStringLiteral("Save the table as a CSV file"));
-    SavePngButton =
-        button(QStringLiteral("Save plot as PNG\u2026"), QStringLiteral("SavePngButton"));
-    SaveSvgButton =
-        button(QStringLiteral("Save plot as SVG\u2026"), QStringLiteral("SaveSvgButton"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    for (QPushButton* b : {CopyButton, SaveCsvButton, SavePngButton, SaveSvgButton})
-        bottom->addWidget(b);
-
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(createRunRow());
     layout->addWidget(MessageLabel);
-    layout->addWidget(ResultTabs, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(createTabs(), 1);
+    layout->addLayout(createSaveRow());
 
     chooseOpenFile = [this](const QString& title, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(this, title, start, filter);
@@ -444,6 +355,117 @@ TResults::TResults(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TResults::~TResults() = default;
+
+QHBoxLayout* TResults::createRunRow() {
+    RunLabel = named(new QLabel, QStringLiteral("RunLabel"), QStringLiteral("Runs shown"));
+    RunLabel->setWordWrap(true);
+    RunLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    MessageLabel = named(new QLabel, QStringLiteral("MessageLabel"), QStringLiteral("Messages"));
+    MessageLabel->setWordWrap(true);
+    MessageLabel->setTextFormat(Qt::PlainText); // warnings and notes come from the tables
+    MessageLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    MessageLabel->hide();
+    AddRunButton = button(QStringLiteral("Add run\u2026"), QStringLiteral("AddRunButton"));
+    AddRunButton->setToolTip(QStringLiteral("Show a further run's results beside these"));
+    AutoOpenCheck = new QCheckBox(QStringLiteral("Open after Final output"));
+    AutoOpenCheck->setObjectName(QStringLiteral("AutoOpenCheck"));
+    AutoOpenCheck->setAccessibleName(AutoOpenCheck->text());
+    AutoOpenCheck->setChecked(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(RunLabel, 1);
+    top->addWidget(AddRunButton, 0, Qt::AlignTop);
+    top->addWidget(AutoOpenCheck, 0, Qt::AlignTop);
+    return top;
+}
+
+QTabWidget* TResults::createTabs() {
+    ResultTabs = named(new QTabWidget, QStringLiteral("ResultTabs"), QStringLiteral("Results"));
+
+    ResultTabs->addTab(createFiguresTable(), QStringLiteral("Figures"));
+    ResultTabs->addTab(createDistributionPage(), QStringLiteral("Distribution"));
+    ResultTabs->addTab(createToolsetPage(), QStringLiteral("Tool groups"));
+    ResultTabs->addTab(createWipPage(), QStringLiteral("WIP"));
+    return ResultTabs;
+}
+
+QWidget* TResults::createFiguresTable() {
+    model_ = new FigureModel(this);
+    auto* proxy = new QSortFilterProxyModel(this);
+    proxy->setSourceModel(model_);
+    proxy->setSortRole(Qt::UserRole);
+    FiguresTable =
+        named(new FrozenColumnsTable, QStringLiteral("FiguresTable"), QStringLiteral("Figures"));
+    FiguresTable->setModel(proxy);
+    FiguresTable->setSortingEnabled(true);
+    FiguresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FiguresTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FiguresTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FiguresTable->verticalHeader()->hide();
+    return FiguresTable;
+}
+
+QWidget* TResults::createDistributionPage() {
+    auto* distributionPage =
+        named(new QWidget, QStringLiteral("DistributionPage"), QStringLiteral("Distribution"));
+    auto* choices = new QHBoxLayout;
+    SelectionCombo =
+        labelledCombo(QStringLiteral("Products"), QStringLiteral("SelectionCombo"), choices);
+    MeasureCombo =
+        labelledCombo(QStringLiteral("Measure"), QStringLiteral("MeasureCombo"), choices);
+    MeasureCombo->addItems({QStringLiteral("Cycle time"), QStringLiteral("Flow factor")});
+    PlotKindCombo = labelledCombo(QStringLiteral("Plot"), QStringLiteral("PlotKindCombo"), choices);
+    PlotKindCombo->addItems({QStringLiteral("Histogram"), QStringLiteral("Box plot")});
+    choices->addStretch(1);
+    DistributionChart =
+        newChartView(QStringLiteral("DistributionChart"), QStringLiteral("Distribution plot"));
+    auto* distributionLayout = new QVBoxLayout(distributionPage);
+    distributionLayout->addLayout(choices);
+    distributionLayout->addWidget(DistributionChart, 1);
+    return distributionPage;
+}
+
+QWidget* TResults::createToolsetPage() {
+    ToolsetChart = newChartView(QStringLiteral("ToolsetChart"), QStringLiteral("Tool groups plot"));
+    ToolsetScroll =
+        named(new QScrollArea, QStringLiteral("ToolsetScroll"), QStringLiteral("Tool groups"));
+    ToolsetScroll->setWidgetResizable(true);
+    ToolsetScroll->setWidget(ToolsetChart);
+    return ToolsetScroll;
+}
+
+QWidget* TResults::createWipPage() {
+    WipPage = named(new QWidget, QStringLiteral("WipPage"), QStringLiteral("WIP"));
+    WipChart = newChartView(QStringLiteral("WipChart"), QStringLiteral("WIP plot"));
+    FlowChart = newChartView(QStringLiteral("FlowChart"), QStringLiteral("Lots in and out plot"));
+    // Each plot high enough to read; on a low window the page scrolls.
+    WipChart->setMinimumHeight(280);
+    FlowChart->setMinimumHeight(280);
+    auto* wipLayout = new QVBoxLayout(WipPage);
+    wipLayout->setContentsMargins(0, 0, 0, 0);
+    wipLayout->addWidget(WipChart, 1);
+    wipLayout->addWidget(FlowChart, 1);
+    WipScroll = named(new QScrollArea, QStringLiteral("WipScroll"), QStringLiteral("WIP"));
+    WipScroll->setWidgetResizable(true);
+    WipScroll->setWidget(WipPage);
+    return WipScroll;
+}
+
+QHBoxLayout* TResults::createSaveRow() {
+    CopyButton = button(QStringLiteral("Copy table"), QStringLiteral("CopyButton"));
+    CopyButton->setToolTip(QStringLiteral("Copy the table as tab-separated text"));
+    SaveCsvButton = button(QStringLiteral("Save table\u2026"), QStringLiteral("SaveCsvButton"));
+    SaveCsvButton->setToolTip(QStringLiteral("Save the table as a CSV file"));
+    SavePngButton =
+        button(QStringLiteral("Save plot as PNG\u2026"), QStringLiteral("SavePngButton"));
+    SaveSvgButton =
+        button(QStringLiteral("Save plot as SVG\u2026"), QStringLiteral("SaveSvgButton"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    for (QPushButton* b : {CopyButton, SaveCsvButton, SavePngButton, SaveSvgButton})
+        bottom->addWidget(b);
+    return bottom;
+}
 
 const FigureTable& TResults::figureTable() const {
     return model_->table();
@@ -604,137 +626,159 @@ void TResults::fillSelections() {
         it == selections_.end() ? 0 : static_cast<int>(it - selections_.begin()));
 }
 
+namespace {
+
+// What a distribution plot shows: one sample of values per run, and the raw process times
+// marked across it.
+struct DistributionPlot {
+    QChart* chart;
+    QString axisTitle;
+    bool cycleTime;
+    std::vector<std::vector<double>> samples;
+    std::vector<QString> seriesNames;
+    std::vector<double> marks;
+};
+
+void addRawProcessMark(const DistributionPlot& plot, QAbstractAxis* x, QAbstractAxis* y,
+                       double value, bool vertical, double from, double to) {
+    auto* line = new QLineSeries;
+    line->setName(QStringLiteral("Raw process time"));
+    line->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
+    if (vertical)
+        line->append({QPointF(value, from), QPointF(value, to)});
+    else
+        line->append({QPointF(from, value), QPointF(to, value)});
+    attach(plot.chart, line, x, y);
+    if (value != plot.marks.front())
+        hideFromLegend(plot.chart, line);
+}
+
+void plotHistograms(const DistributionPlot& plot) {
+    const BinLayout bins = binLayout(plot.samples);
+    std::size_t highest = 1;
+    std::vector<std::vector<std::size_t>> counts;
+    for (const auto& values : plot.samples) {
+        counts.push_back(histogram(values, bins));
+        highest = std::max(highest, *std::ranges::max_element(counts.back()));
+    }
+    // The axis spans the bins, and the raw process times beside them.
+    double low = bins.start;
+    double high = bins.end();
+    for (const double mark : plot.marks) {
+        low = std::min(low, mark - bins.width);
+        high = std::max(high, mark + bins.width);
+    }
+    auto* x = valueAxis(plot.axisTitle, low, high, false);
+    auto* y = valueAxis(QStringLiteral("Lots [per bin of %1%2]")
+                            .arg(QString::number(bins.width, 'g', 6),
+                                 plot.cycleTime ? QStringLiteral(" d") : QString()),
+                        0, static_cast<double>(highest) * 1.05);
+    plot.chart->addAxis(x, Qt::AlignBottom);
+    plot.chart->addAxis(y, Qt::AlignLeft);
+    const std::size_t runs = plot.samples.size();
+    for (std::size_t r = 0; r < runs; ++r) {
+        auto* upper = new QLineSeries;
+        QList<QPointF> points{{bins.start, 0}};
+        for (std::size_t i = 0; i < bins.count; ++i) {
+            const double left = bins.start + bins.width * static_cast<double>(i);
+            const auto n = static_cast<double>(counts[r][i]);
+            points << QPointF(left, n) << QPointF(left + bins.width, n);
+        }
+        points << QPointF(bins.end(), 0);
+        upper->replace(points);
+        auto* area = new QAreaSeries(upper);
+        upper->setParent(area);
+        area->setName(plot.seriesNames[r]);
+        QColor fill = runColour(r);
+        fill.setAlpha(runs > 1 ? 70 : 140);
+        area->setBrush(fill);
+        area->setPen(QPen(runColour(r), 1.5));
+        attach(plot.chart, area, x, y);
+    }
+    for (const double mark : plot.marks)
+        addRawProcessMark(plot, x, y, mark, true, 0, y->max());
+}
+
+void plotBoxes(const DistributionPlot& plot, const QString& category) {
+    auto* x = new QBarCategoryAxis;
+    x->setTitleText(QStringLiteral("Products"));
+    x->append(category);
+    const std::vector<double>& marks = plot.marks;
+    double low = marks.empty() ? 0 : marks.front();
+    double high = marks.empty() ? 0 : marks.back();
+    bool first = marks.empty();
+    std::vector<std::optional<BoxFigures>> boxes;
+    for (const auto& values : plot.samples) {
+        boxes.push_back(boxFigures(values));
+        if (!boxes.back())
+            continue;
+        low = first ? boxes.back()->minimum : std::min(low, boxes.back()->minimum);
+        high = first ? boxes.back()->maximum : std::max(high, boxes.back()->maximum);
+        first = false;
+    }
+    const double margin = std::max((high - low) * 0.05, 0.01);
+    auto* y = valueAxis(plot.axisTitle, low - margin, high + margin, false);
+    plot.chart->addAxis(x, Qt::AlignBottom);
+    plot.chart->addAxis(y, Qt::AlignLeft);
+    for (std::size_t r = 0; r < plot.samples.size(); ++r) {
+        auto* series = new QBoxPlotSeries;
+        series->setName(plot.seriesNames[r]);
+        series->setBrush(runColour(r).lighter(150));
+        series->setPen(QPen(runColour(r), 1.5));
+        if (const auto& b = boxes[r])
+            series->append(new QBoxSet(b->lowerWhisker, b->lowerQuartile, b->median,
+                                       b->upperQuartile, b->upperWhisker));
+        attach(plot.chart, series, x, y);
+    }
+    for (const double mark : marks)
+        addRawProcessMark(plot, x, y, mark, false, -0.5, 0.5);
+}
+
+} // namespace
+
 void TResults::drawDistribution() {
     const Measure measure =
         MeasureCombo->currentIndex() == 1 ? Measure::FlowFactor : Measure::CycleTime;
     const bool cycleTime = measure == Measure::CycleTime;
-    const bool box = PlotKindCombo->currentIndex() == 1;
     const int index = SelectionCombo->currentIndex();
     const Selection selection = index >= 0 && static_cast<std::size_t>(index) < selections_.size()
                                     ? selections_[static_cast<std::size_t>(index)]
                                     : Selection{};
-    const QString what = cycleTime ? QStringLiteral("Cycle time [d]")
-                                   : QStringLiteral("Flow factor [cycle time / raw process time]");
     QString title =
         QStringLiteral("%1 of %2, lots finished after the warm-up")
             .arg(cycleTime ? QStringLiteral("Cycle time") : QStringLiteral("Flow factor"),
                  shown(selectionText(selection)));
-    std::vector<std::vector<double>> samples;
+    DistributionPlot plot{nullptr,
+                          cycleTime ? QStringLiteral("Cycle time [d]")
+                                    : QStringLiteral("Flow factor [cycle time / raw process time]"),
+                          cycleTime,
+                          {},
+                          {},
+                          {}};
     std::size_t leftOut = 0;
     for (const RunResults& run : runs_) {
         Distribution d = distribution(run, measure, selection);
         leftOut += d.leftOut;
-        samples.push_back(std::move(d.values));
+        plot.seriesNames.push_back(
+            QStringLiteral("%1 (%2 lots)").arg(shown(run.name)).arg(d.values.size()));
+        plot.samples.push_back(std::move(d.values));
     }
-    std::vector<double> marks =
-        runs_.empty() ? std::vector<double>{} : rawProcessMarks(runs_.front(), measure, selection);
-    if (marks.size() > kMostMarks) {
-        title += QStringLiteral("<br>%1 raw process times, not marked").arg(marks.size());
-        marks.clear();
+    if (!runs_.empty())
+        plot.marks = rawProcessMarks(runs_.front(), measure, selection);
+    if (plot.marks.size() > kMostMarks) {
+        title += QStringLiteral("<br>%1 raw process times, not marked").arg(plot.marks.size());
+        plot.marks.clear();
     }
     if (leftOut > 0)
         title += QStringLiteral("<br>%1 lots beyond %2 left out").arg(leftOut).arg(kLargestPlotted);
-    QChart* chart = newChart(title);
-    const bool empty = std::ranges::all_of(samples, [](const auto& s) { return s.empty(); });
-    if (empty) {
-        chart->setTitle(chart->title() + QStringLiteral(": no lots"));
-        replaceChart(DistributionChart, chart);
-        return;
-    }
-    const auto addMark = [&](QAbstractAxis* x, QAbstractAxis* y, double value, bool vertical,
-                             double from, double to) {
-        auto* line = new QLineSeries;
-        line->setName(QStringLiteral("Raw process time"));
-        line->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
-        if (vertical)
-            line->append({QPointF(value, from), QPointF(value, to)});
-        else
-            line->append({QPointF(from, value), QPointF(to, value)});
-        attach(chart, line, x, y);
-        if (value != marks.front())
-            hideFromLegend(chart, line);
-    };
-    const auto seriesName = [&](std::size_t r) {
-        return QStringLiteral("%1 (%2 lots)").arg(shown(runs_[r].name)).arg(samples[r].size());
-    };
-
-    if (!box) {
-        const BinLayout bins = binLayout(samples);
-        std::size_t highest = 1;
-        std::vector<std::vector<std::size_t>> counts;
-        for (const auto& values : samples) {
-            counts.push_back(histogram(values, bins));
-            highest = std::max(highest, *std::ranges::max_element(counts.back()));
-        }
-        // The axis spans the bins, and the raw process times beside them.
-        double low = bins.start;
-        double high = bins.end();
-        for (const double mark : marks) {
-            low = std::min(low, mark - bins.width);
-            high = std::max(high, mark + bins.width);
-        }
-        auto* x = valueAxis(what, low, high, false);
-        auto* y = valueAxis(QStringLiteral("Lots [per bin of %1%2]")
-                                .arg(QString::number(bins.width, 'g', 6),
-                                     cycleTime ? QStringLiteral(" d") : QString()),
-                            0, static_cast<double>(highest) * 1.05);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
-            auto* upper = new QLineSeries;
-            QList<QPointF> points{{bins.start, 0}};
-            for (std::size_t i = 0; i < bins.count; ++i) {
-                const double left = bins.start + bins.width * static_cast<double>(i);
-                const auto n = static_cast<double>(counts[r][i]);
-                points << QPointF(left, n) << QPointF(left + bins.width, n);
-            }
-            points << QPointF(bins.end(), 0);
-            upper->replace(points);
-            auto* area = new QAreaSeries(upper);
-            upper->setParent(area);
-            area->setName(seriesName(r));
-            QColor fill = runColour(r);
-            fill.setAlpha(runs_.size() > 1 ? 70 : 140);
-            area->setBrush(fill);
-            area->setPen(QPen(runColour(r), 1.5));
-            attach(chart, area, x, y);
-        }
-        for (const double mark : marks)
-            addMark(x, y, mark, true, 0, y->max());
-    } else {
-        auto* x = new QBarCategoryAxis;
-        x->setTitleText(QStringLiteral("Products"));
-        x->append(shown(selectionText(selection)));
-        double low = marks.empty() ? 0 : marks.front();
-        double high = marks.empty() ? 0 : marks.back();
-        bool first = marks.empty();
-        std::vector<std::optional<BoxFigures>> boxes;
-        for (const auto& values : samples) {
-            boxes.push_back(boxFigures(values));
-            if (!boxes.back())
-                continue;
-            low = first ? boxes.back()->minimum : std::min(low, boxes.back()->minimum);
-            high = first ? boxes.back()->maximum : std::max(high, boxes.back()->maximum);
-            first = false;
-        }
-        const double margin = std::max((high - low) * 0.05, 0.01);
-        auto* y = valueAxis(what, low - margin, high + margin, false);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
-            auto* series = new QBoxPlotSeries;
-            series->setName(seriesName(r));
-            series->setBrush(runColour(r).lighter(150));
-            series->setPen(QPen(runColour(r), 1.5));
-            if (const auto& b = boxes[r])
-                series->append(new QBoxSet(b->lowerWhisker, b->lowerQuartile, b->median,
-                                           b->upperQuartile, b->upperWhisker));
-            attach(chart, series, x, y);
-        }
-        for (const double mark : marks)
-            addMark(x, y, mark, false, -0.5, 0.5);
-    }
-    replaceChart(DistributionChart, chart);
+    plot.chart = newChart(title);
+    if (std::ranges::all_of(plot.samples, [](const auto& s) { return s.empty(); }))
+        plot.chart->setTitle(plot.chart->title() + QStringLiteral(": no lots"));
+    else if (PlotKindCombo->currentIndex() == 1)
+        plotBoxes(plot, shown(selectionText(selection)));
+    else
+        plotHistograms(plot);
+    replaceChart(DistributionChart, plot.chart);
 }
 
 void TResults::drawToolsets() {

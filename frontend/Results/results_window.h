@@ -16,6 +16,7 @@ class QChartView;
 class QFileInfo;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -94,6 +95,14 @@ public:
     QPushButton* CopyButton;
 
 private:
+    // The window's parts, top to bottom, and the pages of its tabs.
+    QHBoxLayout* createRunRow();
+    QTabWidget* createTabs();
+    QWidget* createFiguresTable();
+    QWidget* createDistributionPage();
+    QWidget* createToolsetPage();
+    QWidget* createWipPage();
+    QHBoxLayout* createSaveRow();
     void AddRunButtonClick();
     void AutoOpenCheckClick(bool on);
     void SavePlotClick(bool svg);

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "optimiser_files.h"
 #include "optimiser_logic.h"
+#include "ui_sim_spec.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -16,11 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class RunOperations;
 class TInt_control;
 class OptimiserChart;
@@ -29,7 +25,9 @@ namespace platform {
 class HelpWindow;
 }
 
-class TSimSpec : public QWidget {
+// The controls are the form's (sim_spec.ui), named as the window names them; the chart is
+// added below them.
+class TSimSpec : public QWidget, public Ui::TSimSpec {
 public:
     // The program's one help window, shown for F1 here too; until set, the window has its own.
     void setHelpWindow(platform::HelpWindow* help) { help_ = help; }
@@ -59,51 +57,6 @@ public:
 
     static constexpr int kHelpContext = 14;
 
-    QPushButton* BoContButton;
-    QPushButton* EndButton;
-    QGroupBox* AnnealGroup; // "Simulated Annealing"
-    QPushButton* SimAnnealButton;
-    QLabel* Label1;
-    QLineEdit* IterEdit;
-    QLabel* Label2;
-    QLineEdit* WafCostEdit;
-    QLabel* Label3;
-    QLineEdit* DeprecEdit;
-    QLabel* Label4;
-    QLineEdit* AnnealEdit;
-    QCheckBox* AnConstCheckBox;
-    QCheckBox* SA_CheckBox;
-    QLabel* Label5;
-    QLineEdit* MinPercEdit;
-    QLabel* Label6;
-    QLineEdit* MidPercEdit;
-    QLabel* Label7;
-    QLineEdit* MaxPercEdit;
-    QLabel* Label8;
-    QLineEdit* ActIterEdit;
-    QLabel* Label9;
-    QLineEdit* ObjEdit;
-    QLabel* Label10;
-    QLineEdit* WafOutEdit;
-    QLabel* Label11;
-    QLineEdit* ExpEdit;
-    QLabel* Label12;
-    QLineEdit* BetterEdit;
-    QLabel* Label13;
-    QLineEdit* RandEdit;
-    QLabel* Label14;
-    QLineEdit* IterTimeEdit;
-    QLabel* Label15;
-    QLineEdit* TotalTimeEdit;
-    QLabel* Label16;
-    QLineEdit* WipEdit;
-    QLineEdit* StdWipEdit;
-    QLabel* Label17;
-    QLineEdit* Delete025Edit;
-    QLabel* Label18;
-    QLineEdit* AddEdit;
-    QLabel* Label19;
-    QLineEdit* Delete40Edit;
     // The objective of every evaluated configuration and the current objective.
     OptimiserChart* Chart;
 
@@ -138,4 +91,5 @@ private:
     bool optimiserRunning_ = false;
     bool stopRequested_ = false;
     bool runInProgress_ = false;
+    bool placed_ = false;
 };

@@ -221,6 +221,7 @@ void TForm1::attachWindows(const Windows& windows) {
     windows_.simSpec->setHelpWindow(helpWindow_.get());
     windows_.intControl->setHelpWindow(helpWindow_.get());
     windows_.wipPlot->mainWindow = this;
+    windows_.wipPlot->warmUpTime = [this] { return state_.warmUpTime; };
     // The monitoring windows share one topic.
     windows_.wipPlot->showHelp = [this] {
         showHelp(windows_.wipPlot->property(kHelpContextProperty).toInt());

@@ -141,7 +141,7 @@ TEST_F(EndToEnd, MonitoredIntervalFeedsTheGaugesAndTheChart) {
     EXPECT_EQ(points[999].y(), form().engine().api()._Corvex_GetWip());
     EXPECT_GT(highest, 1);
     EXPECT_GE(chart.wipAxis()->max(), highest);
-    EXPECT_EQ(chart.timeAxis()->max(), 60000);
+    EXPECT_DOUBLE_EQ(chart.timeAxis()->max(), 60000.0 / 1440); // days
 
     // With BRINDALE_SCREENSHOT_DIR set, keep pictures of both windows there to look at.
     if (const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR"); !shots.isEmpty()) {

@@ -1,13 +1,18 @@
 // Brindale's windows on a real X server (run under Xvfb at 1280 x 800 and 1920 x 1080): a
 // monitored run on the demo fab and on the SMT2020 High Volume/Low Mix data set opens the
 // gauges and the WIP chart on the screen, clear of the main window and the control panel, and
-// the gauges fit the screen whatever the toolset count.
+// the gauges fit the screen whatever the toolset count; the windows the user opens besides
+// are on the screen with their frames, and the forms whole.
 #include "demo_program.h"
 
+#include "InitData/load_data.h"
 #include "IntCont/int_control.h"
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
 #include "Results/results_window.h"
+#include "SimSpecial/sim_spec.h"
+#include "Ueber/about_box.h"
+#include "whole_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +126,37 @@ TEST_F(OnScreen, DemoFabWindowsAreClearOfTheMainWindowAndThePanel) {
                 << other->objectName().toStdString();
     }
     screenshot(QStringLiteral("demo_results"));
+}
+
+// The load-data window, the About box and the specialties open on the screen, frame and all;
+// the forms keep every control whole on the real server's fonts.
+TEST_F(OnScreen, EveryOtherWindowIsOnTheScreen) {
+    initialize(QStringLiteral("-in_strt lot_sequence.strt -out fabdll -t 20000 -use 5000"));
+    const QRect screen = form().screen()->availableGeometry();
+    const auto expectOnScreen = [&](QWidget& window, const QString& shot) {
+        SCOPED_TRACE(window.objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(200);
+        EXPECT_TRUE(screen.contains(window.frameGeometry()));
+        screenshot(shot);
+    };
+    // Modal from its button; shown here so that the test goes on while it is open.
+    TLoadData& loadData = *windows->LoadData;
+    loadData.show();
+    expectOnScreen(loadData, QStringLiteral("load_data"));
+    expectEveryControlWhole(loadData);
+    loadData.close();
+
+    form().About1->trigger();
+    expectOnScreen(*windows->AboutBox, QStringLiteral("about"));
+    windows->AboutBox->close();
+
+    form().SimSpecButton->click();
+    TSimSpec& specialties = *windows->SimSpec;
+    expectOnScreen(specialties, QStringLiteral("specialties"));
+    expectEveryControlWhole(specialties);
+    EXPECT_FALSE(specialties.frameGeometry().intersects(form().frameGeometry()));
+    specialties.close();
 }
 
 TEST_F(OnScreen, DataSetGaugesFitTheScreenAndNameTheirToolGroups) {

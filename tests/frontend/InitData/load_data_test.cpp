@@ -1,9 +1,11 @@
 // The load-data window inside the program, against the fake engine and the dialog recorder.
 #include "main_window_fixture.h"
+#include "whole_controls.h"
 #include "written_file.h"
 
 #include "InitData/load_data.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -108,8 +110,8 @@ TEST_F(LoadDataTest, ControlsCaptionsDefaultsAndHints) {
 }
 
 // The lot row reads left to right from Edit3 to Edit1 with the Enter button at its end, each
-// label above its field and wide enough for its caption; nothing leaves the window or
-// overlaps.
+// label above its field; the layouts give every control its room at the system's font and at a
+// quarter larger, and the window grows with the user.
 TEST_F(LoadDataTest, LotRowLayout) {
     TLoadData& w = window();
     w.show();
@@ -128,44 +130,44 @@ TEST_F(LoadDataTest, LotRowLayout) {
     }
     EXPECT_GT(w.NewLotButton->x(), right);
     EXPECT_LT(w.New_lot->geometry().bottom(), w.Edit3->y());
+    // Tab goes through the fields and buttons in the designed order.
+    QStringList order;
+    for (QWidget* f = w.ProcEdit; order.size() < 14; f = f->nextInFocusChain())
+        if ((f->focusPolicy() & Qt::TabFocus) && !f->objectName().isEmpty())
+            order << f->objectName();
+    EXPECT_EQ(order, QStringList({"ProcEdit", "InitDataButton", "SaveOutBox", "Edit3", "Edit4",
+                                  "Edit8", "Edit5", "Edit6", "Edit7", "Edit2", "Edit1",
+                                  "NewLotButton", "FabLogButton", "CloseButton"}));
 
-    std::vector<QWidget*> top;
-    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
-            top.push_back(child);
-    for (QWidget* a : top) {
-        EXPECT_TRUE(w.rect().contains(a->geometry())) << a->objectName().toStdString();
-        for (QWidget* b : top)
-            if (a != b && a != w.New_lot && b != w.New_lot) {
-                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                    << a->objectName().toStdString() << " " << b->objectName().toStdString();
-            }
-    }
-    // Captions fit their labels, on two lines where a label breaks between words.
-    for (QLabel* label : w.findChildren<QLabel*>()) {
-        const QString text = label->text();
-        if (label->wordWrap()) {
-            for (const QString& word : text.split(' '))
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->width())
-                    << text.toStdString();
-            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << text.toStdString();
-        } else {
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width())
-                << text.toStdString();
-        }
-    }
-    for (QAbstractButton* button : w.findChildren<QAbstractButton*>())
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) +
-                      (qobject_cast<QCheckBox*>(button) ? 20 : 8),
-                  button->width())
-            << button->text().toStdString();
+    // The designed size where the font leaves it room; the outcome of an entry takes its lines.
+    EXPECT_GE(w.width(), 482);
+    EXPECT_GE(w.height(), 279);
+    w.New_lot->setText("Lot no \r123\rloaded.");
+    QApplication::processEvents();
+    expectEveryControlWhole(w);
     // With BRINDALE_SCREENSHOT_DIR set, keeps a picture there to look at.
     const QString pictures = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!pictures.isEmpty()) {
-        w.New_lot->setText("Lot no \r123\rloaded.");
         EXPECT_TRUE(w.grab().save(pictures + "/load_data.png"));
     }
+    const int editWidth = w.Edit3->width();
+    w.resize(w.width() + 150, w.height() + 60);
+    QApplication::processEvents();
+    EXPECT_GT(w.Edit3->width(), editWidth);
+    expectEveryControlWhole(w);
     w.close();
+
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.25);
+    QApplication::setFont(larger);
+    TLoadData bigger(dialogs);
+    bigger.show();
+    expectEveryControlWhole(bigger);
+    if (!pictures.isEmpty()) {
+        EXPECT_TRUE(bigger.grab().save(pictures + "/load_data_125.png"));
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(LoadDataTest, F1OpensTheHelpAtTheWindowsTopic) {

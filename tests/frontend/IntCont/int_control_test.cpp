@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -563,7 +565,7 @@ TEST_F(IntControlTest, CaptionsHintsAndAccessibleNames) {
         const QPushButton* button = panel.*(c.button);
         EXPECT_EQ(button->objectName(), c.name);
         EXPECT_EQ(panel.findChild<QPushButton*>(c.name), button);
-        EXPECT_EQ(button->text(), c.caption) << c.name.toStdString();
+        EXPECT_EQ(QString(button->text()).remove('&'), c.caption) << c.name.toStdString();
         EXPECT_EQ(button->accessibleName(), c.caption) << c.name.toStdString();
     }
     EXPECT_EQ(panel.NewLotButton->toolTip(), "Enter new lot with lefthand parameters");
@@ -587,6 +589,50 @@ TEST_F(IntControlTest, CaptionsHintsAndAccessibleNames) {
         EXPECT_EQ(edit(field)->accessibleName(), name);
     for (const QLineEdit* e : panel.findChildren<QLineEdit*>())
         EXPECT_FALSE(e->accessibleName().isEmpty()) << e->objectName().toStdString();
+}
+
+// Alt and a letter reach every button and every labelled field: one letter per caption, so
+// that the same caption in several groups steps through them and different ones never clash.
+// The stop fields' labels change with the mode and go without.
+TEST_F(IntControlTest, ButtonsAndLabelsHaveAltKeys) {
+    std::map<QString, QChar> keyOfCaption;
+    std::map<QChar, QString> captionOfKey;
+    std::vector<const QWidget*> controls;
+    for (const QPushButton* button : panel.findChildren<QPushButton*>())
+        controls.push_back(button);
+    for (const QLabel* label : panel.findChildren<QLabel*>())
+        if (label != panel.StopLotLabel && label != panel.StopStepLabel &&
+            label->text().contains(QRegularExpression("[A-Za-z]{2}")))
+            controls.push_back(label);
+    int withKey = 0;
+    for (const QWidget* control : controls) {
+        const auto* button = qobject_cast<const QPushButton*>(control);
+        const QString text = button ? button->text() : qobject_cast<const QLabel*>(control)->text();
+        const qsizetype at = text.indexOf('&');
+        if (at < 0)
+            continue;
+        ++withKey;
+        const QString caption = QString(text).remove('&').remove('.').trimmed();
+        const QChar key = text.at(at + 1).toLower();
+        SCOPED_TRACE(text.toStdString());
+        const auto [known, fresh] = keyOfCaption.emplace(caption, key);
+        EXPECT_EQ(known->second, key);
+        const auto [owner, firstUse] = captionOfKey.emplace(key, caption);
+        EXPECT_EQ(owner->second, caption);
+        if (!button) {
+            EXPECT_NE(qobject_cast<const QLabel*>(control)->buddy(), nullptr);
+        }
+    }
+    // Every button; of the labels all but the two that share their letters with others.
+    EXPECT_GE(withKey, static_cast<int>(controls.size()) - 2);
+    EXPECT_EQ(panel.NewLotButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
+
+    // A letter that only one control carries presses it.
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(&panel, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(panel.Edit3->hasFocus());
 }
 
 // The "Get" hint of the buffer group stays hidden until a run first enables the button.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -23,11 +25,13 @@ QColor pointColour(const QScatterSeries& series, int index) {
     return colour == configuration.end() ? series.color() : colour->value<QColor>();
 }
 
-// Where the chart draws a value, in the coordinates of the chart view's viewport.
+// Where the chart draws a value (time in minutes, the axis in days), in the coordinates of the
+// chart view's viewport.
 QPoint onScreen(const TWipPlot& plot, QPointF value) {
     const QRectF area = plot.Chart1->chart()->plotArea();
     const QPointF inChart(
-        std::floor(area.left() + area.width() * value.x() / plot.timeAxis()->max()),
+        std::floor(area.left() + area.width() * wip::days(static_cast<int64_t>(value.x())) /
+                                     plot.timeAxis()->max()),
         std::floor(area.bottom() - area.height() * value.y() / plot.wipAxis()->max()));
     return plot.Chart1->mapFromScene(plot.Chart1->chart()->mapToScene(inChart));
 }
@@ -50,8 +54,8 @@ TEST(WipPlot, DesignedWindowIsHiddenWithAnEmptyChart) {
     EXPECT_EQ(chart.titleBrush().color(), QColor(Qt::black));
     EXPECT_FALSE(chart.legend()->isVisible());
     EXPECT_EQ(chart.backgroundBrush().color(), QColor(Qt::white));
-    EXPECT_EQ(plot.timeAxis()->titleText(), "Simulation time");
-    EXPECT_EQ(plot.wipAxis()->titleText(), "WIP");
+    EXPECT_EQ(plot.timeAxis()->titleText(), "Simulation time [d]");
+    EXPECT_EQ(plot.wipAxis()->titleText(), "WIP [lots]");
     EXPECT_EQ(chart.axes(Qt::Horizontal), QList<QAbstractAxis*>{plot.timeAxis()});
     EXPECT_EQ(chart.axes(Qt::Vertical), QList<QAbstractAxis*>{plot.wipAxis()});
 
@@ -72,7 +76,9 @@ TEST(WipPlot, InitPlotSetsTheAxesAddsTheWhitePointAndGivesTheFocusBack) {
     QApplication::processEvents();
     EXPECT_TRUE(plot.isVisible());
     EXPECT_EQ(plot.timeAxis()->min(), 0);
-    EXPECT_EQ(plot.timeAxis()->max(), 60000);
+    EXPECT_DOUBLE_EQ(plot.timeAxis()->max(), 60000.0 / 1440);
+    EXPECT_EQ(plot.timeAxis()->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(plot.timeAxis()->tickInterval(), 10); // 41.7 days
     EXPECT_EQ(plot.wipAxis()->min(), 0);
     EXPECT_EQ(plot.wipAxis()->max(), 1);
     EXPECT_EQ(plot.Series1->points(), QList<QPointF>{QPointF(60000, 0)});
@@ -92,7 +98,7 @@ TEST(WipPlot, SetWipKeepsTimeOrderAndTheWhitePointItsColour) {
         EXPECT_EQ(pointColour(*plot.Series1, i), colours[static_cast<std::size_t>(i)]) << i;
     // The WIP axis grew to keep every point in view; the time axis kept the total time.
     EXPECT_EQ(plot.wipAxis()->max(), 20);
-    EXPECT_EQ(plot.timeAxis()->max(), 1000);
+    EXPECT_DOUBLE_EQ(plot.timeAxis()->max(), 1000.0 / 1440);
 }
 
 TEST(WipPlot, SetWipDrawsTheNewPointInBlueAtOnce) {
@@ -140,8 +146,35 @@ TEST(WipPlot, ResetPlotRemovesEveryPointAndANewInitPlotStartsAfresh) {
     plot.InitPlot(2000);
     EXPECT_EQ(plot.Series1->points(), QList<QPointF>{QPointF(2000, 0)});
     EXPECT_EQ(pointColour(*plot.Series1, 0), QColor(Qt::white));
-    EXPECT_EQ(plot.timeAxis()->max(), 2000);
+    EXPECT_DOUBLE_EQ(plot.timeAxis()->max(), 2000.0 / 1440);
     EXPECT_EQ(plot.wipAxis()->max(), 1);
+}
+
+// The warm-up of the run is shaded from the start and labelled; a run without one shows none.
+TEST(WipPlot, WarmUpIsShadedAndLabelled) {
+    TWipPlot plot;
+    plot.warmUpTime = [] { return 20000; };
+    plot.InitPlot(200000);
+    plot.show();
+    QApplication::processEvents();
+    const QRectF area = plot.Chart1->chart()->plotArea();
+    ASSERT_TRUE(plot.warmUpBand()->isVisible());
+    EXPECT_DOUBLE_EQ(plot.warmUpBand()->rect().left(), area.left());
+    EXPECT_NEAR(plot.warmUpBand()->rect().width(), area.width() * 0.1, 0.5);
+    EXPECT_EQ(plot.warmUpBand()->rect().height(), area.height());
+    ASSERT_TRUE(plot.warmUpLabel()->isVisible());
+    EXPECT_EQ(plot.warmUpLabel()->text(), "Warm-up");
+    EXPECT_TRUE(area.contains(plot.warmUpLabel()->sceneBoundingRect()));
+    // A point beyond the total time narrows the band with the axis.
+    plot.SetWip(400000, 30);
+    EXPECT_NEAR(plot.warmUpBand()->rect().width(), plot.Chart1->chart()->plotArea().width() * 0.04,
+                0.5);
+
+    plot.ResetPlot();
+    plot.warmUpTime = [] { return 0; };
+    plot.InitPlot(200000);
+    EXPECT_FALSE(plot.warmUpBand()->isVisible());
+    EXPECT_FALSE(plot.warmUpLabel()->isVisible());
 }
 
 TEST(WipPlot, ClosedByHandItOnlyHidesAndPointsAreStillAdded) {

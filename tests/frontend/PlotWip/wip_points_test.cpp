@@ -140,4 +140,42 @@ TEST(GrownMaximum, StepsOfOneTwoAndFive) {
         EXPECT_EQ(wip::grownMaximum(c.maximum, c.value), c.grown) << c.maximum << ", " << c.value;
 }
 
+// The time axis is labelled in days, in round steps, with at most eight steps over the run.
+TEST(LabelStep, RoundStepsOfAtMostEightPerAxis) {
+    const struct {
+        double maximum;
+        double step;
+    } cases[] = {
+        {wip::days(200000), 20}, // 138.9 days: 0, 20 ... 120
+        {wip::days(1440 * 10), 2},
+        {wip::days(1440 * 25), 5},
+        {wip::days(1000), 0.1}, // under a day
+        {20, 5},                // a WIP axis of 20 lots
+        {0, 0.001},             // an empty axis still gets a step
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maximum);
+        EXPECT_DOUBLE_EQ(wip::labelStep(c.maximum), c.step);
+        EXPECT_LE(c.maximum / wip::labelStep(c.maximum), 8.0 + 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(wip::days(2880), 2.0);
+}
+
+// The warm-up covers its share of the time axis, which the axis' growth narrows.
+TEST(WipPoints, WarmUpCoversItsShareOfTheTimeAxis) {
+    wip::WipPoints points;
+    points.start(200000, 20000);
+    ASSERT_TRUE(points.warmUpShare());
+    EXPECT_DOUBLE_EQ(*points.warmUpShare(), 0.1);
+    points.add(400000, 3); // beyond the total time: the axis grows to 500000
+    EXPECT_DOUBLE_EQ(*points.warmUpShare(), 0.04);
+
+    points.start(1000, 5000); // longer than the run: the whole axis
+    EXPECT_DOUBLE_EQ(*points.warmUpShare(), 1.0);
+    points.start(1000, 0);
+    EXPECT_FALSE(points.warmUpShare());
+    points.start(1000, -5);
+    EXPECT_FALSE(points.warmUpShare());
+}
+
 } // namespace

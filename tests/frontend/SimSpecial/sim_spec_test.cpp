@@ -4,6 +4,7 @@
 #include "SimSpecial/sim_spec.h"
 #include "main_window_fixture.h"
 #include "scripted_random.h"
+#include "whole_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -624,28 +625,58 @@ TEST_F(SimSpecTest, ControlsHaveTheirTextsAndTheLabelsFit) {
          {specialties().ActIterEdit, specialties().ObjEdit, specialties().ExpEdit})
         EXPECT_TRUE(output->isReadOnly());
 
+    // The results take no Tab stop; the settings and buttons are reached in the designed order.
+    for (const QLineEdit* edit : specialties().findChildren<QLineEdit*>())
+        EXPECT_EQ(edit->focusPolicy() == Qt::NoFocus, edit->isReadOnly())
+            << edit->objectName().toStdString();
+    QStringList order;
+    QWidget* first = specialties().BoContButton;
+    for (QWidget* w = first; order.size() < 13; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+            w->window() == &specialties())
+            order << w->objectName();
+    EXPECT_EQ(order,
+              QStringList({"BoContButton", "EndButton", "SimAnnealButton", "IterEdit",
+                           "WafCostEdit", "DeprecEdit", "AnnealEdit", "AnConstCheckBox",
+                           "SA_CheckBox", "MinPercEdit", "MidPercEdit", "MaxPercEdit", "Chart"}));
+
     specialties().show();
     // Room for the longest texts the labels get: the rule labels take the percentages.
     specialties().Label17->setText("Del 100");
     specialties().Label18->setText("Add 100");
-    for (const QLabel* label : specialties().findChildren<QLabel*>())
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-            << label->text().toStdString();
-    const QList<QWidget*> children =
-        specialties().AnnealGroup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (const QWidget* child : children) {
-        EXPECT_TRUE(specialties().AnnealGroup->rect().contains(child->geometry()))
-            << child->objectName().toStdString();
-        for (const QWidget* other : children)
-            EXPECT_TRUE(child == other || !child->geometry().intersects(other->geometry()))
-                << child->objectName().toStdString() << " overlaps "
-                << other->objectName().toStdString();
-    }
+    QApplication::processEvents();
+    expectEveryControlWhole(specialties());
     EXPECT_FALSE(specialties().AnnealGroup->geometry().intersects(specialties().Chart->geometry()));
+    EXPECT_TRUE(specialties().rect().contains(specialties().Chart->geometry()));
+    // Lower than designed, so that with a frame it fits on an 800-pixel screen; it grows.
+    EXPECT_GE(specialties().width(), 481);
+    EXPECT_LE(specialties().height(), 800 - 60);
+    EXPECT_LT(specialties().height(), 572);
+    EXPECT_GE(specialties().Chart->height(), 140);
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         EXPECT_TRUE(specialties().grab().save(shots + "/sim_spec.png"));
     }
+    const int chartHeight = specialties().Chart->height();
+    specialties().resize(specialties().width() + 100, specialties().height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(specialties().Chart->height(), chartHeight + 100);
+    expectEveryControlWhole(specialties());
+    specialties().close();
+
+    // At a quarter larger font, as on a screen set to 125 %, nothing is cut either.
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.25);
+    QApplication::setFont(larger);
+    TSimSpec bigger;
+    bigger.show();
+    expectEveryControlWhole(bigger);
+    EXPECT_LE(bigger.height(), 800 - 60);
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(bigger.grab().save(shots + "/sim_spec_125.png"));
+    }
+    QApplication::setFont(before);
 }
 
 // The program's one help window, also when F1 is pressed in another window after this one.

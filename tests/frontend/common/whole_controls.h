@@ -42,7 +42,13 @@ inline void expectEveryControlWhole(const QWidget& window) {
             const QString text = button->text().remove(QLatin1Char('&'));
             EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + margin, button->width())
                 << "caption cut";
-        } else if (!qobject_cast<const QLineEdit*>(control)) {
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+            if (edit->text().isEmpty() && !edit->placeholderText().isEmpty()) {
+                EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->placeholderText()),
+                          edit->width() - 8)
+                    << "hint cut";
+            }
+        } else {
             EXPECT_GE(control->width(), least.width()) << "caption cut";
         }
     }

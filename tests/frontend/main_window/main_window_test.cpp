@@ -191,10 +191,13 @@ TEST_F(MainWindowTest, ControlsHaveTheirCaptionsAndAreWholeAtAnyFontSize) {
     for (int panel = 0; panel < 2; ++panel)
         EXPECT_EQ(form().statusPanelText(panel), "");
 
-    // The designed size where the font leaves it room, and larger where it needs more.
+    // The designed width where the font leaves it room, and wider where it needs more; as high
+    // as the rows need, with no empty band under the last one.
     form().show();
     EXPECT_GE(form().width(), 496);
-    EXPECT_GE(form().height(), 407);
+    const int lastRow =
+        form().GroupBox14->mapTo(&form(), QPoint(0, form().GroupBox14->height())).y();
+    EXPECT_LE(form().StatusBar1->y() - lastRow, 16);
     expectEveryControlWhole(form());
     // With BRINDALE_SCREENSHOT_DIR set, keep a picture of the window to look at.
     const QString shots = qEnvironmentVariable("BRINDALE_SCREENSHOT_DIR");

@@ -4,6 +4,9 @@
 #include "PlotBuff/buf_plot.h"
 #include "PlotWip/wip_plot.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsRectItem>
 #include <QLabel>
 #include <QScatterSeries>
 #include <QScreen>
@@ -43,6 +46,8 @@ TEST_F(MonitorWindowsTest, EveryStepSetsTheBarsAndAddsAPoint) {
     ASSERT_EQ(buffers().gaugeCount(), 3);
     EXPECT_EQ(chart().Series1->points(), QList<QPointF>{QPointF(1000, 0)});
 
+    // No -use: no warm-up to mark.
+    EXPECT_FALSE(chart().warmUpBand()->isVisible());
     form().Edit2->setText(QStringLiteral("30"));
     form().SimuButton->click();
 
@@ -60,7 +65,7 @@ TEST_F(MonitorWindowsTest, EveryStepSetsTheBarsAndAddsAPoint) {
     EXPECT_EQ(chart().Series1->points(),
               (QList<QPointF>{{10, 100}, {20, 200}, {30, 300}, {1000, 0}}));
     EXPECT_EQ(chart().wipAxis()->max(), 500);
-    EXPECT_EQ(chart().timeAxis()->max(), 1000);
+    EXPECT_DOUBLE_EQ(chart().timeAxis()->max(), 1000.0 / 1440); // days
     keepPictures(QStringLiteral("fake_engine"));
 
     form().ResetButton->click();
@@ -108,6 +113,17 @@ TEST_F(MonitorWindowsTest, BothWindowsOpenClearOfTheMainWindowAndThePanel) {
     buffers().move(400, 150);
     buffers().InitGauges(2);
     EXPECT_EQ(buffers().pos(), QPoint(400, 150));
+}
+
+// The warm-up that -use gives is shaded on the chart from the start of the run.
+TEST_F(MonitorWindowsTest, TheChartMarksTheWarmUpOfTheCommandLine) {
+    start();
+    form().Edit1->setText(QStringLiteral("-t 2000 -use 500"));
+    initialize(true, 3);
+    ASSERT_TRUE(chart().warmUpBand()->isVisible());
+    const QRectF plot = chart().Chart1->chart()->plotArea();
+    EXPECT_NEAR(chart().warmUpBand()->rect().width(), plot.width() * 0.25, 0.5);
+    keepPictures("warm_up");
 }
 
 } // namespace
