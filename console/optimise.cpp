@@ -22,7 +22,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -371,8 +370,10 @@ private:
             std::vector<std::size_t> again;
             for (const std::size_t i : pending) {
                 const int task = static_cast<int>(i + 1);
-                const auto text = readWholeFile(resultFileOf(roundFile, task));
-                std::optional<EvaluationResult> result = text ? decodeResult(*text) : std::nullopt;
+                const PlainFile file =
+                    readPlainFile(resultFileOf(roundFile, task), kMaxTaskFileBytes);
+                std::optional<EvaluationResult> result =
+                    file.error.empty() ? decodeResult(file.text) : std::nullopt;
                 if (!result)
                     result = EvaluationResult{
                         std::nullopt, "array task " + std::to_string(task) + " of job " + jobId +
@@ -479,17 +480,6 @@ private:
     int32_t current_ = 0;
 };
 
-std::optional<std::string> readWhole(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The log's first line: the short date of the user's locale and the 24-hour time.
 std::string logDateTime() {
     const std::time_t now = std::time(nullptr);
@@ -539,14 +529,15 @@ int runOptimisation(const Options& options, const Task& task) {
     const std::string machineSetPath =
         run.inputFolder + "/" + (machineSet.value.empty() ? "mach_dat.mset" : machineSet.value);
     const std::string limitsPath = simspec::limitsFilePath(machineSetPath);
-    std::string error;
-    const auto machineSetText = readWhole(machineSetPath, error);
-    const auto limitsText = machineSetText ? readWhole(limitsPath, error) : std::nullopt;
-    if (!limitsText)
-        return fail(error, kExitBadInput);
+    const auto machineSetText = simspec::readInputFile(machineSetPath);
+    const auto limitsText =
+        machineSetText.value ? simspec::readInputFile(limitsPath) : machineSetText;
+    if (!limitsText.value)
+        return fail(limitsText.error, kExitBadInput);
     simspec::ToolsetTables tables;
     tables.clear();
-    error = simspec::loadTables(tables, *machineSetText, machineSetPath, *limitsText, limitsPath);
+    const std::string error = simspec::loadTables(tables, *machineSetText.value, machineSetPath,
+                                                  *limitsText.value, limitsPath);
     if (!error.empty())
         return fail(error, kExitBadInput);
 
@@ -620,10 +611,8 @@ int runOptimisation(const Options& options, const Task& task) {
     if (jobs > 1 || options.replications > 1 || options.slurm)
         log.evaluation = evaluationText(options, jobs, engineSeed(run.commandLine));
     const std::string logPath = base + "_opt.log";
-    std::ofstream file(logPath, std::ios::binary | std::ios::trunc);
-    file << simspec::logText(log);
-    if (!file.flush())
-        return fail("Cannot write file \"" + logPath + "\".");
+    if (std::string problem = simspec::writeLogFile(logPath, log); !problem.empty())
+        return fail(problem);
     if (g_stop != 0)
         status = 130;
     if (view.iterationsDone() == 0)
@@ -638,10 +627,10 @@ int runOptimisation(const Options& options, const Task& task) {
 }
 
 int runEvaluationTask(const std::string& roundFile, int task) {
-    const auto text = readWholeFile(roundFile);
+    const PlainFile file = readPlainFile(roundFile, kMaxTaskListBytes);
     std::optional<EvaluationRequest> request;
-    if (text) {
-        std::istringstream lines(*text);
+    if (file.error.empty()) {
+        std::istringstream lines(file.text);
         std::string line;
         for (int i = 1; std::getline(lines, line); ++i)
             if (i == task)
