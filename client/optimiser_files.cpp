@@ -1,6 +1,8 @@
 #include "optimiser_files.h"
 
+#include "atomic_file.h"
 #include "convert.h"
+#include "plain_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -228,6 +230,18 @@ ReadResult<std::vector<ToolsetLimits>> readLimits(std::string_view content,
         });
 }
 
+ReadResult<std::string> readInputFile(const std::string& path) {
+    platform::PlainFile file = platform::readPlainFile(path, kMaxInputFileBytes);
+    if (file.problem == platform::ReadProblem::None)
+        return {std::move(file.text), {}};
+    const std::string cannot = "Cannot open file \"" + path + "\". ";
+    if (file.error != 0)
+        return {std::nullopt, cannot + std::strerror(file.error)};
+    const std::string tooLarge =
+        "is larger than " + std::to_string(kMaxInputFileBytes >> 20) + " MB";
+    return {std::nullopt, cannot + "It " + platform::refusal(file, tooLarge) + "."};
+}
+
 std::string limitsFilePath(std::string_view machineSetPath) {
     const std::size_t slash = machineSetPath.find_last_of("/\\");
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
@@ -352,6 +366,12 @@ std::string logText(const LogInput& input) {
     if (!input.evaluation.empty())
         line("Evaluation:", input.evaluation);
     return text;
+}
+
+std::string writeLogFile(const std::string& path, const LogInput& input) {
+    if (const int error = platform::writeFileAtomically(path, logText(input)); error != 0)
+        return "Cannot write file \"" + path + "\". " + std::strerror(error);
+    return {};
 }
 
 } // namespace simspec

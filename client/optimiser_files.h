@@ -31,6 +31,11 @@ ReadResult<std::vector<int32_t>> readMachineSet(std::string_view content,
 ReadResult<std::vector<std::string>> readMachineSetNames(std::string_view content,
                                                          std::string_view fileName);
 
+// The text of the machine-set or the limits file (platform::readPlainFile); else "Cannot open
+// file "PATH". why".
+constexpr std::size_t kMaxInputFileBytes = std::size_t{16} << 20;
+ReadResult<std::string> readInputFile(const std::string& path);
+
 // The most machines a toolset can have (the engine's _Corvex_MachineCount takes 1 to 999).
 constexpr int32_t kMaxMachineCount = 999;
 
@@ -118,5 +123,8 @@ struct LogInput {
 };
 // Fourteen lines, two more for the check boxes and one for the evaluation, each ended by CR LF.
 std::string logText(const LogInput& input);
+// NAME_opt.log, written whole (platform::writeFileAtomically); else "Cannot write file "PATH".
+// why".
+std::string writeLogFile(const std::string& path, const LogInput& input);
 
 } // namespace simspec

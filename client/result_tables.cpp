@@ -400,6 +400,20 @@ std::vector<WipRow> readWip(std::string_view text, const std::string& file, Note
     return rows;
 }
 
+std::vector<TextColumn> readColumns(std::string_view text, const std::string& file) {
+    TableReader table(text, file);
+    std::vector<TextColumn> columns(table.columns());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].name = table.heading(i);
+    table.rows(
+        [&](const Fields& fields, std::size_t) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                columns[i].fields.push_back(fields[i]);
+        },
+        nullptr);
+    return columns;
+}
+
 std::string readTableFile(const std::string& path) {
     text::FileText file = text::readTextFile(path, kMaxTableBytes);
     if (file.error.empty())

@@ -115,6 +115,14 @@ std::vector<LotRow> readLots(std::string_view text, const std::string& file, Not
 std::vector<ToolsetRow> readToolsets(std::string_view text, const std::string& file, Notes& notes);
 std::vector<WipRow> readWip(std::string_view text, const std::string& file, Notes& notes);
 
+// Every column of a table as written, by name in the table's order: for a reader that takes
+// all of them (the Python module). A row that does not read throws TableError.
+struct TextColumn {
+    std::string name;
+    std::vector<std::string> fields;
+};
+std::vector<TextColumn> readColumns(std::string_view text, const std::string& file);
+
 // The text of a table file; throws TableError naming the file when it cannot be read, is not a
 // regular file or is larger than kMaxTableBytes.
 std::string readTableFile(const std::string& path);

@@ -18,10 +18,10 @@ struct FileText {
     std::string error; // names the file; empty when the text was read
 };
 
-// The whole file. A missing file, a folder or any other non-regular file (a named pipe never
-// blocks the call), a file that cannot be read, one larger than `maxBytes` (checked before
-// reading, and reading stops there) and one holding a NUL byte (not a text file) give an error
-// and no text.
+// The whole file (platform::readPlainFile), in the windows' words. A missing file, a folder or any
+// other non-regular file (a named pipe never blocks the call), a file that cannot be read, one
+// larger than `maxBytes` (checked before reading, and reading stops there) and one holding a NUL
+// byte (not a text file) give an error and no text.
 FileText readTextFile(const std::string& path, std::size_t maxBytes);
 
 // The error for a text of the file `path` that holds a NUL byte; empty when it holds none.

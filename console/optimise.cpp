@@ -19,7 +19,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -345,8 +344,10 @@ private:
             std::vector<std::size_t> again;
             for (const std::size_t i : pending) {
                 const int task = static_cast<int>(i + 1);
-                const auto text = readWholeFile(resultFileOf(roundFile, task));
-                std::optional<EvaluationResult> result = text ? decodeResult(*text) : std::nullopt;
+                const PlainFile file =
+                    readPlainFile(resultFileOf(roundFile, task), kMaxTaskFileBytes);
+                std::optional<EvaluationResult> result =
+                    file.error.empty() ? decodeResult(file.text) : std::nullopt;
                 if (!result)
                     result = EvaluationResult{
                         std::nullopt, "array task " + std::to_string(task) + " of job " + jobId +
@@ -453,17 +454,6 @@ private:
     int32_t current_ = 0;
 };
 
-std::optional<std::string> readWhole(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The log's first line: the short date of the user's locale and the 24-hour time.
 std::string logDateTime() {
     const std::time_t now = std::time(nullptr);
@@ -500,13 +490,14 @@ std::string readToolsets(const RunFiles& run, const std::string& machineSet,
     const std::string machineSetPath =
         run.inputFolder + "/" + (machineSet.empty() ? "mach_dat.mset" : machineSet);
     const std::string limitsPath = simspec::limitsFilePath(machineSetPath);
-    std::string error;
-    const auto machineSetText = readWhole(machineSetPath, error);
-    const auto limitsText = machineSetText ? readWhole(limitsPath, error) : std::nullopt;
-    if (!limitsText)
-        return error;
+    const auto machineSetText = simspec::readInputFile(machineSetPath);
+    const auto limitsText =
+        machineSetText.value ? simspec::readInputFile(limitsPath) : machineSetText;
+    if (!limitsText.value)
+        return limitsText.error;
     tables.clear();
-    return simspec::loadTables(tables, *machineSetText, machineSetPath, *limitsText, limitsPath);
+    return simspec::loadTables(tables, *machineSetText.value, machineSetPath, *limitsText.value,
+                               limitsPath);
 }
 
 // Every configuration is simulated in a process of its own, also one at a time: one way of
@@ -637,10 +628,8 @@ int runOptimisation(const Options& options, const Task& task) {
 
     const simspec::LogInput log = logInputOf(options, run, tables, view, jobs);
     const std::string logPath = base + "_opt.log";
-    std::ofstream file(logPath, std::ios::binary | std::ios::trunc);
-    file << simspec::logText(log);
-    if (!file.flush())
-        return fail("Cannot write file \"" + logPath + "\".");
+    if (std::string problem = simspec::writeLogFile(logPath, log); !problem.empty())
+        return fail(problem);
     if (g_stop != 0)
         status = 130;
     tellResult(view, outputName.value, run.outputFolder);
@@ -648,10 +637,10 @@ int runOptimisation(const Options& options, const Task& task) {
 }
 
 int runEvaluationTask(const std::string& roundFile, int task) {
-    const auto text = readWholeFile(roundFile);
+    const PlainFile file = readPlainFile(roundFile, kMaxTaskListBytes);
     std::optional<EvaluationRequest> request;
-    if (text) {
-        std::istringstream lines(*text);
+    if (file.error.empty()) {
+        std::istringstream lines(file.text);
         std::string line;
         for (int i = 1; std::getline(lines, line); ++i)
             if (i == task)

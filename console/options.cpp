@@ -88,53 +88,226 @@ std::string checkCombination(const Options& o) {
     return {};
 }
 
-struct Parameter {
-    int32_t* value;
-    int low;
-    int high;
+// An option as given: its name, its value (none for a flag, or when the command line ends
+// before it) and whether it is the whole command line.
+struct Given {
+    const std::string& name;
+    const std::optional<std::string>& value;
+    bool alone;
 };
 
-// The optimiser's number options, with the values the window's fields can sensibly hold.
-std::optional<Parameter> optimiseParameter(OptimiseOptions& o, const std::string& name) {
-    constexpr int kLargest = 2147483647;
-    if (name == "--iterations")
-        return Parameter{&o.iterations, 1, kLargest};
-    if (name == "--revenue")
-        return Parameter{&o.revenuePerWafer, 0, kLargest};
-    if (name == "--depreciation")
-        return Parameter{&o.depreciation, 1, kLargest};
-    if (name == "--temperature")
-        return Parameter{&o.temperature, 1, kLargest};
-    if (name == "--min-percent")
-        return Parameter{&o.minPercent, 0, 100};
-    if (name == "--mid-percent")
-        return Parameter{&o.midPercent, 0, 100};
-    if (name == "--max-percent")
-        return Parameter{&o.maxPercent, 0, 100};
-    return std::nullopt;
+// Where an option keeps its value.
+template <class T> T& fieldOf(Options& o, T Options::*field) {
+    return o.*field;
+}
+template <class T> T& fieldOf(Options& o, T OptimiseOptions::*field) {
+    return o.optimise.*field;
+}
+
+template <auto Field> std::string setFlag(Options& o, const Given&) {
+    fieldOf(o, Field) = true;
+    return {};
+}
+
+template <auto Field, int Low, int High> std::string setNumber(Options& o, const Given& given) {
+    const std::optional<int> n =
+        given.value ? boundedNumber(*given.value, Low, High) : std::nullopt;
+    if (!n)
+        return given.name + " needs a whole number from " + std::to_string(Low) + " to " +
+               std::to_string(High);
+    fieldOf(o, Field) = *n;
+    return {};
+}
+
+template <auto Field> std::string setText(Options& o, const Given& given) {
+    if (!given.value || given.value->empty())
+        return given.name + " needs a value";
+    o.*Field = *given.value;
+    return {};
+}
+
+template <Mode M> std::string setMode(Options& o, const Given&) {
+    o.mode = M;
+    return {};
+}
+
+std::string setSeed(Options& o, const Given& given) {
+    const std::optional<uint32_t> seed =
+        given.value ? wholeNumber<uint32_t>(*given.value) : std::nullopt;
+    if (!seed)
+        return "--seed needs a whole number from 0 to 4294967295";
+    o.optimise.seed = seed;
+    return {};
+}
+
+std::string setRunId(Options& o, const Given& given) {
+    if (!given.value || !isRunId(*given.value))
+        return "--run-id needs letters, digits, '.', '_' or '-', at most 64";
+    o.runId = *given.value;
+    return {};
+}
+
+std::string setSbatchArguments(Options& o, const Given& given) {
+    if (!given.value)
+        return "--sbatch-args needs a value";
+    o.sbatchArguments = *given.value;
+    return {};
+}
+
+std::string addVariation(Options& o, const Given& given) {
+    if (!given.value)
+        return "--vary needs FLAG=VALUE1,VALUE2,..., e.g. --vary \"-rank=fifo,cr\"";
+    ParsedVariation parsed = parseVariation(*given.value);
+    if (!parsed.error.empty())
+        return std::move(parsed.error);
+    std::size_t combinations = parsed.variation.values.size();
+    for (const Variation& earlier : o.variations) {
+        if (earlier.flag == parsed.variation.flag)
+            return "--vary " + earlier.flag + " is given twice; give all its values in one --vary";
+        combinations *= earlier.values.size();
+    }
+    if (combinations > kMaxVaryCombinations)
+        return "--vary gives " + std::to_string(combinations) + " combinations, more than " +
+               std::to_string(kMaxVaryCombinations);
+    o.varyTexts.push_back(*given.value);
+    o.variations.push_back(std::move(parsed.variation));
+    return {};
+}
+
+std::string setRoundFile(Options& o, const Given& given) {
+    if (!given.value || given.value->empty())
+        return "--evaluate needs a round file";
+    o.mode = Mode::Evaluate;
+    o.optimise.roundFile = *given.value;
+    return {};
+}
+
+std::string setDemoFolder(Options& o, const Given& given) {
+    if (!given.value || given.value->empty())
+        return "--copy-demo needs a folder";
+    if (!given.alone)
+        return "--copy-demo FOLDER takes nothing else";
+    o.mode = Mode::CopyDemo;
+    o.demoFolder = *given.value;
+    return {};
+}
+
+// One of the optimiser's parameters, which belong to --optimise.
+template <std::string (*Set)(Options&, const Given&)>
+std::string setParameter(Options& o, const Given& given) {
+    std::string problem = Set(o, given);
+    o.optimise.given = o.optimise.given || problem.empty();
+    return problem;
+}
+
+enum class Takes { Nothing, Value };
+
+constexpr int kLargest = 2147483647;
+
+struct OptionRule {
+    std::string_view name;
+    Takes takes;
+    bool suggested; // by "did you mean" for a mistyped name
+    // Under "Optimiser parameters" in the usage: its argument, and what it does (continued lines
+    // after '\n'). The other options are told in the usage's own order.
+    std::string_view argument;
+    std::string_view help;
+    // Takes the option into the options; a message when it cannot be taken.
+    std::string (*set)(Options&, const Given&);
+};
+
+// In the order "did you mean" weighs equally near names. The optimiser's number parameters take
+// the values the window's fields can sensibly hold.
+constexpr OptionRule kOptionRules[] = {
+    {"--help", Takes::Nothing, true, "", "", setMode<Mode::Help>},
+    {"--optimise", Takes::Nothing, true, "", "", setMode<Mode::Optimise>},
+    {"--iterations", Takes::Value, true, "N",
+     "configurations to evaluate, the first one included (500)",
+     setParameter<setNumber<&OptimiseOptions::iterations, 1, kLargest>>},
+    {"--revenue", Takes::Value, true, "N", "revenue per wafer that leaves the fab (1000)",
+     setParameter<setNumber<&OptimiseOptions::revenuePerWafer, 0, kLargest>>},
+    {"--depreciation", Takes::Value, true, "N",
+     "depreciation period of a machine in simulated minutes (2628000)",
+     setParameter<setNumber<&OptimiseOptions::depreciation, 1, kLargest>>},
+    {"--temperature", Takes::Value, true, "N", "annealing constant, above 0 (1000000)",
+     setParameter<setNumber<&OptimiseOptions::temperature, 1, kLargest>>},
+    {"--constant-temperature", Takes::Nothing, true, "",
+     "keep the temperature constant instead of cooling it",
+     setParameter<setFlag<&OptimiseOptions::constantTemperature>>},
+    {"--sa-only", Takes::Nothing, true, "", "random steps only, no usage rules",
+     setParameter<setFlag<&OptimiseOptions::annealingOnly>>},
+    {"--min-percent", Takes::Value, true, "N", "low-usage threshold in percent (25)",
+     setParameter<setNumber<&OptimiseOptions::minPercent, 0, 100>>},
+    {"--mid-percent", Takes::Value, true, "N", "mid-usage threshold in percent (40)",
+     setParameter<setNumber<&OptimiseOptions::midPercent, 0, 100>>},
+    {"--max-percent", Takes::Value, true, "N", "high-usage threshold in percent (65)",
+     setParameter<setNumber<&OptimiseOptions::maxPercent, 0, 100>>},
+    {"--seed", Takes::Value, true, "S",
+     "seed of the optimiser's random steps and acceptances (0 to 4294967295;\n"
+     "default from the clock); the same seed gives the window's sequence",
+     setParameter<setSeed>},
+    {"--quiet", Takes::Nothing, true, "", "", setFlag<&Options::quiet>},
+    {"--slurm", Takes::Nothing, true, "", "", setFlag<&Options::slurm>},
+    {"--lenient", Takes::Nothing, true, "", "", setFlag<&Options::lenient>},
+    {"--wait", Takes::Nothing, true, "", "", setFlag<&Options::wait>},
+    {"--partial", Takes::Nothing, true, "", "", setFlag<&Options::partial>},
+    {"--run-id", Takes::Value, true, "", "", setRunId},
+    {"--in", Takes::Value, true, "", "", setText<&Options::inputFolder>},
+    {"--out", Takes::Value, true, "", "", setText<&Options::outputFolder>},
+    {"--batch", Takes::Value, true, "", "", setText<&Options::batchFile>},
+    {"--collect", Takes::Value, true, "", "", setText<&Options::collectFolder>},
+    {"--sbatch-args", Takes::Value, true, "", "", setSbatchArguments},
+    {"--vary", Takes::Value, true, "", "", addVariation},
+    {"--jobs", Takes::Value, true, "", "", setNumber<&Options::parallelJobs, 1, kMaxParallelJobs>},
+    {"--replications", Takes::Value, true, "", "",
+     setNumber<&Options::replications, 1, kMaxReplications>},
+    {"--job", Takes::Value, true, "", "", setNumber<&Options::onlyJob, 1, (1 << 30)>},
+    {"--replication", Takes::Value, true, "", "",
+     setNumber<&Options::onlyReplication, 1, kMaxReplications>},
+    // For the array tasks and the first start; never offered for a mistyped name.
+    {"--task-summary", Takes::Value, false, "", "", setText<&Options::taskSummaryFolder>},
+    {"--evaluate", Takes::Value, false, "", "", setRoundFile},
+    {"--task", Takes::Value, false, "", "", setNumber<&OptimiseOptions::task, 1, (1 << 30)>},
+    {"--copy-demo", Takes::Value, false, "", "", setDemoFolder},
+};
+
+const OptionRule* ruleOf(std::string_view name) {
+    for (const OptionRule& rule : kOptionRules)
+        if (rule.name == name)
+            return &rule;
+    return nullptr;
 }
 
 // "; did you mean --replications?" for a mistyped option, or empty.
 std::string nearestOption(const std::string& name) {
-    static constexpr std::string_view kNames[] = {
-        "--help",         "--optimise",     "--constant-temperature",
-        "--sa-only",      "--iterations",   "--revenue",
-        "--depreciation", "--temperature",  "--min-percent",
-        "--mid-percent",  "--max-percent",  "--seed",
-        "--quiet",        "--slurm",        "--lenient",
-        "--wait",         "--partial",      "--run-id",
-        "--in",           "--out",          "--batch",
-        "--collect",      "--sbatch-args",  "--vary",
-        "--jobs",         "--replications", "--job",
-        "--replication"};
     std::string_view best;
     std::size_t bestDistance = 3;
-    for (std::string_view known : kNames)
-        if (const std::size_t distance = editDistance(name, known); distance < bestDistance) {
-            best = known;
+    for (const OptionRule& rule : kOptionRules)
+        if (const std::size_t distance = editDistance(name, rule.name);
+            rule.suggested && distance < bestDistance) {
+            best = rule.name;
             bestDistance = distance;
         }
     return best.empty() ? std::string() : "; did you mean " + std::string(best) + "?";
+}
+
+// The lines under "Optimiser parameters" that the rules tell.
+std::string parameterHelp() {
+    constexpr std::size_t kHelpColumn = 22;
+    std::string text;
+    for (const OptionRule& rule : kOptionRules) {
+        if (rule.help.empty())
+            continue;
+        std::string line = "  " + std::string(rule.name);
+        if (!rule.argument.empty())
+            line += " " + std::string(rule.argument);
+        line.resize(std::max(line.size(), kHelpColumn - 2), ' ');
+        line += "  ";
+        for (const char c : rule.help)
+            line += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
+        text += line + "\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -142,11 +315,6 @@ std::string nearestOption(const std::string& name) {
 ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     ParsedOptions result;
     Options& o = result.options;
-    const auto fail = [&](std::string message) {
-        result.error = std::move(message);
-        return result;
-    };
-
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         if (name == "-h" || name == "-help") {
@@ -161,155 +329,36 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             o.engineArguments.push_back(name);
             continue;
         }
-        // --name=value and --name value
-        std::optional<std::string> attached;
-        if (const auto equals = name.find('='); equals != std::string::npos) {
-            attached = name.substr(equals + 1);
+        // --name=value and --name value; a flag takes no value.
+        std::optional<std::string> value;
+        const std::size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            value = name.substr(equals + 1);
             name.resize(equals);
         }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (attached)
-                return attached;
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        const auto number = [&](int low, int high) -> std::optional<int> {
-            const std::optional<std::string> text = value();
-            return text ? boundedNumber(*text, low, high) : std::nullopt;
-        };
-        const auto numberMessage = [&](int low, int high) {
-            return name + " needs a whole number from " + std::to_string(low) + " to " +
-                   std::to_string(high);
-        };
-        const auto flagWithoutValue = [&] { return !attached; };
-
-        if (name == "--help" && flagWithoutValue()) {
-            o.mode = Mode::Help;
+        const OptionRule* rule = ruleOf(name);
+        if (!rule || (rule->takes == Takes::Nothing && value)) {
+            result.error = "Unknown option " + shownText(arguments[i], 80) + nearestOption(name) +
+                           " (see Corvex5 --help)";
             return result;
-        } else if (name == "--optimise" && flagWithoutValue()) {
-            o.mode = Mode::Optimise;
-        } else if ((name == "--constant-temperature" || name == "--sa-only") &&
-                   flagWithoutValue()) {
-            (name == "--sa-only" ? o.optimise.annealingOnly : o.optimise.constantTemperature) =
-                true;
-            o.optimise.given = true;
-        } else if (const auto parameter = optimiseParameter(o.optimise, name)) {
-            const auto n = number(parameter->low, parameter->high);
-            if (!n)
-                return fail(numberMessage(parameter->low, parameter->high));
-            *parameter->value = *n;
-            o.optimise.given = true;
-        } else if (name == "--seed") {
-            const std::optional<std::string> text = value();
-            const std::optional<uint32_t> seed = text ? wholeNumber<uint32_t>(*text) : std::nullopt;
-            if (!seed)
-                return fail("--seed needs a whole number from 0 to 4294967295");
-            o.optimise.seed = seed;
-            o.optimise.given = true;
-        } else if (name == "--copy-demo") {
-            const std::optional<std::string> text = value();
-            if (!text || text->empty())
-                return fail("--copy-demo needs a folder");
-            if (i + 1 != arguments.size() || i != (attached ? 0u : 1u))
-                return fail("--copy-demo FOLDER takes nothing else");
-            o.mode = Mode::CopyDemo;
-            o.demoFolder = *text;
-            return result;
-        } else if (name == "--evaluate") {
-            const std::optional<std::string> text = value();
-            if (!text || text->empty())
-                return fail("--evaluate needs a round file");
-            o.mode = Mode::Evaluate;
-            o.optimise.roundFile = *text;
-        } else if (name == "--task") {
-            const auto n = number(1, 1 << 30);
-            if (!n)
-                return fail(numberMessage(1, 1 << 30));
-            o.optimise.task = *n;
-        } else if (name == "--quiet" && flagWithoutValue()) {
-            o.quiet = true;
-        } else if (name == "--slurm" && flagWithoutValue()) {
-            o.slurm = true;
-        } else if (name == "--lenient" && flagWithoutValue()) {
-            o.lenient = true;
-        } else if (name == "--wait" && flagWithoutValue()) {
-            o.wait = true;
-        } else if (name == "--partial" && flagWithoutValue()) {
-            o.partial = true;
-        } else if (name == "--run-id") {
-            const std::optional<std::string> text = value();
-            if (!text || !isRunId(*text))
-                return fail("--run-id needs letters, digits, '.', '_' or '-', at most 64");
-            o.runId = *text;
-        } else if (name == "--in" || name == "--out" || name == "--batch" || name == "--collect" ||
-                   name == "--sbatch-args" || name == "--task-summary") {
-            const std::optional<std::string> text = value();
-            if (!text || (name != "--sbatch-args" && text->empty()))
-                return fail(name + " needs a value");
-            if (name == "--in")
-                o.inputFolder = *text;
-            else if (name == "--out")
-                o.outputFolder = *text;
-            else if (name == "--batch")
-                o.batchFile = *text;
-            else if (name == "--collect")
-                o.collectFolder = *text;
-            else if (name == "--sbatch-args")
-                o.sbatchArguments = *text;
-            else
-                o.taskSummaryFolder = *text;
-        } else if (name == "--vary") {
-            const std::optional<std::string> text = value();
-            if (!text)
-                return fail("--vary needs FLAG=VALUE1,VALUE2,..., e.g. --vary \"-rank=fifo,cr\"");
-            ParsedVariation parsed = parseVariation(*text);
-            if (!parsed.error.empty())
-                return fail(std::move(parsed.error));
-            std::size_t combinations = parsed.variation.values.size();
-            for (const Variation& earlier : o.variations) {
-                if (earlier.flag == parsed.variation.flag)
-                    return fail("--vary " + earlier.flag +
-                                " is given twice; give all its values in one --vary");
-                combinations *= earlier.values.size();
-            }
-            if (combinations > kMaxVaryCombinations)
-                return fail("--vary gives " + std::to_string(combinations) +
-                            " combinations, more than " + std::to_string(kMaxVaryCombinations));
-            o.varyTexts.push_back(*text);
-            o.variations.push_back(std::move(parsed.variation));
-        } else if (name == "--jobs") {
-            const auto n = number(1, kMaxParallelJobs);
-            if (!n)
-                return fail(numberMessage(1, kMaxParallelJobs));
-            o.parallelJobs = *n;
-        } else if (name == "--replications") {
-            const auto n = number(1, kMaxReplications);
-            if (!n)
-                return fail(numberMessage(1, kMaxReplications));
-            o.replications = *n;
-        } else if (name == "--job") {
-            const auto n = number(1, 1 << 30);
-            if (!n)
-                return fail(numberMessage(1, 1 << 30));
-            o.onlyJob = *n;
-        } else if (name == "--replication") {
-            const auto n = number(1, kMaxReplications);
-            if (!n)
-                return fail(numberMessage(1, kMaxReplications));
-            o.onlyReplication = *n;
-        } else {
-            return fail("Unknown option " + shownText(arguments[i], 80) + nearestOption(name) +
-                        " (see Corvex5 --help)");
         }
+        if (rule->takes == Takes::Value && !value && i + 1 < arguments.size())
+            value = arguments[++i];
+        const bool alone =
+            i + 1 == arguments.size() && i == (equals != std::string::npos ? 0u : 1u);
+        if (std::string problem = rule->set(o, {name, value, alone}); !problem.empty()) {
+            result.error = std::move(problem);
+            return result;
+        }
+        if (o.mode == Mode::Help || o.mode == Mode::CopyDemo)
+            return result;
     }
 
     if (o.mode == Mode::SingleJob && !o.collectFolder.empty())
         o.mode = Mode::Collect;
     else if (o.mode == Mode::SingleJob && !o.batchFile.empty())
         o.mode = Mode::Batch;
-    if (std::string problem = checkCombination(o); !problem.empty())
-        return fail(std::move(problem));
+    result.error = checkCombination(o);
     return result;
 }
 
@@ -360,18 +409,8 @@ Options:
   --version, -version the program's version and the source revision it was built from
 
 Optimiser parameters (with --optimise; the defaults are those of the window):
-  --iterations N      configurations to evaluate, the first one included (500)
-  --revenue N         revenue per wafer that leaves the fab (1000)
-  --depreciation N    depreciation period of a machine in simulated minutes (2628000)
-  --temperature N     annealing constant, above 0 (1000000)
-  --constant-temperature  keep the temperature constant instead of cooling it
-  --sa-only           random steps only, no usage rules
-  --min-percent N     low-usage threshold in percent (25)
-  --mid-percent N     mid-usage threshold in percent (40)
-  --max-percent N     high-usage threshold in percent (65)
-  --seed S            seed of the optimiser's random steps and acceptances (0 to 4294967295;
-                      default from the clock); the same seed gives the window's sequence
-  --jobs N            rounds of N neighbours of the current configuration, simulated at once
+)" + parameterHelp() +
+           R"(  --jobs N            rounds of N neighbours of the current configuration, simulated at once
                       and decided in the order drawn (default 1: the window's search)
   --replications R    every configuration R times with the engine seeds -seed, -seed+1, ...;
                       the objective is the mean (default 1)

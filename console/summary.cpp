@@ -3,22 +3,17 @@
 #include "atomic_file.h"
 #include "csv.h"
 #include "numbers.h"
+#include "plain_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace console {
 
@@ -455,49 +450,29 @@ std::string writeFileWhole(const std::string& path, std::string_view content) {
     return {};
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
-}
-
 PlainFile readPlainFile(const std::string& path, std::size_t maxBytes) {
+    platform::PlainFile read = platform::readPlainFile(path, maxBytes, platform::Links::Refuse);
     PlainFile file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        file.missing = errno == ENOENT;
-        file.error = "cannot be read: " + std::string(std::strerror(errno));
-        return file;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        file.error = "cannot be read: " + std::string(std::strerror(errno));
-    else if (!S_ISREG(info.st_mode))
+    file.missing = read.error == ENOENT;
+    switch (read.problem) {
+    case platform::ReadProblem::None:
+        file.text = std::move(read.text);
+        break;
+    case platform::ReadProblem::Missing:
+    case platform::ReadProblem::Unopened:
+    case platform::ReadProblem::Unread:
+        file.error = "cannot be read: " + std::string(std::strerror(read.error));
+        break;
+    case platform::ReadProblem::Folder:
+    case platform::ReadProblem::NamedPipe:
+    case platform::ReadProblem::Device:
+    case platform::ReadProblem::NotPlain:
         file.error = "is no plain file";
-    else if (static_cast<std::size_t>(info.st_size) > maxBytes)
+        break;
+    case platform::ReadProblem::TooLarge:
         file.error = "has more than " + std::to_string(maxBytes) + " bytes";
-    char bytes[65536];
-    while (file.error.empty()) {
-        const ssize_t n = ::read(fd, bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            file.error = "cannot be read: " + std::string(std::strerror(errno));
-        if (n <= 0)
-            break;
-        file.text.append(bytes, static_cast<std::size_t>(n));
-        // A file that grows while it is read is cut at the limit.
-        if (file.text.size() > maxBytes)
-            file.error = "has more than " + std::to_string(maxBytes) + " bytes";
+        break;
     }
-    ::close(fd);
-    if (!file.error.empty())
-        file.text.clear();
     return file;
 }
 

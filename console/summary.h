@@ -101,11 +101,8 @@ std::string summaryLine(const RunRow& row);
 // platform::writeFileAtomically: the file is always whole, the old one or the new one.
 // Returns an error text naming the file, empty on success.
 std::string writeFileWhole(const std::string& path, std::string_view content);
-// The whole content of a file; nullopt when it cannot be read.
-std::optional<std::string> readWholeFile(const std::string& path);
-
-// The whole content of a plain file of at most `maxBytes`, opened without waiting (a FIFO or a
-// device is refused, not read); else why not, and whether the file is absent.
+// The whole content of a plain file of at most `maxBytes` (platform::readPlainFile; a link, a
+// FIFO or a device is refused, not read); else why not, and whether the file is absent.
 struct PlainFile {
     std::string text;
     std::string error;

@@ -2,6 +2,7 @@
 #include "csv.h"
 
 #include "atomic_file.h"
+#include "plain_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,6 +102,21 @@ std::optional<std::string> readAll(int fd) {
         text.append(bytes, static_cast<std::size_t>(n));
         at += n;
     }
+}
+
+// The table's text; else "Cannot read FILE: why".
+std::string readTable(const std::string& path, std::string& text) {
+    platform::PlainFile file =
+        platform::readPlainFile(path, kMaxSummaryBytes, platform::Links::Refuse);
+    if (file.problem == platform::ReadProblem::None) {
+        text = std::move(file.text);
+        return {};
+    }
+    return "Cannot read " + path + ": " +
+           (file.error != 0
+                ? std::strerror(file.error)
+                : platform::refusal(file, "is larger than " +
+                                              std::to_string(kMaxSummaryBytes >> 20) + " MB"));
 }
 
 } // namespace
@@ -248,10 +264,10 @@ std::string SummaryTable::add(const RunRow& row) {
     // A new table, a row to replace or a figure the heading lacks: the table is written anew.
     std::vector<RunRow> rows;
     if (line) {
-        const std::optional<std::string> text = readWholeFile(path_);
-        if (!text)
-            return "Cannot read " + path_ + ": " + std::strerror(errno);
-        ReadRows read = readSummaryCsv(*text);
+        std::string text;
+        if (std::string problem = readTable(path_, text); !problem.empty())
+            return problem;
+        ReadRows read = readSummaryCsv(text);
         if (!read.error.empty())
             return "Cannot add to " + path_ + ": " + read.error;
         rows = std::move(read.rows);
@@ -274,10 +290,10 @@ std::string SummaryTable::writeStatistics() {
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec))
         return {};
-    const std::optional<std::string> text = readWholeFile(path_);
-    if (!text)
-        return "Cannot read " + path_ + ": " + std::strerror(errno);
-    const ReadRows read = readSummaryCsv(*text);
+    std::string text;
+    if (std::string problem = readTable(path_, text); !problem.empty())
+        return problem;
+    const ReadRows read = readSummaryCsv(text);
     if (!read.error.empty())
         return "Cannot read " + path_ + ": " + read.error;
     if (std::string problem = writeFileWhole(statisticsPath_, statisticsCsv(read.rows));

@@ -49,6 +49,10 @@ int writeFileAtomically(const std::string& path, std::string_view content, Exist
     if (hadOld && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     int error = writeAll(fd, content);
+    // On disk before the rename, so that a crash leaves the old file or the new one, never an
+    // empty one.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0) {

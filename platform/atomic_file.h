@@ -1,6 +1,7 @@
 // Files written whole or not at all: the content goes into a temporary file beside the target,
 // created exclusively under a name of this process (never a link, never somebody else's file),
-// which is then renamed over the target. Only that temporary file is ever removed.
+// synced to disk and then renamed over the target. Only that temporary file is ever removed.
+// Every file the programs write whole goes through it.
 #pragma once
 
 #include <string>

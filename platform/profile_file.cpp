@@ -1,13 +1,13 @@
 #include "profile_file.h"
 
 #include "atomic_file.h"
+#include "plain_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,16 +51,17 @@ bool isKeyLine(std::string_view line, std::string_view key) {
 
 ProfileFile ProfileFile::load(const std::string& path) {
     ProfileFile file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return file;
-    std::string line;
-    while (std::getline(in, line)) {
+    const PlainFile read = readPlainFile(path, kMaxProfileBytes);
+    std::string_view text = read.text;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string line(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
             file.crlf_ = true;
         }
-        file.lines_.push_back(line);
+        file.lines_.push_back(std::move(line));
     }
     return file;
 }

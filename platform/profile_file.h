@@ -4,6 +4,7 @@
 // every other line of the file kept on write. Lines may end in LF or CR LF.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,13 @@
 
 namespace platform {
 
+// A settings file is a few kilobytes; a larger one reads as none.
+constexpr std::size_t kMaxProfileBytes = std::size_t{16} << 20;
+
 class ProfileFile {
 public:
-    // The file's lines; a file that does not exist or cannot be read has none.
+    // The file's lines; a file that does not exist, cannot be read or is larger than
+    // kMaxProfileBytes has none.
     static ProfileFile load(const std::string& path);
 
     // nullopt when the section or the key is absent.

@@ -182,12 +182,12 @@ public:
 
 private:
     // The CSV text of NAME_`name`.csv.
-    std::string tableText(const std::string& name) const {
+    TableText tableText(const std::string& name) const {
         const std::string ending = "_" + name + ".csv";
-        for (const auto& [file, text] : env_.tables())
-            if (file.size() > ending.size() &&
-                file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
-                return text;
+        for (auto& table : env_.tables())
+            if (table.first.size() > ending.size() &&
+                table.first.compare(table.first.size() - ending.size(), ending.size(), ending) == 0)
+                return std::move(table);
         throw ArgumentError("name", "no table is called " + name +
                                         "; tables: summary, lots, products, toolsets, wip");
     }

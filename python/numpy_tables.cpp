@@ -41,16 +41,16 @@ py::object cell(const Column& c, std::size_t row) {
 
 } // namespace
 
-py::dict columnsDict(std::string_view csv_text) {
+py::dict columnsDict(const TableText& table) {
     py::dict out;
-    for (const Column& c : typedColumns(csv_text))
+    for (const Column& c : typedColumns(table.second, table.first))
         out[py::str(c.name)] = columnArray(c);
     return out;
 }
 
-py::dict rowDict(std::string_view csv_text) {
+py::dict rowDict(const TableText& table) {
     py::dict out;
-    for (const Column& c : typedColumns(csv_text))
+    for (const Column& c : typedColumns(table.second, table.first))
         out[py::str(c.name)] = c.size() > 0 ? cell(c, 0) : py::none();
     return out;
 }

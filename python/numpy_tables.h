@@ -3,13 +3,17 @@
 
 #include <pybind11/pybind11.h>
 
-#include <string_view>
+#include <string>
+#include <utility>
 
 namespace corvex::python {
 
+// A table's file name and CSV text, as the run writes it.
+using TableText = std::pair<std::string, std::string>;
+
 // Column name -> numpy array (int64, float64 or object for texts).
-pybind11::dict columnsDict(std::string_view csv_text);
+pybind11::dict columnsDict(const TableText& table);
 // The first row: column name -> int, float, str, or None for a figure the run does not have.
-pybind11::dict rowDict(std::string_view csv_text);
+pybind11::dict rowDict(const TableText& table);
 
 } // namespace corvex::python

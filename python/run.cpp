@@ -163,7 +163,7 @@ int32_t Run::advance(int32_t minutes) {
     return simulation_->simulate(minutes);
 }
 
-const std::string& Run::table(std::string_view name) {
+const std::pair<std::string, std::string>& Run::table(std::string_view name) {
     if (tables_.empty() || tables_made_at_ != advances_) {
         const auto figures =
             fab_ != nullptr
@@ -174,9 +174,9 @@ const std::string& Run::table(std::string_view name) {
     }
     const std::string suffix = "_" + std::string(name) + ".csv";
     // The output name comes first, so only the whole name after it may match.
-    for (const auto& [file, text] : tables_)
-        if (file == options_.output_name + suffix)
-            return text;
+    for (const auto& table : tables_)
+        if (table.first == options_.output_name + suffix)
+            return table;
     throw std::invalid_argument(
         quoted("table", name) +
         ": the tables are summary, products, lots, toolsets, wip and unfinished");

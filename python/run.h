@@ -64,9 +64,9 @@ public:
     // The status texts so far, without the progress texts.
     const std::vector<std::string>& messages() const { return messages_; }
 
-    // The CSV text of a result table as of now: "summary", "products", "lots", "toolsets" or
-    // "wip". Throws std::invalid_argument for another name.
-    const std::string& table(std::string_view name);
+    // The file name and CSV text of a result table as of now: "summary", "products", "lots",
+    // "toolsets" or "wip". Throws std::invalid_argument for another name.
+    const std::pair<std::string, std::string>& table(std::string_view name);
 
 private:
     // Registered for as long as the simulation that sends to it lives.

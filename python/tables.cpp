@@ -1,10 +1,9 @@
 #include "tables.h"
 
-#include "csv.h"
+#include "result_tables.h"
 
 #include <charconv>
 #include <limits>
-#include <stdexcept>
 
 namespace corvex::python {
 
@@ -77,27 +76,10 @@ std::size_t Column::size() const {
     return 0;
 }
 
-std::vector<Column> typedColumns(std::string_view csv_text) {
-    auto records = csv::records(csv_text);
-    if (!records || records->empty())
-        throw std::runtime_error("a result table is no CSV text with a header line");
-    const std::vector<std::string>& header = records->front();
-    std::vector<std::vector<std::string>> fields(header.size());
-    for (auto& f : fields)
-        f.reserve(records->size() - 1);
-    for (std::size_t r = 1; r < records->size(); ++r) {
-        auto& record = (*records)[r];
-        if (record.size() != header.size())
-            throw std::runtime_error("record " + std::to_string(r) + " of a result table has " +
-                                     std::to_string(record.size()) + " fields, its header " +
-                                     std::to_string(header.size()));
-        for (std::size_t i = 0; i < record.size(); ++i)
-            fields[i].push_back(std::move(record[i]));
-    }
+std::vector<Column> typedColumns(std::string_view csv_text, const std::string& file) {
     std::vector<Column> columns;
-    columns.reserve(header.size());
-    for (std::size_t i = 0; i < header.size(); ++i)
-        columns.push_back(typed(header[i], std::move(fields[i])));
+    for (::results::TextColumn& column : ::results::readColumns(csv_text, file))
+        columns.push_back(typed(std::move(column.name), std::move(column.fields)));
     return columns;
 }
 

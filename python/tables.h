@@ -23,7 +23,8 @@ struct Column {
     std::size_t size() const;
 };
 
-// Throws std::runtime_error when the text is no CSV table of equal records.
-std::vector<Column> typedColumns(std::string_view csv_text);
+// The columns as results::readColumns reads them, `file` naming the table in its messages;
+// throws results::TableError.
+std::vector<Column> typedColumns(std::string_view csv_text, const std::string& file);
 
 } // namespace corvex::python

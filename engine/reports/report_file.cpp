@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "models/demo/files/model_files.h"
+#include "plain_file.h"
 #include "results/result_tables.h"
 #include "sha256.h"
 
@@ -9,13 +10,19 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvex {
+
+namespace {
+
+// An input file larger than this is no model file; its checksum says "unreadable".
+constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
+
+} // namespace
 
 std::string outputFolderProblem(const std::string& folder) {
     const std::string shown = folder.empty() ? "the current folder" : "the output folder " + folder;
@@ -85,11 +92,11 @@ std::string inputChecksum(const std::string& folder, std::vector<std::string> na
     std::sort(names.begin(), names.end());
     platform::Sha256 listing;
     for (const std::string& name : names) {
-        std::ifstream in(joinPath(folder, name), std::ios::binary);
-        const std::string content{std::istreambuf_iterator<char>(in), {}};
-        if (!in && !in.eof())
+        const platform::PlainFile file =
+            platform::readPlainFile(joinPath(folder, name), kMaxInputBytes);
+        if (file.problem != platform::ReadProblem::None)
             return "unreadable";
-        listing.add(platform::sha256Hex(content) + "  " + name + "\n");
+        listing.add(platform::sha256Hex(file.text) + "  " + name + "\n");
     }
     return ec ? "unreadable" : listing.hex();
 }

@@ -3,6 +3,7 @@
 #include "Results/result_figures.h"
 #include "Results/results_place.h"
 #include "Results/results_settings.h"
+#include "atomic_file.h"
 #include "dialogs.h"
 #include "help_window.h"
 
@@ -13,6 +14,7 @@
 #include <QBarSet>
 #include <QBoxPlotSeries>
 #include <QBoxSet>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -34,7 +36,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 using namespace results;
@@ -254,6 +256,18 @@ private:
     QTableView* front_;
     int frozen_ = 0;
 };
+
+// A picture or table file written whole (platform::writeFileAtomically): the old file stays
+// when the new one cannot be.
+bool writeWhole(const QString& path, const std::string& content, QString& error) {
+    if (const int failed =
+            platform::writeFileAtomically(QFile::encodeName(path).toStdString(), content);
+        failed != 0) {
+        error = QString::fromLocal8Bit(std::strerror(failed));
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -986,43 +1000,26 @@ bool TResults::savePlot(int tab, const QString& path, QString& error) {
     // A window never shown has not laid out its plots yet.
     if (plot->width() < 200 || plot->height() < 150)
         plot->resize(800, 500);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&picture);
         svg.setSize(plot->size());
         svg.setViewBox(QRect(QPoint(0, 0), plot->size()));
         svg.setTitle(ResultTabs->tabText(tab));
         QPainter painter(&svg);
         plot->render(&painter);
         painter.end();
-    } else if (!plot->grab().save(&file, "PNG")) {
-        file.cancelWriting();
+    } else if (!plot->grab().save(&picture, "PNG")) {
         error = QStringLiteral("The picture could not be written.");
         return false;
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWhole(path, picture.data().toStdString(), error);
 }
 
 bool TResults::saveTable(const QString& path, QString& error) {
-    QSaveFile file(path);
-    const std::string csv = csvText(model_->table());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-            static_cast<qint64>(csv.size()) ||
-        !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWhole(path, csvText(model_->table()), error);
 }
 
 void TResults::copyTable() {

@@ -68,7 +68,7 @@ public:
 private:
     int32_t number(const QLineEdit* edit) const;
     simspec::ToolsetTables readInputFiles();
-    QByteArray readFile(const QString& path) const;
+    std::string readFile(const QString& path) const;
     void requireEngine(const std::string& what) const;
 
     TSimSpec& w_;
@@ -88,26 +88,25 @@ int32_t TSimSpec::Run::number(const QLineEdit* edit) const {
     return *value;
 }
 
-QByteArray TSimSpec::Run::readFile(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Abort{QStringLiteral("Cannot open file \"%1\". %2")
-                        .arg(path, file.errorString())
-                        .toStdString()};
-    return file.readAll();
+std::string TSimSpec::Run::readFile(const QString& path) const {
+    simspec::ReadResult<std::string> file =
+        simspec::readInputFile(QFile::encodeName(path).toStdString());
+    if (!file.value)
+        throw Abort{QString::fromLocal8Bit(file.error).toStdString()};
+    return std::move(*file.value);
 }
 
 simspec::ToolsetTables TSimSpec::Run::readInputFiles() {
     const QString machineSetPath = ops_.runState().machineSetFile;
     const QString limitsPath = QString::fromStdString(
         simspec::limitsFilePath(QFile::encodeName(machineSetPath).toStdString()));
-    const QByteArray machineSetText = readFile(machineSetPath);
-    const QByteArray limitsText = readFile(limitsPath);
+    const std::string machineSetText = readFile(machineSetPath);
+    const std::string limitsText = readFile(limitsPath);
     simspec::ToolsetTables tables;
     tables.clear();
-    const std::string error = simspec::loadTables(
-        tables, machineSetText.toStdString(), QFile::encodeName(machineSetPath).toStdString(),
-        limitsText.toStdString(), QFile::encodeName(limitsPath).toStdString());
+    const std::string error =
+        simspec::loadTables(tables, machineSetText, QFile::encodeName(machineSetPath).toStdString(),
+                            limitsText, QFile::encodeName(limitsPath).toStdString());
     if (!error.empty())
         throw Abort{QString::fromLocal8Bit(error).toStdString()};
     return tables;

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 
@@ -172,13 +171,10 @@ bool TSimSpec::writeLog(const simspec::ToolsetTables& tables) {
     input.constantTemperature = AnConstCheckBox->isChecked();
 
     const QString path = fileName(QStringLiteral("_opt.log"));
-    QSaveFile file(path);
-    const std::string log = simspec::logText(input);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(log.data(), static_cast<qint64>(log.size())) !=
-            static_cast<qint64>(log.size()) ||
-        !file.commit()) {
-        showError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    if (const std::string problem =
+            simspec::writeLogFile(QFile::encodeName(path).toStdString(), input);
+        !problem.empty()) {
+        showError(QString::fromLocal8Bit(problem));
         return false;
     }
     return true;

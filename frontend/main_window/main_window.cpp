@@ -76,11 +76,11 @@ std::vector<QString> toolsetNames(const SharedRunState& state, const QString& co
     if (!dataSet.value.empty() && flags::machineSetFile(commandLine.toStdString()).value.empty())
         file = QDir(state.inputDirectory)
                    .filePath(QString::fromStdString(dataSet.value) + QStringLiteral(".mset"));
-    QFile text(file);
-    if (!text.open(QIODevice::ReadOnly))
+    const std::string path = QFile::encodeName(file).toStdString();
+    const simspec::ReadResult<std::string> text = simspec::readInputFile(path);
+    if (!text.value)
         return {};
-    const auto names = simspec::readMachineSetNames(text.readAll().toStdString(),
-                                                    QFile::encodeName(file).toStdString());
+    const auto names = simspec::readMachineSetNames(*text.value, path);
     if (!names.value || names.value->size() != static_cast<std::size_t>(toolsets))
         return {};
     std::vector<QString> result;

@@ -3,6 +3,7 @@
 #include "csv.h"
 #include "job_figures.h"
 #include "summary.h"
+#include "summary_table.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct Finished {
 };
 
 std::string fileText(const fs::path& path) {
-    return console::readWholeFile(path.string()).value_or("");
+    return console::readPlainFile(path.string(), console::kMaxSummaryBytes).text;
 }
 
 // Waits for the process within kLongestRun, so that a hanging program fails the test.

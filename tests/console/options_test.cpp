@@ -192,6 +192,9 @@ TEST(ConsoleOptions, Refusals) {
         {{"--replicatons", "3"}, "Unknown option --replicatons; did you mean --replications?"},
         {{"--optimize"}, "did you mean --optimise?"},
         {{"--frobnicate"}, "Unknown option --frobnicate (see Corvex5 --help)"},
+        // A flag takes no value; the array tasks' own options are never offered.
+        {{"--quiet=yes"}, "Unknown option --quiet=yes; did you mean --quiet?"},
+        {{"--evaluat", "r.txt"}, "Unknown option --evaluat (see Corvex5 --help)"},
         {{"--\x1b[2J"}, "Unknown option --\\x1b[2J"},
         {{"--collect", "out", "--run-id", "a b"}, "--run-id needs letters"},
     };
@@ -200,6 +203,20 @@ TEST(ConsoleOptions, Refusals) {
         const auto parsed = parseOptions(c.arguments);
         EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
     }
+}
+
+// The optimiser's parameters are told from the rules the parser takes them by, in the usage's
+// columns.
+TEST(ConsoleOptions, UsageTellsTheOptimiserParametersInColumns) {
+    const std::string usage = console::usageText();
+    for (const char* lines :
+         {"\n  --iterations N      configurations to evaluate, the first one included (500)\n",
+          "\n  --constant-temperature  keep the temperature constant instead of cooling it\n"
+          "  --sa-only           random steps only, no usage rules\n",
+          "\n  --seed S            seed of the optimiser's random steps and acceptances (0 to "
+          "4294967295;\n                      default from the clock); the same seed gives the "
+          "window's sequence\n  --jobs N            rounds of N"})
+        EXPECT_NE(usage.find(lines), std::string::npos) << lines;
 }
 
 } // namespace

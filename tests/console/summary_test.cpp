@@ -17,6 +17,13 @@ namespace {
 
 using console::RunRow;
 
+std::optional<std::string> wholeText(const std::string& path) {
+    console::PlainFile file = console::readPlainFile(path, console::kMaxSummaryBytes);
+    if (!file.error.empty())
+        return std::nullopt;
+    return std::move(file.text);
+}
+
 RunRow row(int job, int replication, bool ok, std::map<std::string, double> figures) {
     RunRow r;
     r.runId = "run-a";
@@ -353,13 +360,13 @@ TEST(ConsoleSummary, FilesAreWrittenWhole) {
     const std::string path = (folder / "summary.csv").string();
     EXPECT_EQ(console::writeFileWhole(path, "old"), "");
     EXPECT_EQ(console::writeFileWhole(path, "new text"), "");
-    EXPECT_EQ(console::readWholeFile(path), "new text");
+    EXPECT_EQ(wholeText(path), "new text");
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
     const std::string nowhere = (folder / "gone" / "summary.csv").string();
     EXPECT_NE(console::writeFileWhole(nowhere, "x").find("Cannot write " + nowhere),
               std::string::npos);
-    EXPECT_FALSE(console::readWholeFile(nowhere));
+    EXPECT_FALSE(wholeText(nowhere));
     std::filesystem::remove_all(folder);
 }
 
@@ -373,8 +380,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
     std::vector<RunRow> rows() const {
-        const auto read = console::readSummaryCsv(
-            console::readWholeFile((folder_ / "summary.csv").string()).value_or(""));
+        const auto read =
+            console::readSummaryCsv(wholeText((folder_ / "summary.csv").string()).value_or(""));
         EXPECT_EQ(read.error, "");
         return read.rows;
     }
@@ -409,8 +416,7 @@ TEST_F(ConsoleSummaryTable, RunsAddRowsAndReplaceOnlyTheirOwn) {
         EXPECT_EQ(r.figures.contains("mean WIP"), r.job == 2);
 
     ASSERT_EQ(again.writeStatistics(), "");
-    const auto stats =
-        csv::records(*console::readWholeFile((folder_ / "summary_stats.csv").string()));
+    const auto stats = csv::records(*wholeText((folder_ / "summary_stats.csv").string()));
     ASSERT_EQ(stats->size(), 4u); // run-a job 1 only
     EXPECT_EQ((*stats)[1][5], "10.5");
 }
@@ -423,11 +429,11 @@ TEST_F(ConsoleSummaryTable, AVariedFlagWidensTheTableOnce) {
     varied.runId = "run-b";
     varied.varied = {{"-rank", "cr"}};
     EXPECT_EQ(sweep.add(varied), "");
-    const std::string widened = console::readWholeFile((folder_ / "summary.csv").string()).value();
+    const std::string widened = wholeText((folder_ / "summary.csv").string()).value();
     // The next row of the sweep fits the heading: it is appended, the rest left as it is.
     varied.replication = 2;
     EXPECT_EQ(sweep.add(varied), "");
-    const std::string appended = console::readWholeFile((folder_ / "summary.csv").string()).value();
+    const std::string appended = wholeText((folder_ / "summary.csv").string()).value();
     EXPECT_EQ(appended.substr(0, widened.size()), widened);
     const auto kept = rows();
     ASSERT_EQ(kept.size(), 3u);
@@ -470,7 +476,7 @@ TEST_F(ConsoleSummaryTable, AnAppendThatFailsIsCutBack) {
     console::SummaryTable table(folder_.string(), "run-a");
     ASSERT_EQ(table.add(row(1, 1, true, {{"lots out", 1}})), "");
     const std::string path = (folder_ / "summary.csv").string();
-    const std::string before = console::readWholeFile(path).value();
+    const std::string before = wholeText(path).value();
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -484,7 +490,7 @@ TEST_F(ConsoleSummaryTable, AnAppendThatFailsIsCutBack) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(console::readWholeFile(path), before);
+    EXPECT_EQ(wholeText(path), before);
     EXPECT_EQ(table.add(row(1, 2, true, {{"lots out", 2}})), "");
     EXPECT_EQ(rows().size(), 2u);
 }
@@ -498,8 +504,8 @@ TEST_F(ConsoleSummaryTable, ARowCutShortIsSetAsideOnce) {
     const auto warnings = next.takeWarnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("was cut short"), std::string::npos);
-    EXPECT_EQ(console::readWholeFile(path), table);
-    EXPECT_EQ(console::readWholeFile(path + ".torn"), "run-a,t,h,1,2,5,o\n");
+    EXPECT_EQ(wholeText(path), table);
+    EXPECT_EQ(wholeText(path + ".torn"), "run-a,t,h,1,2,5,o\n");
     RunRow added = row(2, 1, true, {{"lots out", 3}});
     added.runId = "run-b";
     EXPECT_EQ(next.add(added), "");

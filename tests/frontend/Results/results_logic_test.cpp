@@ -87,6 +87,33 @@ TEST(ResultTables, CsvFieldsQuotedAndLinesCounted) {
                             "number; the row is set aside"}));
 }
 
+// Every column, for a reader of all of them; a row that does not read ends the reading.
+TEST(ResultTables, AllColumnsInTheTablesOrder) {
+    const auto columns = readColumns("\xEF\xBB\xBFlot,class,cycle_time_days\r\n"
+                                     "\"L, 1\",hot,2\r\n\r\n"
+                                     "L2,regular,\n",
+                                     "t_lots.csv");
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].name, "lot");
+    EXPECT_EQ(columns[0].fields, (std::vector<std::string>{"L, 1", "L2"}));
+    EXPECT_EQ(columns[2].fields, (std::vector<std::string>{"2", ""}));
+    EXPECT_TRUE(readColumns("lot,class\n", "t_lots.csv")[1].fields.empty());
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"", "t_lots.csv, line 1: the table is empty; a header line was expected"},
+        {"lot,class\nL1,hot\nL2\n", "t_lots.csv, line 3: 1 fields where the header has 2"},
+        {"lot,class\nL1,\"hot\n", "t_lots.csv, line 2: a quoted field is not closed"},
+    };
+    for (const auto& [text, message] : bad) {
+        try {
+            readColumns(text, "t_lots.csv");
+            ADD_FAILURE() << text;
+        } catch (const TableError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
 // A copy of the "fifo" tables with one file changed: a table that cannot be read refuses the run
 // with a message naming the file and line; a row that cannot be read is set aside with a note.
 TEST(ResultTables, BadTablesAreNamedWithFileAndLine) {

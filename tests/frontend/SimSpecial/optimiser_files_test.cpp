@@ -268,6 +268,33 @@ simspec::LogInput logInput() {
     return input;
 }
 
+// The console and the window write the log through one writer and read the input files through
+// one reader, with the window's messages.
+TEST_F(DataFileOnDisk, LogReplacesTheEarlierOneWholeAndInputsAreReadWhole) {
+    const fs::path log = folder / "fabdll_opt.log";
+    std::ofstream(log) << std::string(5000, 'x');
+    EXPECT_EQ(simspec::writeLogFile(log.string(), logInput()), "");
+    EXPECT_EQ(slurp(log), simspec::logText(logInput()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    const fs::path nowhere = folder / "missing" / "x_opt.log";
+    EXPECT_EQ(simspec::writeLogFile(nowhere.string(), logInput()),
+              "Cannot write file \"" + nowhere.string() + "\". No such file or directory");
+
+    EXPECT_EQ(simspec::readInputFile(log.string()).value, slurp(log));
+    const struct {
+        fs::path path;
+        std::string why;
+    } refused[] = {
+        {folder / "mach_dat.mset", "No such file or directory"},
+        {folder, "It is a folder, not a file."},
+    };
+    for (const auto& c : refused) {
+        const auto read = simspec::readInputFile(c.path.string());
+        EXPECT_FALSE(read.value);
+        EXPECT_EQ(read.error, "Cannot open file \"" + c.path.string() + "\". " + c.why);
+    }
+}
+
 TEST(LogTest, FourteenLinesWithValuesFromColumnTwentyTwo) {
     EXPECT_EQ(simspec::logText(logInput()),
               "Input data of optimization at 01/02/2024 13:14:15\r\n"

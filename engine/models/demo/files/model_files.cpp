@@ -291,10 +291,9 @@ std::vector<ReleaseRule> parseLotStarts(std::string_view text, const std::string
 
 std::string readModelFile(const std::string& path, const std::string& display_name) {
     // A model file is a few kilobytes; a huge one is a mistake, not a model.
-    platform::PlainFile file =
-        platform::readPlainFile(path, kMaxModelFileBytes, "larger than 4 MB");
-    if (!file.problem.empty())
-        throw ModelFileError(display_name + ": " + file.problem);
+    platform::PlainFile file = platform::readPlainFile(path, kMaxModelFileBytes);
+    if (file.problem != platform::ReadProblem::None)
+        throw ModelFileError(display_name + ": " + platform::refusal(file, "larger than 4 MB"));
     return std::move(file.text);
 }
 

@@ -200,10 +200,12 @@ void Table::fail(int line, const std::string& what) const {
 }
 
 std::string readTestbedFile(const std::string& path, const std::string& display_name) {
-    platform::PlainFile file = platform::readPlainFile(
-        path, kMaxTestbedFile, "larger than " + std::to_string(kMaxTestbedFile >> 20u) + " MB");
-    if (!file.problem.empty())
-        throw TestbedError(display_name + ": " + file.problem);
+    platform::PlainFile file = platform::readPlainFile(path, kMaxTestbedFile);
+    if (file.problem != platform::ReadProblem::None)
+        throw TestbedError(
+            display_name + ": " +
+            platform::refusal(file,
+                              "larger than " + std::to_string(kMaxTestbedFile >> 20u) + " MB"));
     return std::move(file.text);
 }
 
