@@ -1,6 +1,6 @@
 #include "research/dispatch_env.h"
 
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "models/smt2020/fab/fab_engine.h"
 #include "reports/testbed_report.h"
 #include "results/result_tables.h"
