@@ -412,8 +412,7 @@ bool TestbedRun::writeFinalOutput() {
     const bool written =
         writeRunResults(output_dir_, *figures, results::finalReportText(*figures), messenger_);
     fab_.traceToolsUpToNow();
-    return finishTrace(trace_.get(), fab_.elapsedMinutes() >= options_.total_minutes, messenger_) &&
-           written;
+    return finishTrace(trace_.get(), finished(), messenger_) && written;
 }
 
 std::string TestbedRun::lotStatusReport(int32_t number) const {
