@@ -28,7 +28,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # kind that the project has (the published testbed data sets when they are there).
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-          -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON \
+          -DCMAKE_CXX_COMPILER=clang++ -DBRINDALE_GUI=OFF -DBRINDALE_WERROR=ON -DBRINDALE_FUZZ=ON \
           -DBRINDALE_BUILD_TESTS=ON
     fuzz() { # target, seconds, then seed folders and libFuzzer flags
         local target=$1 seconds=$2

@@ -1,6 +1,6 @@
 #include "job_plan.h"
 
-#include "api/command_line.h"
+#include "command_line.h"
 #include "flag_readers.h"
 #include "numbers.h"
 #include "progress.h"

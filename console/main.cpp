@@ -1,9 +1,9 @@
 // Corvex5 on the command line: one engine job, a batch file of jobs, replications, or a batch
 // run as a Slurm array job. The engine is the library beside the program, as for Brindale.
-#include "api/command_line.h"
 #include "batch_file.h"
 #include "brindale_version.h"
 #include "cluster.h"
+#include "command_line.h"
 #include "engine_job.h"
 #include "job_plan.h"
 #include "optimise.h"

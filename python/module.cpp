@@ -2,7 +2,7 @@
 // C++ exception a Python one. The GIL is released while the engine runs, so that other Python
 // threads (and other simulations) go on.
 #include "dispatch_env.h"
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "numpy_tables.h"
 #include "run.h"
 

@@ -2,8 +2,8 @@
 
 #include "batch_file.h"
 #include "corvex5.h"
+#include "models/common/model_files.h"
 #include "models/demo/fab.h"
-#include "models/demo/files/model_files.h"
 #include "models/smt2020/testbed_run.h"
 #include "reports/report_text.h"
 #include "reports/testbed_report.h"
@@ -139,7 +139,7 @@ Run::Run(const fs::path& folder, const std::string& flags) : window_(messages_) 
             auto fab = Fab::create(options_, input_dir, "", messenger);
             if (options_.use_plugin) {
                 std::string error;
-                if (!fab->attachPlugin(Fab::engineFolder(), error))
+                if (!fab->attachPlugin(engineFolder(), error))
                     throw std::runtime_error(quoted("flags", flags) +
                                              ": the dispatch plug-in cannot be loaded: " + error);
             }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "api/command_line.h"
-#include "api/simulation.h"
+#include "models/common/simulation.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -21,7 +21,7 @@ void run(benchmark::State& state, int copies, bool plugin) {
         Fab fab(demoOptions(plugin), scaledDemo(copies), kDemo, "", Messenger());
         if (plugin) {
             std::string error;
-            if (!fab.attachPlugin(Fab::engineFolder(), error)) {
+            if (!fab.attachPlugin(engineFolder(), error)) {
                 state.SkipWithError(error.c_str());
                 return;
             }

@@ -102,7 +102,7 @@ void largestGap(benchmark::State& state, int copies, bool plugin, int32_t total_
                 corvex_bench::kDemo, "", Messenger(meter.window));
         if (plugin) {
             std::string error;
-            if (!fab.attachPlugin(Fab::engineFolder(), error)) {
+            if (!fab.attachPlugin(engineFolder(), error)) {
                 state.SkipWithError(error.c_str());
                 break;
             }

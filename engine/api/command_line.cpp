@@ -114,6 +114,164 @@ std::string readTrace(std::string_view value, results::TraceRequest& trace) {
     return {};
 }
 
+// Reads one command line into a ParsedCommandLine. The flags are read in a fixed order, and a
+// later error replaces an earlier one where the front end's reading would.
+class CommandLineReader {
+public:
+    explicit CommandLineReader(std::string_view text) : text_(text) { o_.text = text; }
+
+    ParsedCommandLine read() {
+        nameFlag("-in_strt", o_.lot_start_file);
+        nameFlag("-in_mset", o_.machine_set_file);
+        o_.machine_set_named = readFlagValue(text_, "-in_mset").has_value();
+        nameFlag("-smt", o_.testbed);
+        readTestbedChoices();
+        readTraceFlags();
+        nameFlag("-out", o_.output_name);
+        integerFlag("-t", o_.total_minutes);
+        integerFlag("-use", o_.warmup_minutes);
+        integerFlag("-wip_interval", o_.wip_interval);
+        readSeed();
+        const auto words = splitWords(text_, " ");
+        readWords(words);
+        checkValues(words);
+        return std::move(result_);
+    }
+
+private:
+    void note(std::string_view flag, const std::string& value, const std::string& text) {
+        result_.noted.push_back({std::string(flag), value});
+        result_.notes.push_back(text);
+    }
+    void fail(std::string error) {
+        if (result_.error.empty())
+            result_.error = std::move(error);
+    }
+
+    void integerFlag(std::string_view flag, int32_t& target) {
+        if (auto value = readFlagValue(text_, flag)) {
+            int32_t v = 0;
+            if (parseInt32(*value, v))
+                target = v;
+            else
+                note(flag, *value,
+                     "Could not read the value of the " + std::string(flag) + " flag; using " +
+                         std::to_string(target));
+        }
+    }
+
+    void nameFlag(std::string_view flag, std::string& target) {
+        if (auto value = readFlagValue(text_, flag)) {
+            if (value->empty())
+                note(flag, *value,
+                     "Could not read the value of the " + std::string(flag) + " flag; using " +
+                         (target.empty() ? "none" : target));
+            else if (!isPlainFileName(*value))
+                result_.error =
+                    "The " + std::string(flag) + " flag needs a plain file name without a folder";
+            else
+                target = *value;
+        }
+    }
+
+    void readTestbedChoices() {
+        if (auto value = readFlagValue(text_, "-rank")) {
+            if (*value == "fifo" || *value == "cr")
+                o_.testbed_ranking = *value;
+            else
+                result_.error = "The -rank flag takes fifo or cr";
+        }
+        if (auto value = readFlagValue(text_, "-reading"); value && result_.error.empty())
+            result_.error = readReading(*value, o_.testbed_reading);
+    }
+
+    void readTraceFlags() {
+        if (auto value = readFlagValue(text_, "-trace"); value && result_.error.empty())
+            result_.error = readTrace(*value, o_.trace);
+        if (auto value = readFlagValue(text_, "-trace_groups")) {
+            for (const std::string_view group : splitWords(*value, ","))
+                o_.trace.groups.emplace_back(group);
+            if (o_.trace.groups.empty())
+                fail("The -trace_groups flag needs toolset names, separated by commas");
+        }
+        for (const auto& [flag, bound] :
+             {std::pair{"-trace_from", &o_.trace.from}, std::pair{"-trace_to", &o_.trace.to}}) {
+            const auto value = readFlagValue(text_, flag);
+            int32_t minutes = 0;
+            if (!value || !result_.error.empty())
+                continue;
+            if (!parseInt32(*value, minutes) || minutes < 0)
+                result_.error =
+                    "The " + std::string(flag) + " flag needs a number of minutes, 0 or more";
+            else
+                *bound = minutesToTicks(minutes);
+        }
+        if (!o_.trace.any() && (!o_.trace.groups.empty() || readFlagValue(text_, "-trace_from") ||
+                                readFlagValue(text_, "-trace_to")))
+            fail("The -trace_groups, -trace_from and -trace_to flags limit a trace: they need "
+                 "-trace");
+        if (o_.trace.to <= o_.trace.from)
+            fail("The trace ends (-trace_to) before it starts (-trace_from)");
+    }
+
+    void readSeed() {
+        if (auto value = readFlagValue(text_, "-seed")) {
+            uint64_t seed = 0;
+            const char* end = value->data() + value->size();
+            const auto [stop, ec] = std::from_chars(value->data(), end, seed);
+            if (ec == std::errc() && stop == end && !value->empty())
+                o_.seed = seed;
+            else
+                note("-seed", *value,
+                     "Could not read the value of the -seed flag; using " +
+                         std::to_string(o_.seed));
+        }
+    }
+
+    // The flags without a value, and words that are no flag.
+    void readWords(const std::vector<std::string_view>& words) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string_view w = words[i];
+            if (isValueFlag(w))
+                ++i;
+            else if (w == "-d")
+                o_.use_plugin = true;
+            else if (w == "-version")
+                o_.show_version = true;
+            else if (w.size() > 2 && w.substr(0, 2) == "-p" &&
+                     parseInt32(w.substr(2), o_.prio_list))
+                continue;
+            else if (!w.empty() && w.front() == '-')
+                note(w, {}, "Unknown flag " + std::string(w) + " ignored");
+        }
+    }
+
+    void checkValues(const std::vector<std::string_view>& words) {
+        // A -trace at the end has no value for the front end's reader, but is no less wrong.
+        if (result_.error.empty() && !o_.trace.any() &&
+            std::find(words.begin(), words.end(), "-trace") != words.end())
+            result_.error = readTrace({}, o_.trace);
+        if (o_.total_minutes <= 0)
+            fail("The total simulation time (-t) must be above 0 minutes");
+        if (o_.warmup_minutes < 0)
+            fail("The warm-up time (-use) must not be negative");
+        if (readFlagValue(text_, "-wip_interval") && o_.wip_interval <= 0)
+            fail("The WIP series' interval (-wip_interval) must be above 0 minutes");
+        if (o_.wip_interval > 0 && o_.total_minutes / o_.wip_interval > kMaxWipIntervals)
+            fail("The -wip_interval flag gives more than " + std::to_string(kMaxWipIntervals) +
+                 " intervals over the run");
+        if (!o_.testbed_ranking.empty() && o_.testbed.empty())
+            fail("The -rank flag applies to an SMT2020 data set (-smt) only");
+        if (o_.testbed_reading.named && o_.testbed.empty())
+            fail("The -reading flag applies to an SMT2020 data set (-smt) only: the demo fab's "
+                 "files leave no such choice");
+    }
+
+    std::string_view text_;
+    ParsedCommandLine result_;
+    Options& o_ = result_.options;
+};
+
 } // namespace
 
 std::string TestbedReading::text() const {
@@ -138,127 +296,7 @@ std::vector<std::string_view> splitWords(std::string_view text, std::string_view
 }
 
 ParsedCommandLine parseCommandLine(std::string_view text) {
-    ParsedCommandLine result;
-    Options& o = result.options;
-    o.text = text;
-
-    auto integerFlag = [&](std::string_view flag, int32_t& target) {
-        if (auto value = readFlagValue(text, flag)) {
-            int32_t v = 0;
-            if (parseInt32(*value, v)) {
-                target = v;
-            } else {
-                result.noted.push_back({std::string(flag), *value});
-                result.notes.push_back("Could not read the value of the " + std::string(flag) +
-                                       " flag; using " + std::to_string(target));
-            }
-        }
-    };
-    auto nameFlag = [&](std::string_view flag, std::string& target) {
-        if (auto value = readFlagValue(text, flag)) {
-            if (value->empty()) {
-                result.noted.push_back({std::string(flag), *value});
-                result.notes.push_back("Could not read the value of the " + std::string(flag) +
-                                       " flag; using " + (target.empty() ? "none" : target));
-            } else if (!isPlainFileName(*value))
-                result.error =
-                    "The " + std::string(flag) + " flag needs a plain file name without a folder";
-            else
-                target = *value;
-        }
-    };
-
-    nameFlag("-in_strt", o.lot_start_file);
-    nameFlag("-in_mset", o.machine_set_file);
-    o.machine_set_named = readFlagValue(text, "-in_mset").has_value();
-    nameFlag("-smt", o.testbed);
-    if (auto value = readFlagValue(text, "-rank")) {
-        if (*value == "fifo" || *value == "cr")
-            o.testbed_ranking = *value;
-        else
-            result.error = "The -rank flag takes fifo or cr";
-    }
-    if (auto value = readFlagValue(text, "-reading"); value && result.error.empty())
-        result.error = readReading(*value, o.testbed_reading);
-    if (auto value = readFlagValue(text, "-trace"); value && result.error.empty())
-        result.error = readTrace(*value, o.trace);
-    if (auto value = readFlagValue(text, "-trace_groups")) {
-        for (const std::string_view group : splitWords(*value, ","))
-            o.trace.groups.emplace_back(group);
-        if (o.trace.groups.empty() && result.error.empty())
-            result.error = "The -trace_groups flag needs toolset names, separated by commas";
-    }
-    for (const auto& [flag, bound] :
-         {std::pair{"-trace_from", &o.trace.from}, std::pair{"-trace_to", &o.trace.to}}) {
-        const auto value = readFlagValue(text, flag);
-        int32_t minutes = 0;
-        if (!value || !result.error.empty())
-            continue;
-        if (!parseInt32(*value, minutes) || minutes < 0)
-            result.error =
-                "The " + std::string(flag) + " flag needs a number of minutes, 0 or more";
-        else
-            *bound = minutesToTicks(minutes);
-    }
-    if (result.error.empty() && !o.trace.any() &&
-        (!o.trace.groups.empty() || readFlagValue(text, "-trace_from") ||
-         readFlagValue(text, "-trace_to")))
-        result.error = "The -trace_groups, -trace_from and -trace_to flags limit a trace: they "
-                       "need -trace";
-    if (result.error.empty() && o.trace.to <= o.trace.from)
-        result.error = "The trace ends (-trace_to) before it starts (-trace_from)";
-    nameFlag("-out", o.output_name);
-    integerFlag("-t", o.total_minutes);
-    integerFlag("-use", o.warmup_minutes);
-    integerFlag("-wip_interval", o.wip_interval);
-    if (auto value = readFlagValue(text, "-seed")) {
-        uint64_t seed = 0;
-        const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seed);
-        if (ec == std::errc() && end == value->data() + value->size() && !value->empty())
-            o.seed = seed;
-        else {
-            result.noted.push_back({"-seed", *value});
-            result.notes.push_back("Could not read the value of the -seed flag; using " +
-                                   std::to_string(o.seed));
-        }
-    }
-
-    const auto list = splitWords(text, " ");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string_view w = list[i];
-        if (isValueFlag(w)) {
-            ++i;
-        } else if (w == "-d") {
-            o.use_plugin = true;
-        } else if (w == "-version") {
-            o.show_version = true;
-        } else if (w.size() > 2 && w.substr(0, 2) == "-p" && parseInt32(w.substr(2), o.prio_list)) {
-        } else if (!w.empty() && w.front() == '-') {
-            result.noted.push_back({std::string(w), {}});
-            result.notes.push_back("Unknown flag " + std::string(w) + " ignored");
-        }
-    }
-
-    // A -trace at the end has no value for the front end's reader, but is no less wrong.
-    if (result.error.empty() && !o.trace.any() &&
-        std::find(list.begin(), list.end(), "-trace") != list.end())
-        result.error = readTrace({}, o.trace);
-    if (result.error.empty() && o.total_minutes <= 0)
-        result.error = "The total simulation time (-t) must be above 0 minutes";
-    if (result.error.empty() && o.warmup_minutes < 0)
-        result.error = "The warm-up time (-use) must not be negative";
-    if (result.error.empty() && readFlagValue(text, "-wip_interval") && o.wip_interval <= 0)
-        result.error = "The WIP series' interval (-wip_interval) must be above 0 minutes";
-    if (result.error.empty() && o.wip_interval > 0 &&
-        o.total_minutes / o.wip_interval > kMaxWipIntervals)
-        result.error = "The -wip_interval flag gives more than " +
-                       std::to_string(kMaxWipIntervals) + " intervals over the run";
-    if (result.error.empty() && !o.testbed_ranking.empty() && o.testbed.empty())
-        result.error = "The -rank flag applies to an SMT2020 data set (-smt) only";
-    if (result.error.empty() && o.testbed_reading.named && o.testbed.empty())
-        result.error = "The -reading flag applies to an SMT2020 data set (-smt) only: the demo "
-                       "fab's files leave no such choice";
-    return result;
+    return CommandLineReader(text).read();
 }
 
 } // namespace corvex

@@ -83,7 +83,7 @@ std::unique_ptr<corvex::Simulation> createDemoFab(const corvex::Options& options
     auto fab = corvex::Fab::create(options, input_dir, output_dir, g_messenger);
     if (options.use_plugin) {
         std::string error;
-        if (!fab->attachPlugin(corvex::Fab::engineFolder(), error)) {
+        if (!fab->attachPlugin(corvex::engineFolder(), error)) {
             g_messenger.status("Initialisation failed: " + error);
             return nullptr;
         }

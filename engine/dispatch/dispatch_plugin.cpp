@@ -2,6 +2,11 @@
 
 namespace corvex {
 
+std::string engineFolder() {
+    static const int anchor = 0;
+    return platform::folderOfAddress(&anchor);
+}
+
 bool DispatchPlugin::load(const std::string& folder) {
     const std::string path = folder + "libTesmarin.so";
     if (!library_.open(path)) {

@@ -9,6 +9,9 @@
 
 namespace corvex {
 
+// The folder of the library the engine is linked into, where it looks for the plug-in.
+std::string engineFolder();
+
 class DispatchPlugin {
 public:
     // Loads libTesmarin.so from folder (with trailing '/'); false with error() on failure.

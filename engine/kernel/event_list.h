@@ -18,16 +18,6 @@
 
 namespace corvex {
 
-enum class EventKind : uint16_t {
-    ProcessDone,    // a: toolset, b: machine
-    MachineUp,      // a: toolset, b: machine; end of a repair or a maintenance
-    MachineFail,    // a: toolset, b: machine
-    Release,        // a: rule of the lot-start file
-    MaintenanceDue, // a: toolset, b: machine; its minutes are kept under its number
-};
-
-static_assert(sizeof(EventKind) == 2);
-
 using EventNumber = uint64_t; // 0 is no event
 // The widest subject or token an event holds: lot numbers of long runs need 32 bits. One below
 // the type's limit, so that the first value refused is still an int32_t.
@@ -45,10 +35,6 @@ template <typename Kind> struct BasicEvent {
         return time != o.time ? time < o.time : order < o.order;
     }
 };
-
-using Event = BasicEvent<EventKind>;
-
-static_assert(sizeof(Event) == 32, "a pop reads four events, two cache lines, at a time");
 
 // Two 4-ary heaps. A 4-ary heap has half the levels of a binary one, and four children share
 // a cache line or two, which is what a pop spends its time on. Events due soon (a job's end, a
@@ -182,7 +168,5 @@ private:
     Ticks last_popped_ = 0;
     EventNumber next_order_ = 1;
 };
-
-using EventList = BasicEventList<EventKind>;
 
 } // namespace corvex

@@ -142,6 +142,4 @@ private:
     int64_t work_to_clock_check_ = 1; // the loop has the clock read when it reaches 0
 };
 
-using EventLoop = BasicEventLoop<EventKind>;
-
 } // namespace corvex

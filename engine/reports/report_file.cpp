@@ -1,7 +1,7 @@
 #include "report_file.h"
 
 #include "atomic_file.h"
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "plain_file.h"
 #include "results/result_tables.h"
 #include "sha256.h"

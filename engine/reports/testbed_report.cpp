@@ -1,6 +1,6 @@
 #include "testbed_report.h"
 
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "models/smt2020/testbed_run.h"
 #include "results/result_tables.h"
 

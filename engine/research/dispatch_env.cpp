@@ -1,6 +1,6 @@
 #include "research/dispatch_env.h"
 
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "models/smt2020/fab/fab_engine.h"
 #include "reports/testbed_report.h"
 #include "results/result_tables.h"
@@ -183,11 +183,8 @@ std::string keyOf(const EnvSettings& s) {
     return key;
 }
 
-} // namespace
-
-DispatchEnv::DispatchEnv(const EnvSettings& settings) : settings_(settings) {
-    auto shared = std::make_shared<Shared>();
-    shared->key = keyOf(settings);
+// The settings that need no data set, in the order their arguments are checked.
+void checkRanges(const EnvSettings& settings) {
     if (settings.actions < 1 || settings.actions > 1000)
         throw ArgumentError("actions",
                             "must be 1 to 1000, not " + std::to_string(settings.actions));
@@ -199,46 +196,44 @@ DispatchEnv::DispatchEnv(const EnvSettings& settings) : settings_(settings) {
                                           settings.reward);
     if (settings.rank != "" && settings.rank != "fifo" && settings.rank != "cr")
         throw ArgumentError("rank", "must be fifo or cr, not " + settings.rank);
+}
 
-    // The observation: one preset, or feature names.
-    ObservationLayout& layout = shared->layout;
-    if (settings.observation.empty())
+// The observation: one preset, or feature names.
+ObservationLayout layoutOf(const std::vector<std::string>& observation) {
+    if (observation.empty())
         throw ArgumentError("observation", "names no feature");
-    const Preset* preset = nullptr;
-    if (settings.observation.size() == 1)
+    if (observation.size() == 1)
         for (const Preset& p : kPresets)
-            if (settings.observation[0] == p.name)
-                preset = &p;
-    if (preset != nullptr) {
-        layout.global = preset->global;
-        layout.per_job = preset->per_job;
-        layout.missing = preset->missing;
-    } else {
-        for (const std::string& name : settings.observation) {
-            if (findFeature(kGlobal, name))
-                layout.global.push_back(name);
-            else if (findFeature(kPerJob, name))
-                layout.per_job.push_back(name);
-            else
-                throw ArgumentError("observation",
-                                    "no feature or preset is called " + name +
-                                        "; presets: default, pyscfabsim; global features: " +
-                                        listOf(kGlobal) + "; per job: " + listOf(kPerJob));
-        }
+            if (observation[0] == p.name)
+                return {p.global, p.per_job, p.missing};
+    ObservationLayout layout;
+    for (const std::string& name : observation) {
+        if (findFeature(kGlobal, name))
+            layout.global.push_back(name);
+        else if (findFeature(kPerJob, name))
+            layout.per_job.push_back(name);
+        else
+            throw ArgumentError("observation",
+                                "no feature or preset is called " + name +
+                                    "; presets: default, pyscfabsim; global features: " +
+                                    listOf(kGlobal) + "; per job: " + listOf(kPerJob));
     }
-    for (const std::string& name : layout.global)
-        shared->global.push_back(findFeature(kGlobal, name)->feature);
-    for (const std::string& name : layout.per_job)
-        shared->per_job.push_back(findFeature(kPerJob, name)->feature);
+    return layout;
+}
 
-    // The data set: a folder whose parent is the input folder.
+// The data set's folder, whose parent is the input folder, and the options of its runs.
+struct DataSetRun {
+    std::string input_dir;
+    Options options;
+};
+
+DataSetRun dataSetRunOf(const EnvSettings& settings) {
     std::filesystem::path folder(settings.data_set);
     while (folder.has_parent_path() && !folder.has_filename())
         folder = folder.parent_path();
     std::error_code error;
     if (settings.data_set.empty() || !std::filesystem::is_directory(folder, error))
         throw ArgumentError("data_set", "\"" + settings.data_set + "\" is no folder");
-    const std::string input_dir = folder.parent_path().string();
     const std::string command_line = "-smt " + folder.filename().string() + " -t " +
                                      minutesFlag(settings.warm_up_days + settings.days, "days") +
                                      " -use " + minutesFlag(settings.warm_up_days, "warm_up_days") +
@@ -249,42 +244,184 @@ DispatchEnv::DispatchEnv(const EnvSettings& settings) : settings_(settings) {
         throw ArgumentError("flags", parsed.error);
     if (!parsed.notes.empty())
         throw ArgumentError("flags", parsed.notes.front());
-    shared->options = parsed.options;
-    try {
-        shared->model = TestbedRun::readModel(shared->options, input_dir, Messenger());
-    } catch (const ModelFileError& e) {
-        throw ArgumentError("data_set", e.what());
-    }
+    return {folder.parent_path().string(), parsed.options};
+}
 
-    // The deciding groups, by name or by area.
-    const auto& groups = shared->model.tool_groups;
-    shared->deciding.assign(groups.size(), false);
+// The deciding groups, by name or by area.
+std::vector<bool> decidingGroups(const EnvSettings& settings, const smt2020::Testbed& model) {
+    const auto& groups = model.tool_groups;
+    std::vector<bool> deciding(groups.size(), false);
     for (const std::string& name : settings.groups) {
         const auto found =
             std::find_if(groups.begin(), groups.end(),
                          [&](const smt2020::ToolGroup& g) { return g.name == name; });
         if (found == groups.end())
-            throw ArgumentError("groups", shared->model.name + " has no tool group " + name);
-        shared->deciding[static_cast<std::size_t>(found - groups.begin())] = true;
+            throw ArgumentError("groups", model.name + " has no tool group " + name);
+        deciding[static_cast<std::size_t>(found - groups.begin())] = true;
     }
     for (const std::string& area : settings.areas) {
         bool any = false;
         for (std::size_t g = 0; g < groups.size(); ++g)
             if (groups[g].area == area)
-                shared->deciding[g] = any = true;
+                deciding[g] = any = true;
         if (!any)
-            throw ArgumentError("areas", shared->model.name + " has no area " + area);
+            throw ArgumentError("areas", model.name + " has no area " + area);
     }
     if (settings.groups.empty() && settings.areas.empty())
         throw ArgumentError("groups", "name at least one tool group or area that decides");
+    return deciding;
+}
+
+// Per group: its area's index in order of first mention.
+std::vector<int32_t> areaIndexes(const std::vector<smt2020::ToolGroup>& groups) {
     std::vector<std::string> areas;
+    std::vector<int32_t> area_of;
     for (const smt2020::ToolGroup& g : groups) {
         auto it = std::find(areas.begin(), areas.end(), g.area);
         if (it == areas.end())
             it = areas.insert(areas.end(), g.area);
-        shared->area_of.push_back(static_cast<int32_t>(it - areas.begin()));
+        area_of.push_back(static_cast<int32_t>(it - areas.begin()));
     }
-    layout_ = layout;
+    return area_of;
+}
+
+// What the features of one decision are computed from.
+struct DecisionScene {
+    const Engine& e;
+    const testbed::Tool& tool;
+    const testbed::GroupState& group;
+    Ticks now;
+    double busy, setup; // the tool's times so far
+    int32_t area;
+};
+
+double globalFeature(Feature f, const DecisionScene& s) {
+    switch (f) {
+    case Feature::Queue:
+        return s.group.queue.size();
+    case Feature::FreeTools:
+        return static_cast<double>(s.group.free.size());
+    case Feature::Wip:
+        return s.e.in_fab;
+    case Feature::TimeDays:
+        return static_cast<double>(s.now) / kTicksPerDay;
+    case Feature::BusyRatio:
+        return s.now > 0 ? (s.busy + s.setup) / static_cast<double>(s.now) : 0;
+    case Feature::ProcessingSetupRatio:
+        return s.setup > 0 ? s.busy / s.setup : 0;
+    case Feature::NextMaintenanceSeconds: {
+        Ticks next = kNever;
+        for (const testbed::CalendarClock& c : s.tool.clocks)
+            if (s.e.planOf(s.tool, c).kind == testbed::CalendarPlan::Kind::MaintenanceByTime)
+                next = std::min(next, c.next_due);
+        return next == kNever ? 999999.0 : static_cast<double>(next - s.now) / kTicksPerSecond;
+    }
+    case Feature::Area:
+        return s.area;
+    case Feature::LastSetupMinutes:
+        return static_cast<double>(s.tool.last_setup) / kTicksPerMinute;
+    default:
+        return 0;
+    }
+}
+
+// One job offered in a decision.
+struct JobScene {
+    const testbed::Job& job;
+    const testbed::RoutePlan& route;
+    const testbed::StepPlan& step;
+    const testbed::StepWaiting& w;
+    const testbed::Lot& lead;
+    double remaining; // of the route, from the job's step on
+};
+
+double jobFeature(Feature f, const DecisionScene& s, const JobScene& j) {
+    const auto ratio = [&](double due) {
+        return j.remaining > 0 ? (due - static_cast<double>(s.now)) / j.remaining : 1.0;
+    };
+    const bool needs_setup = j.step.setup != testbed::kNoSetup;
+    const testbed::StepWaiting& w = j.w;
+    switch (f) {
+    case Feature::Lots:
+        return static_cast<double>(j.job.lots.size());
+    case Feature::StepLots:
+        return w.lots;
+    case Feature::Wafers:
+        return j.job.wafers;
+    case Feature::BatchFill:
+        return j.step.batching() && j.step.batch_max > 0 ? double(j.job.wafers) / j.step.batch_max
+                                                         : 1;
+    case Feature::LotsPerBatch: {
+        const double per_batch =
+            j.step.batching() ? std::max(1, j.step.batch_max / std::max(1, j.lead.wafers)) : 1;
+        return w.lots / per_batch;
+    }
+    case Feature::CrMin:
+        return ratio(static_cast<double>(w.first_due));
+    case Feature::CrMax:
+        return ratio(static_cast<double>(w.last_due));
+    case Feature::CrMean:
+        return ratio(w.due_sum / w.lots);
+    case Feature::WaitedMaxHours:
+        return static_cast<double>(s.now - w.first_arrival) / kTicksPerHour;
+    case Feature::WaitedMeanHours:
+        return (static_cast<double>(s.now) - w.arrival_sum / w.lots) / kTicksPerHour;
+    case Feature::WaitedMaxSeconds:
+        return static_cast<double>(s.now - w.first_arrival) / kTicksPerSecond;
+    case Feature::StepsLeft:
+        return static_cast<double>(j.route.steps.size() - static_cast<std::size_t>(j.job.step));
+    case Feature::SetupNeeded:
+        return needs_setup && j.step.setup != s.tool.setup;
+    case Feature::SetupMinutes:
+        return static_cast<double>(s.e.setups().changeTime(
+                   s.tool.setup, j.step.setup, j.step.has_step_setup, j.step.step_setup)) /
+               kTicksPerMinute;
+    case Feature::MinRunOk:
+        return !needs_setup || (s.tool.min_run_left > 0 && j.step.setup == s.tool.min_run_setup);
+    case Feature::Priority: {
+        double v = 0;
+        for (const int32_t n : j.job.lots)
+            v = std::max<double>(v, s.e.lots[static_cast<std::size_t>(n - 1)].priority);
+        return v;
+    }
+    case Feature::DueDays: {
+        Ticks due = kNever;
+        for (const int32_t n : j.job.lots)
+            due = std::min(due, s.e.lots[static_cast<std::size_t>(n - 1)].due);
+        return static_cast<double>(due - s.now) / kTicksPerDay;
+    }
+    case Feature::ToolSetupRatio:
+        return s.busy > 0 ? s.setup / s.busy : 1;
+    case Feature::ToolIdleRatio:
+        return s.busy > 0 && s.now > 0 ? 1 - s.busy / static_cast<double>(s.now) : 1;
+    case Feature::LastSetupSeconds:
+        return static_cast<double>(s.tool.last_setup) / kTicksPerSecond;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+DispatchEnv::DispatchEnv(const EnvSettings& settings) : settings_(settings) {
+    auto shared = std::make_shared<Shared>();
+    shared->key = keyOf(settings);
+    checkRanges(settings);
+    shared->layout = layoutOf(settings.observation);
+    for (const std::string& name : shared->layout.global)
+        shared->global.push_back(findFeature(kGlobal, name)->feature);
+    for (const std::string& name : shared->layout.per_job)
+        shared->per_job.push_back(findFeature(kPerJob, name)->feature);
+    const DataSetRun run = dataSetRunOf(settings);
+    shared->options = run.options;
+    try {
+        shared->model = TestbedRun::readModel(shared->options, run.input_dir, Messenger());
+    } catch (const ModelFileError& e) {
+        throw ArgumentError("data_set", e.what());
+    }
+    shared->deciding = decidingGroups(settings, shared->model);
+    shared->area_of = areaIndexes(shared->model.tool_groups);
+    layout_ = shared->layout;
     shared_ = std::move(shared);
     p_.observation.assign(layout_.global.size() +
                               layout_.per_job.size() * static_cast<std::size_t>(settings_.actions),
@@ -388,52 +525,18 @@ void DispatchEnv::observe() {
     const Engine& e = run_->fab().state();
     const Ticks now = e.now();
     const testbed::Tool& tool = e.tools[static_cast<std::size_t>(d->tool)];
-    const testbed::GroupState& group = e.groups[static_cast<std::size_t>(d->group)];
     const testbed::ToolTimes times = tool.timesAt(now);
-    const auto busy = static_cast<double>(times.busy);
-    const auto setup = static_cast<double>(times.setup);
+    const DecisionScene scene{e,
+                              tool,
+                              e.groups[static_cast<std::size_t>(d->group)],
+                              now,
+                              static_cast<double>(times.busy),
+                              static_cast<double>(times.setup),
+                              shared_->area_of[static_cast<std::size_t>(d->group)]};
 
     std::size_t at = 0;
-    for (const Feature f : shared_->global) {
-        double v = 0;
-        switch (f) {
-        case Feature::Queue:
-            v = group.queue.size();
-            break;
-        case Feature::FreeTools:
-            v = static_cast<double>(group.free.size());
-            break;
-        case Feature::Wip:
-            v = e.in_fab;
-            break;
-        case Feature::TimeDays:
-            v = static_cast<double>(now) / kTicksPerDay;
-            break;
-        case Feature::BusyRatio:
-            v = now > 0 ? (busy + setup) / static_cast<double>(now) : 0;
-            break;
-        case Feature::ProcessingSetupRatio:
-            v = setup > 0 ? busy / setup : 0;
-            break;
-        case Feature::NextMaintenanceSeconds: {
-            Ticks next = kNever;
-            for (const testbed::CalendarClock& c : tool.clocks)
-                if (e.planOf(tool, c).kind == testbed::CalendarPlan::Kind::MaintenanceByTime)
-                    next = std::min(next, c.next_due);
-            v = next == kNever ? 999999.0 : static_cast<double>(next - now) / kTicksPerSecond;
-            break;
-        }
-        case Feature::Area:
-            v = shared_->area_of[static_cast<std::size_t>(d->group)];
-            break;
-        case Feature::LastSetupMinutes:
-            v = static_cast<double>(tool.last_setup) / kTicksPerMinute;
-            break;
-        default:
-            break;
-        }
-        p_.observation[at++] = static_cast<float>(v);
-    }
+    for (const Feature f : shared_->global)
+        p_.observation[at++] = static_cast<float>(globalFeature(f, scene));
 
     const std::size_t width = shared_->per_job.size();
     for (int32_t k = 0; k < settings_.actions; ++k) {
@@ -443,96 +546,15 @@ void DispatchEnv::observe() {
             continue;
         }
         const testbed::Job& job = d->jobs[static_cast<std::size_t>(k)];
-        const testbed::StepPlan& step = e.routes()[static_cast<std::size_t>(job.route)]
-                                            .steps[static_cast<std::size_t>(job.step)];
-        const testbed::StepWaiting& w = d->waiting[static_cast<std::size_t>(k)];
-        const double remaining = e.routes()[static_cast<std::size_t>(job.route)]
-                                     .remaining[static_cast<std::size_t>(job.step)];
-        const auto ratio = [remaining, now](double due) {
-            return remaining > 0 ? (due - static_cast<double>(now)) / remaining : 1.0;
-        };
-        const testbed::Lot& lead = e.lots[static_cast<std::size_t>(job.lots.front() - 1)];
-        const bool needs_setup = step.setup != testbed::kNoSetup;
-        for (std::size_t i = 0; i < width; ++i) {
-            double v = 0;
-            switch (shared_->per_job[i]) {
-            case Feature::Lots:
-                v = static_cast<double>(job.lots.size());
-                break;
-            case Feature::StepLots:
-                v = w.lots;
-                break;
-            case Feature::Wafers:
-                v = job.wafers;
-                break;
-            case Feature::BatchFill:
-                v = step.batching() && step.batch_max > 0 ? double(job.wafers) / step.batch_max : 1;
-                break;
-            case Feature::LotsPerBatch: {
-                const double per_batch =
-                    step.batching() ? std::max(1, step.batch_max / std::max(1, lead.wafers)) : 1;
-                v = w.lots / per_batch;
-                break;
-            }
-            case Feature::CrMin:
-                v = ratio(static_cast<double>(w.first_due));
-                break;
-            case Feature::CrMax:
-                v = ratio(static_cast<double>(w.last_due));
-                break;
-            case Feature::CrMean:
-                v = ratio(w.due_sum / w.lots);
-                break;
-            case Feature::WaitedMaxHours:
-                v = static_cast<double>(now - w.first_arrival) / kTicksPerHour;
-                break;
-            case Feature::WaitedMeanHours:
-                v = (static_cast<double>(now) - w.arrival_sum / w.lots) / kTicksPerHour;
-                break;
-            case Feature::WaitedMaxSeconds:
-                v = static_cast<double>(now - w.first_arrival) / kTicksPerSecond;
-                break;
-            case Feature::StepsLeft:
-                v = static_cast<double>(
-                    e.routes()[static_cast<std::size_t>(job.route)].steps.size() -
-                    static_cast<std::size_t>(job.step));
-                break;
-            case Feature::SetupNeeded:
-                v = needs_setup && step.setup != tool.setup;
-                break;
-            case Feature::SetupMinutes:
-                v = static_cast<double>(e.setups().changeTime(
-                        tool.setup, step.setup, step.has_step_setup, step.step_setup)) /
-                    kTicksPerMinute;
-                break;
-            case Feature::MinRunOk:
-                v = !needs_setup || (tool.min_run_left > 0 && step.setup == tool.min_run_setup);
-                break;
-            case Feature::Priority:
-                for (const int32_t n : job.lots)
-                    v = std::max<double>(v, e.lots[static_cast<std::size_t>(n - 1)].priority);
-                break;
-            case Feature::DueDays: {
-                Ticks due = kNever;
-                for (const int32_t n : job.lots)
-                    due = std::min(due, e.lots[static_cast<std::size_t>(n - 1)].due);
-                v = static_cast<double>(due - now) / kTicksPerDay;
-                break;
-            }
-            case Feature::ToolSetupRatio:
-                v = busy > 0 ? setup / busy : 1;
-                break;
-            case Feature::ToolIdleRatio:
-                v = busy > 0 && now > 0 ? 1 - busy / static_cast<double>(now) : 1;
-                break;
-            case Feature::LastSetupSeconds:
-                v = static_cast<double>(tool.last_setup) / kTicksPerSecond;
-                break;
-            default:
-                break;
-            }
-            out[i] = static_cast<float>(v);
-        }
+        const testbed::RoutePlan& route = e.routes()[static_cast<std::size_t>(job.route)];
+        const JobScene job_scene{job,
+                                 route,
+                                 route.steps[static_cast<std::size_t>(job.step)],
+                                 d->waiting[static_cast<std::size_t>(k)],
+                                 e.lots[static_cast<std::size_t>(job.lots.front() - 1)],
+                                 route.remaining[static_cast<std::size_t>(job.step)]};
+        for (std::size_t i = 0; i < width; ++i)
+            out[i] = static_cast<float>(jobFeature(shared_->per_job[i], scene, job_scene));
     }
 }
 

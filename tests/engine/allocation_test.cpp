@@ -1,8 +1,8 @@
 // Memory the engine takes for what grows with time or with its input, counted through a
 // replaced global operator new.
 #include "fab_files.h"
+#include "models/common/model_files.h"
 #include "models/demo/fab.h"
-#include "models/demo/files/model_files.h"
 #include "small_fab.h"
 
 #include <gtest/gtest.h>

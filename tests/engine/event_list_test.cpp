@@ -1,6 +1,7 @@
 // The event heap against a plain sorted reference, with many events at the same tick.
 #include "kernel/event_list.h"
 #include "kernel/random.h"
+#include "models/demo/fab/events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The event loop over a handful of events: the order of marks and events, how far each run
 // goes, and stops.
 #include "kernel/event_loop.h"
+#include "models/demo/fab/events.h"
 
 #include <gtest/gtest.h>
 

@@ -421,7 +421,7 @@ TEST(DemoFab, DefaultRunIsPinned) {
     preset.prio_list = 1;
     auto dispatched = Fab::create(preset, CORVEX_DEMO_DIR, "", Messenger());
     std::string error;
-    ASSERT_TRUE(dispatched->attachPlugin(Fab::engineFolder(), error)) << error;
+    ASSERT_TRUE(dispatched->attachPlugin(engineFolder(), error)) << error;
     dispatched->simulate(200000);
     EXPECT_EQ(dispatched->outLots(), 2380);
     EXPECT_EQ(dispatched->outWafers(), 59440);

@@ -1,7 +1,7 @@
 // The model-file readers: what they accept, and that every refusal names file, line and field.
 #include "api/command_line.h"
 #include "fab_files.h"
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 
 #include <gtest/gtest.h>
 

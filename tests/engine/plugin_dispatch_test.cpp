@@ -30,7 +30,7 @@ struct PluginFab {
                                           {1, kTicksPerMinute, 0, 0}};
         fab = std::make_unique<Fab>(o, FabModel{{t, next}, {}, {{1, steps}}}, "", "", Messenger());
         std::string error;
-        loaded = attach && fab->attachPlugin(Fab::engineFolder(), error);
+        loaded = attach && fab->attachPlugin(engineFolder(), error);
         EXPECT_EQ(loaded, attach) << error;
         fab->setDispatchObserver([this](int32_t toolset, int32_t lot) {
             if (toolset == 0)
@@ -121,7 +121,7 @@ struct TypeTwoFab {
         fab = std::make_unique<Fab>(o, FabModel{specs, {}, std::move(routes)}, folder, folder,
                                     Messenger());
         std::string error;
-        loaded = fab->attachPlugin(Fab::engineFolder(), error);
+        loaded = fab->attachPlugin(engineFolder(), error);
         EXPECT_TRUE(loaded) << error;
         fab->setDispatchObserver([this](int32_t toolset, int32_t lot) {
             if (toolset == 0)
@@ -187,7 +187,7 @@ TEST(PluginDispatch, YieldsAfterEverySlowSortRequest) {
     Fab fab(o, FabModel{{litho, etch}, {}, {{1, {{0, kMinute, 0, 0}, {1, kMinute, 0, 0}}}}}, "", "",
             Messenger(watch.window(), &FakeClock::read));
     std::string error;
-    ASSERT_TRUE(fab.attachPlugin(Fab::engineFolder(), error)) << error;
+    ASSERT_TRUE(fab.attachPlugin(engineFolder(), error)) << error;
     for (int i = 0; i < 600; ++i) {
         NewLot l;
         l.process = 1;

@@ -1,6 +1,6 @@
 // Release rules on their own: when each release falls due, and the order in which starts
 // held back by the WIP limit enter.
-#include "kernel/event_list.h"
+#include "models/demo/fab/events.h"
 #include "models/demo/fab/releases.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Which arrivals meet a stop point, and what the status text then names.
-#include "models/demo/fab/stop_point.h"
+#include "models/common/stop_point.h"
+#include "models/demo/fab/lot.h"
 
 #include <gtest/gtest.h>
 

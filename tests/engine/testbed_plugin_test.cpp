@@ -198,7 +198,7 @@ std::vector<int32_t> litho(TestbedRun& run) {
 // the tool groups' registered queues: type 2 takes first the lot with no next step, as the
 // other group is busy. Its report prints each lot with its class and time waited.
 TEST(TestbedPlugin, TheProjectsPluginReadsTheRunSheetsAndQueues) {
-    const std::string project = Fab::engineFolder();
+    const std::string project = engineFolder();
     auto own = pluginRun(twoGroups(0), "", 20000);
     EXPECT_EQ(litho(*own), (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_STREQ(own->pluginReport(), "");

@@ -54,8 +54,8 @@ void Fab::openTrace() {
 
 Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::string output_dir,
          Messenger messenger)
-    : options_(options), input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)),
-      messenger_(messenger),
+    : Simulation(messenger), options_(options), input_dir_(std::move(input_dir)),
+      output_dir_(std::move(output_dir)),
       loop_(options_.total_minutes, minutesToTicks(options_.warmup_minutes), TargetEvents::Handled),
       stats_(model.toolsets.size(), loop_.warmupEnd(),
              results::samplingInterval(loop_.total(), options.wip_interval)),
@@ -77,11 +77,6 @@ Fab::Fab(const Options& options, FabModel model, std::string input_dir, std::str
     for (int32_t r = 0; r < releases_.ruleCount(); ++r)
         if (releases_.rule(r).first_start < loop_.total())
             loop_.events().push(releases_.rule(r).first_start, EventKind::Release, r, 0);
-}
-
-std::string Fab::engineFolder() {
-    static const int anchor = 0;
-    return platform::folderOfAddress(&anchor);
 }
 
 bool Fab::attachPlugin(const std::string& folder, std::string& error) {
@@ -139,19 +134,8 @@ int32_t Fab::routeOf(int32_t process) const {
 // ---------------------------------------------------------------------------------------------
 // An interval and the loop's handlers
 
-int32_t Fab::simulate(int32_t minutes) {
-    if (loop_.finished())
-        return 0;
-    if (now() == 0)
-        warnOfWarmup(results::warmupWarning(warmupEnd(), loop_.total(), stats_.broughtInAtStart()));
-    stats_.intervalStarted(now());
-    messenger_.restartYieldClock();
-    const int32_t advanced = loop_.run(*this, minutes);
-    if (loop_.finished() && !end_reported_) {
-        end_reported_ = true;
-        messenger_.endOfRun(loop_.elapsedMinutes(), outputCount(), wip());
-    }
-    return advanced;
+std::string Fab::warmupWarning() const {
+    return results::warmupWarning(warmupEnd(), loop_.total(), stats_.broughtInAtStart());
 }
 
 void Fab::handle(const Event& e) {
@@ -285,14 +269,6 @@ void Fab::retrieveLot(int32_t number) {
     dispatch(t);
 }
 
-void Fab::setStop(int32_t mode, int32_t a, int32_t b) {
-    if (!StopPoint::knownMode(mode)) {
-        messenger_.status(unknownStopModeText(mode));
-        return;
-    }
-    stop_ = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};
-}
-
 void Fab::changeWipLimit(int32_t limit) {
     releases_.setWipLimit(limit);
     // A raised limit can let in up to a million held starts in one call.
@@ -348,12 +324,8 @@ bool Fab::writeFinalOutput() {
     return finishTrace(trace_.get(), now() >= loop_.total(), messenger_) && written;
 }
 
-bool Fab::writeLotStatus() {
-    const bool ok = writeReport("corvex_" + std::to_string(lot_status_files_) + ".lstat",
-                                lotStatusText(*this, lot_status_files_));
-    if (ok)
-        ++lot_status_files_;
-    return ok;
+std::string Fab::lotStatusReport(int32_t number) const {
+    return lotStatusText(*this, number);
 }
 
 bool Fab::writeFabStatus() {

@@ -10,21 +10,20 @@
 #pragma once
 
 #include "api/command_line.h"
-#include "api/simulation.h"
 #include "dispatch/dispatch_plugin.h"
 #include "dispatch/dispatch_rule.h"
-#include "kernel/event_list.h"
-#include "kernel/event_loop.h"
 #include "kernel/messages.h"
 #include "kernel/random.h"
 #include "kernel/sim_time.h"
+#include "models/common/model_files.h"
+#include "models/common/simulation.h"
+#include "models/common/stop_point.h"
 #include "models/demo/fab/downtime.h"
+#include "models/demo/fab/events.h"
 #include "models/demo/fab/lot.h"
 #include "models/demo/fab/releases.h"
 #include "models/demo/fab/statistics.h"
-#include "models/demo/fab/stop_point.h"
 #include "models/demo/fab/toolset.h"
-#include "models/demo/files/model_files.h"
 #include "tesmarin.h"
 
 #include <array>
@@ -58,9 +57,7 @@ public:
     void openTrace();
     // Loads the plug-in from folder and hands it the fab; false with the reason in error.
     bool attachPlugin(const std::string& folder, std::string& error);
-    static std::string engineFolder();
 
-    int32_t simulate(int32_t minutes) override;
     int32_t enterLot(const NewLot& lot) override;
 
     int32_t toolsetCount() const override { return static_cast<int32_t>(toolsets_.size()); }
@@ -82,7 +79,6 @@ public:
     void changePriority(int32_t number, int32_t priority) override;
     void storeLot(int32_t number) override;
     void retrieveLot(int32_t number) override;
-    void setStop(int32_t mode, int32_t a, int32_t b) override;
     void setMaintenance(int32_t toolset, int32_t machine, int32_t minutes) override;
     // A calendar entry: the machine goes down for `minutes` once it is free after `at`.
     void planMaintenance(int32_t toolset, int32_t machine, Ticks at, int32_t minutes);
@@ -90,7 +86,6 @@ public:
     int32_t loadRunSheet(int32_t process) override;
 
     bool writeFinalOutput() override;
-    bool writeLotStatus() override;
     bool writeFabStatus() override;
     bool writeProductStatus(int32_t product) override;
 
@@ -99,7 +94,7 @@ public:
     const std::string& inputChecksum() const { return input_sha256_; } // of the files read
     Ticks now() const override { return loop_.now(); }
     Ticks warmupEnd() const { return loop_.warmupEnd(); }
-    int64_t elapsedMinutes() const { return loop_.elapsedMinutes(); }
+    int64_t elapsedMinutes() const override { return loop_.elapsedMinutes(); }
     uint64_t eventsHandled() const { return loop_.eventsHandled(); }
     const Lot* lot(int32_t number) const;
     int32_t lotCount() const { return static_cast<int32_t>(lots_.size()); }
@@ -110,9 +105,15 @@ public:
     void setDispatchObserver(std::function<void(int32_t toolset, int32_t lot)> observer) {
         observer_ = std::move(observer);
     }
-    const Messenger& messenger() const override { return messenger_; }
 
 private:
+    // The run's part of an interval.
+    bool finished() const override { return loop_.finished(); }
+    std::string warmupWarning() const override;
+    void intervalStarts() override { stats_.intervalStarted(now()); }
+    int32_t advance(int32_t minutes) override { return loop_.run(*this, minutes); }
+    std::string lotStatusReport(int32_t number) const override;
+
     // The loop's handlers.
     friend class BasicEventLoop<EventKind>;
     void handle(const Event& e);
@@ -153,13 +154,12 @@ private:
     void sendLotReady(const Lot& lot) const;
     void setRoute(int32_t process, const std::vector<StepSpec>& steps);
     int32_t routeOf(int32_t process) const;
-    bool writeReport(const std::string& file_name, const std::string& content);
+    bool writeReport(const std::string& file_name, const std::string& content) override;
 
     Options options_;
     std::string input_dir_;
     std::string output_dir_;
     std::string input_sha256_;
-    Messenger messenger_;
     EventLoop loop_;
     FabStatistics stats_;
 
@@ -178,10 +178,7 @@ private:
     lot_queue parked_;     // queue elements of lots in process or stored
     lot_queue spare_;      // elements of lots that left, for reuse
 
-    bool end_reported_ = false;
     bool lot_limit_reported_ = false;
-    StopPoint stop_;
-    int32_t lot_status_files_ = 0;
 
     std::unique_ptr<DispatchPlugin> plugin_;
     std::unique_ptr<PluginRule> plugin_rule_; // the rule of the toolsets that ask for the plug-in

@@ -1,7 +1,6 @@
 #include "models/smt2020/testbed_run.h"
 
-#include "models/demo/fab.h"
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "models/smt2020/files/machine_set_files.h"
 #include "models/smt2020/files/table_file.h"
 #include "models/smt2020/files/testbed_readers.h"
@@ -105,7 +104,7 @@ std::unique_ptr<TestbedRun> TestbedRun::create(const Options& options, const std
     run->input_sha256_ = corvex::inputChecksum(joinPath(input_dir, options.testbed));
     if (options.use_plugin) {
         std::string error;
-        if (!run->attachPlugin(model, Fab::engineFolder(), error))
+        if (!run->attachPlugin(model, engineFolder(), error))
             throw ModelFileError(error);
     }
     return run;
@@ -182,22 +181,21 @@ smt2020::Testbed TestbedRun::readDataSet(const Options& options, const std::stri
 std::unique_ptr<TestbedRun::Snapshot> TestbedRun::snapshot() const {
     auto copy = std::make_unique<Snapshot>();
     copy->fab_ = fab_.snapshot();
+    copy->record_ = record_;
     copy->kept_ = kept_;
     return copy;
 }
 
 void TestbedRun::restore(const Snapshot& snapshot) {
     fab_.restore(*snapshot.fab_);
+    record_ = snapshot.record_;
     kept_ = snapshot.kept_;
 }
 
 TestbedRun::TestbedRun(const Options& options, const smt2020::Testbed& model,
                        std::string output_dir, Messenger messenger)
-    : options_(options), output_dir_(std::move(output_dir)), messenger_(messenger),
+    : Simulation(messenger), options_(options), output_dir_(std::move(output_dir)),
       fab_(model, settingsFor(options)) {
-    total_ = minutesToTicks(options_.total_minutes);
-    warmup_ = minutesToTicks(options_.warmup_minutes);
-    kept_.warm_done = warmup_ == 0;
     for (const smt2020::Part& part : model.parts) {
         processes_.push_back(nameNumber(model.routes[static_cast<std::size_t>(part.route)].file));
         products_.push_back(nameNumber(part.product));
@@ -217,11 +215,15 @@ void TestbedRun::refused(const std::string& what) const {
     messenger_.status(what + ": not available on the SMT2020 data set " + options_.testbed);
 }
 
-int32_t TestbedRun::simulate(int32_t minutes) {
-    if (fab_.elapsedMinutes() >= options_.total_minutes)
-        return 0;
-    if (fab_.now() == 0)
-        warnOfWarmup(results::warmupWarning(warmup_, total_, fab_.startingWip()));
+bool TestbedRun::finished() const {
+    return fab_.elapsedMinutes() >= options_.total_minutes;
+}
+
+std::string TestbedRun::warmupWarning() const {
+    return results::warmupWarning(fab_.warmupEnd(), fab_.total(), fab_.startingWip());
+}
+
+void TestbedRun::intervalStarts() {
     // After a decision the interval goes on: its usage still counts from where it began.
     const bool resumed = kept_.decided;
     kept_.decided = false;
@@ -232,18 +234,15 @@ int32_t TestbedRun::simulate(int32_t minutes) {
         for (int32_t t = 0; t < fab_.toolCount(g); ++t)
             kept_.recent_tools[i][static_cast<std::size_t>(t)] = fab_.toolTimes(g, t);
     }
-    messenger_.restartYieldClock();
+}
+
+int32_t TestbedRun::advance(int32_t minutes) {
     const int32_t advanced = fab_.run(minutes, *this);
     kept_.decided = fab_.decision() != nullptr;
-    if (fab_.elapsedMinutes() >= options_.total_minutes && !kept_.end_reported) {
-        kept_.end_reported = true;
-        messenger_.endOfRun(fab_.elapsedMinutes(), fab_.finished(), fab_.wip());
-    }
     return advanced;
 }
 
 void TestbedRun::warmupEnded() {
-    kept_.warm_done = true;
     for (int32_t g = 0; g < fab_.groupCount(); ++g)
         kept_.warm[static_cast<std::size_t>(g)] = fab_.groupTimes(g);
 }
@@ -266,13 +265,9 @@ void TestbedRun::checkClock() {
 }
 
 bool TestbedRun::lotQueued(int32_t number, int32_t step, int32_t group, int32_t waiting) {
-    const std::string met =
-        kept_.stop.metBy(number, processOf(fab_.lot(number).part), step, group, waiting);
-    if (met.empty())
+    if (!stopMet(number, processOf(fab_.lot(number).part), step, group, waiting))
         return false;
-    kept_.stop = {};
     fab_.watchQueues(false);
-    messenger_.status(stopMetText(fab_.now(), met));
     return true;
 }
 
@@ -282,7 +277,8 @@ int32_t TestbedRun::enterLot(const NewLot& lot) {
     std::string refusal;
     if (found == processes_.end())
         refusal = options_.testbed + " has no route_" + std::to_string(lot.process) + ".txt";
-    else if (const std::string range = lotRangeProblem(lot, fab_.now(), total_); !range.empty())
+    else if (const std::string range = lotRangeProblem(lot, fab_.now(), fab_.total());
+             !range.empty())
         refusal = range;
     else if (lot.priority != 10 && lot.priority != 20 && lot.priority != 30)
         refusal = "the priority must be 10, 20 or 30 (regular, hot, super hot)";
@@ -338,7 +334,8 @@ int32_t TestbedRun::usePercent(const testbed::ToolTimes& now, const testbed::Too
 }
 
 int32_t TestbedRun::lastUse(int32_t toolset) const {
-    if (toolset < 0 || toolset >= toolsetCount() || !kept_.warm_done || fab_.now() <= warmup_)
+    if (toolset < 0 || toolset >= toolsetCount() || !fab_.warmupPassed() ||
+        fab_.now() <= fab_.warmupEnd())
         return 0;
     return usePercent(fab_.groupTimes(toolset), kept_.warm[static_cast<std::size_t>(toolset)]);
 }
@@ -396,15 +393,6 @@ void TestbedRun::retrieveLot(int32_t number) {
     refused("Retrieving lot " + std::to_string(number));
 }
 
-void TestbedRun::setStop(int32_t mode, int32_t a, int32_t b) {
-    if (!StopPoint::knownMode(mode)) {
-        messenger_.status(unknownStopModeText(mode));
-        return;
-    }
-    kept_.stop = mode == 0 ? StopPoint{} : StopPoint{mode, a, b};
-    fab_.watchQueues(mode != 0);
-}
-
 void TestbedRun::setMaintenance(int32_t toolset, int32_t machine, int32_t) {
     refused("Maintenance of toolset " + std::to_string(toolset) + " machine " +
             std::to_string(machine) + " by hand");
@@ -424,17 +412,15 @@ bool TestbedRun::writeFinalOutput() {
     const bool written =
         writeRunResults(output_dir_, *figures, results::finalReportText(*figures), messenger_);
     fab_.traceToolsUpToNow();
-    return finishTrace(trace_.get(), fab_.elapsedMinutes() >= options_.total_minutes, messenger_) &&
-           written;
+    return finishTrace(trace_.get(), finished(), messenger_) && written;
 }
 
-bool TestbedRun::writeLotStatus() {
-    const int32_t number = kept_.lot_status_files;
-    if (!writeReportAndTell(output_dir_, "corvex_" + std::to_string(number) + ".lstat",
-                            testbedLotStatusText(*this, number), messenger_))
-        return false;
-    ++kept_.lot_status_files;
-    return true;
+std::string TestbedRun::lotStatusReport(int32_t number) const {
+    return testbedLotStatusText(*this, number);
+}
+
+bool TestbedRun::writeReport(const std::string& file_name, const std::string& content) {
+    return writeReportAndTell(output_dir_, file_name, content, messenger_);
 }
 
 bool TestbedRun::writeFabStatus() {

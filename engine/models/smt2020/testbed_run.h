@@ -3,10 +3,9 @@
 #pragma once
 
 #include "api/command_line.h"
-#include "api/simulation.h"
 #include "dispatch/testbed_plugin.h"
 #include "kernel/messages.h"
-#include "models/demo/fab/stop_point.h"
+#include "models/common/simulation.h"
 #include "models/smt2020/fab/testbed_fab.h"
 
 #include <functional>
@@ -50,9 +49,7 @@ public:
     const char* pluginReport() const;
     const TestbedPlugin* plugin() const { return plugin_.get(); }
 
-    const Messenger& messenger() const override { return messenger_; }
     Ticks now() const override { return fab_.now(); }
-    int32_t simulate(int32_t minutes) override;
     // Told of each tool that asks its group's queue for a job; for tests.
     void setDispatchObserver(std::function<void(int32_t group, int32_t tool)> observer) {
         fab_.setDispatchObserver(std::move(observer));
@@ -78,13 +75,11 @@ public:
     void changePriority(int32_t number, int32_t priority) override;
     void storeLot(int32_t number) override;
     void retrieveLot(int32_t number) override;
-    void setStop(int32_t mode, int32_t a, int32_t b) override;
     void setMaintenance(int32_t toolset, int32_t machine, int32_t minutes) override;
     void changeWipLimit(int32_t limit) override;
     int32_t loadRunSheet(int32_t process) override;
 
     bool writeFinalOutput() override;
-    bool writeLotStatus() override;
     bool writeFabStatus() override;
     bool writeProductStatus(int32_t product) override;
 
@@ -108,7 +103,7 @@ public:
     // Of the data set's files; empty for a run of a data set read beforehand (readModel).
     const std::string& inputChecksum() const { return input_sha256_; }
     const std::string& dataSet() const { return options_.testbed; }
-    int64_t elapsedMinutes() const { return fab_.elapsedMinutes(); }
+    int64_t elapsedMinutes() const override { return fab_.elapsedMinutes(); }
     // The route number N of route_N.txt of each part, the process of the front end.
     int32_t processOf(int32_t part) const { return processes_[static_cast<std::size_t>(part)]; }
     // A tool group's times at the end of the warm-up (zero before it ends).
@@ -119,11 +114,7 @@ public:
 private:
     // What the run keeps of the fab beside it, copied with it by a snapshot.
     struct Kept {
-        bool warm_done = false;
-        bool end_reported = false;
         bool lot_limit_reported = false;
-        StopPoint stop;
-        int32_t lot_status_files = 0;
         int64_t announced = 0; // finished lots told to the front end
         bool decided = false;  // the last interval stopped at a decision handed to the caller
         std::vector<testbed::ToolTimes> warm;                      // per tool group
@@ -134,6 +125,14 @@ private:
     static smt2020::Testbed readDataSet(const Options& options, const std::string& input_dir,
                                         const Messenger& messenger);
     void refused(const std::string& what) const;
+    // The run's part of an interval.
+    bool finished() const override;
+    std::string warmupWarning() const override;
+    void intervalStarts() override;
+    int32_t advance(int32_t minutes) override;
+    void stopPointSet(bool active) override { fab_.watchQueues(active); }
+    std::string lotStatusReport(int32_t number) const override;
+    bool writeReport(const std::string& file_name, const std::string& content) override;
     // The loop's hooks.
     void warmupEnded() override;
     void percentPassed(int percent) override;
@@ -144,12 +143,9 @@ private:
 
     Options options_;
     std::string output_dir_;
-    Messenger messenger_;
     testbed::TestbedFab fab_;
     std::vector<int32_t> processes_; // per part
     std::vector<int32_t> products_;  // per part, as the front end numbers products
-    Ticks total_ = 0;
-    Ticks warmup_ = 0;
     Kept kept_;
     std::unique_ptr<TestbedPlugin> plugin_; // its fab tells it of every lot
     std::unique_ptr<results::Trace> trace_;
@@ -160,6 +156,7 @@ class TestbedRun::Snapshot {
 private:
     friend class TestbedRun;
     std::unique_ptr<testbed::TestbedFab::Snapshot> fab_;
+    Record record_;
     Kept kept_;
 };
 

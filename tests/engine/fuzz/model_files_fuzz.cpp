@@ -1,8 +1,8 @@
 // Any bytes as each kind of model file and as a command line: a reader either accepts them
 // or throws ModelFileError; nothing else may happen.
 #include "api/command_line.h"
+#include "models/common/model_files.h"
 #include "models/demo/fab.h"
-#include "models/demo/files/model_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the front end's optimiser read them.
 #include "machine_set_files.h"
 #include "mini_data_set.h"
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 #include "published_data.h"
 #include "testbed_readers.h"
 

@@ -3,10 +3,10 @@
 // (fab/machines.cpp); these say when downtime falls due and how long it lasts.
 #pragma once
 
-#include "kernel/event_list.h"
 #include "kernel/random.h"
 #include "kernel/sim_time.h"
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
+#include "models/demo/fab/events.h"
 
 #include <cstdint>
 #include <optional>

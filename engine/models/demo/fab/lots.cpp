@@ -122,15 +122,10 @@ void Fab::arrive(int32_t index) {
     lot.toolset = t;
     lot.node->step = lot.step;
     enqueue(index);
-    if (loop_.running() && stop_.mode != 0) {
-        const std::string met =
-            stop_.metBy(lot, t, toolsets_[static_cast<std::size_t>(t)].waiting());
-        if (!met.empty()) {
-            stop_ = {};
-            loop_.stop();
-            messenger_.status(stopMetText(now(), met));
-        }
-    }
+    if (loop_.running() && stopSet() &&
+        stopMet(lot.number, lot.process, lot.step, t,
+                toolsets_[static_cast<std::size_t>(t)].waiting()))
+        loop_.stop();
     if (toolsets_[static_cast<std::size_t>(t)].idle > 0)
         dispatch(t);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kernel/sim_time.h"
+#include "models/common/model_files.h"
 #include "models/demo/fab/lot.h"
-#include "models/demo/files/model_files.h"
 
 #include <cstdint>
 #include <set>

@@ -1,9 +1,9 @@
 // A toolset: its machines with their states, and its three queues.
 #pragma once
 
-#include "kernel/event_list.h"
 #include "kernel/random.h"
 #include "kernel/sim_time.h"
+#include "models/demo/fab/events.h"
 #include "tesmarin.h"
 
 #include <array>

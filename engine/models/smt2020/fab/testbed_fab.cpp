@@ -403,6 +403,15 @@ int32_t TestbedFab::run(int32_t minutes, RunHooks& hooks) {
 int64_t TestbedFab::elapsedMinutes() const {
     return engine_->loop.elapsedMinutes();
 }
+Ticks TestbedFab::total() const {
+    return engine_->loop.total();
+}
+Ticks TestbedFab::warmupEnd() const {
+    return engine_->loop.warmupEnd();
+}
+bool TestbedFab::warmupPassed() const {
+    return engine_->loop.warmupPassed();
+}
 void TestbedFab::watchQueues(bool watch) {
     engine_->watch_queues = watch;
 }

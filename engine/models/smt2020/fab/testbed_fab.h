@@ -139,6 +139,9 @@ public:
     // between intervals.
     int32_t run(int32_t minutes, RunHooks& hooks);
     int64_t elapsedMinutes() const; // by run()
+    Ticks total() const;            // the run's total time, Settings::total_minutes
+    Ticks warmupEnd() const;        // Settings::warmup
+    bool warmupPassed() const;      // by run()
     // Tells the hooks of a run of each lot that joins a queue (for a stop point).
     void watchQueues(bool watch);
     // Called by runUntil between events, after at most 256 events or as many tools asking a

@@ -1,5 +1,5 @@
 // part.txt, order.txt and WIP.txt.
-#include "models/demo/files/model_files.h"
+#include "models/common/limits.h"
 #include "testbed_readers.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // tool.txt.1l, the route files, setup.txt and setupgrp.txt.
-#include "models/demo/files/model_files.h"
+#include "models/common/limits.h"
 #include "testbed_readers.h"
 
 namespace corvex::smt2020 {

@@ -2,7 +2,7 @@
 // process, reaches a step, or when a toolset's buffer reaches a size. Both models keep one.
 #pragma once
 
-#include "models/demo/fab/lot.h"
+#include "kernel/sim_time.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,10 @@ struct StopPoint {
     static bool knownMode(int32_t mode) { return mode >= 0 && mode <= 3; }
     // What a lot that has just joined the queues of toolset `toolset`, which now holds
     // `waiting` lots, meets of this stop point, as the status text says it; empty when nothing.
-    std::string metBy(const Lot& lot, int32_t toolset, int32_t waiting) const;
+    template <typename Lot>
+    std::string metBy(const Lot& lot, int32_t toolset, int32_t waiting) const {
+        return metBy(lot.number, lot.process, lot.step, toolset, waiting);
+    }
     std::string metBy(int32_t lot, int32_t process, int32_t step, int32_t toolset,
                       int32_t waiting) const;
 };

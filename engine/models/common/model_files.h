@@ -5,8 +5,8 @@
 // ignored. The readers take the whole text, so they are tested and fuzzed without files.
 #pragma once
 
-#include "corvex5.h"
 #include "kernel/sim_time.h"
+#include "models/common/limits.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,12 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-constexpr int32_t kMaxToolsets = 256; // the front end keeps 256-entry tables per toolset
-constexpr int32_t kMaxMachinesPerToolset = CORVEX_MAX_MACHINES;
-constexpr int32_t kMaxSteps = 700;
 constexpr int32_t kMaxLineLength = 255;
 constexpr int32_t kMaxProcess = 999999;
-constexpr int32_t kMaxWafers = 1000;
 constexpr int32_t kMaxReleaseRules = 10000;
 constexpr double kMaxFlowFactor = 1.0e6;
 // A lot's values have one range whichever way the lot comes in: the lot-start file, a lot

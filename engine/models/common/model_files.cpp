@@ -1,4 +1,4 @@
-#include "models/demo/files/model_files.h"
+#include "models/common/model_files.h"
 
 #include "plain_file.h"
 

@@ -1,10 +1,6 @@
-#include "models/demo/fab/stop_point.h"
+#include "models/common/stop_point.h"
 
 namespace corvex {
-
-std::string StopPoint::metBy(const Lot& lot, int32_t toolset, int32_t waiting) const {
-    return metBy(lot.number, lot.process, lot.step, toolset, waiting);
-}
 
 std::string StopPoint::metBy(int32_t lot, int32_t process, int32_t step, int32_t toolset,
                              int32_t waiting) const {
