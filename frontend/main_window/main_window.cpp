@@ -405,8 +405,7 @@ bool TForm1::initialiseEngine(const EngineTexts& texts) {
 void TForm1::showRunWindows() {
     const int32_t total = readFlags();
     const bool showPanel = !state_.batchMode && !state_.specialtiesOpen;
-    if (CheckPlot->isChecked())
-        makeRoomForMonitors(showPanel);
+    makeRoomForRunWindows(showPanel, CheckPlot->isChecked());
     if (showPanel)
         showControlPanel();
     else {
@@ -453,7 +452,7 @@ QSize TForm1::frameExtent() const {
     return frameGeometry().size() - size();
 }
 
-void TForm1::makeRoomForMonitors(bool withPanel) {
+void TForm1::makeRoomForRunWindows(bool withPanel, bool withMonitors) {
     const QScreen* screen = this->screen();
     if (screen == nullptr || !isVisible())
         return;
@@ -465,8 +464,12 @@ void TForm1::makeRoomForMonitors(bool withPanel) {
     };
     if (withPanel && !windows_.intControl->isVisible())
         add(windows_.intControl->size());
-    add(TWipPlot::smallestSize());
-    add(windows_.bufPlot->smallestSize());
+    if (withMonitors) {
+        add(TWipPlot::smallestSize());
+        add(windows_.bufPlot->smallestSize());
+    }
+    if (opening.empty())
+        return;
     const QRect outer = frameGeometry();
     const placement::Point place =
         placement::roomForAll(toRect(screen->availableGeometry()), toRect(outer), opening);

@@ -122,9 +122,9 @@ private:
     void FormCreate();
     void apply(std::span<const run::Switch> switches);
     void requestTermination();
-    // On a screen too small for the panel and the monitoring windows beside this window where
-    // it is, moves it to the screen's corner, where they fit.
-    void makeRoomForMonitors(bool withPanel);
+    // On a screen too small for the panel and the monitoring windows (those of them that open)
+    // beside this window where it is, moves it to the screen's corner, where they fit.
+    void makeRoomForRunWindows(bool withPanel, bool withMonitors);
     QSize frameExtent() const;
     // End: asks first when a model is initialised, saves the settings; false when the user
     // keeps the program running.

@@ -39,11 +39,11 @@ protected:
     }
 
     // Where a user starts: the main window at its designed place.
-    void initialize(const QString& commandLine) {
+    void initialize(const QString& commandLine, bool monitor = true) {
         form().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
         form().Edit1->setText(commandLine);
-        form().CheckPlot->setChecked(true);
+        form().CheckPlot->setChecked(monitor);
         form().InitButton->click();
         ASSERT_TRUE(form().runState().initialised) << statusList().join('\n').toStdString();
         QTest::qWait(50);
@@ -126,6 +126,24 @@ TEST_F(OnScreen, DemoFabWindowsAreClearOfTheMainWindowAndThePanel) {
                 << other->objectName().toStdString();
     }
     screenshot(QStringLiteral("demo_results"));
+}
+
+// Without the monitoring windows the panel alone still opens clear of the main window, wherever
+// the user left that.
+TEST_F(OnScreen, PanelIsClearOfAMainWindowLeftMidScreen) {
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    const QRect screen = form().screen()->availableGeometry();
+    form().move(screen.center().x() - form().frameGeometry().width() / 2, screen.top() + 100);
+    QTest::qWait(200);
+    initialize(QStringLiteral("-in_strt lot_sequence.strt -out fabdll -t 20000"), false);
+    QTest::qWait(200);
+    const QWidget& panel = *windows->Int_control;
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_TRUE(screen.contains(panel.frameGeometry()));
+    EXPECT_TRUE(screen.contains(form().frameGeometry()));
+    EXPECT_FALSE(panel.frameGeometry().intersects(form().frameGeometry()));
+    screenshot(QStringLiteral("panel_alone"));
 }
 
 // The load-data window, the About box and the specialties open on the screen, frame and all;
