@@ -24,7 +24,7 @@ const QString kHelpFile = QStringLiteral("CORVEXSTART.HLP");
 constexpr int kFieldMargins = 12;
 
 // Texts cross to the engine as 8-bit text, the same encoding the main window uses.
-std::string engineText(const QString& text) {
+std::string localEightBit(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
@@ -117,7 +117,7 @@ TInt_control::read(Operation operation, std::initializer_list<const QLineEdit*> 
     std::vector<std::string> texts;
     texts.reserve(fields.size());
     for (const QLineEdit* field : fields)
-        texts.push_back(engineText(field->text()));
+        texts.push_back(localEightBit(field->text()));
     auto result = intcont::readFields(operation, texts);
     if (auto* values = std::get_if<std::vector<int32_t>>(&result))
         return std::move(*values);
@@ -259,12 +259,12 @@ void TInt_control::AddMachButtonClick() {
 }
 
 void TInt_control::NewLotButtonClick() {
-    const std::string process = engineText(Edit3->text());
-    const std::string product = engineText(Edit4->text());
-    const std::string wafers = engineText(Edit5->text());
-    const std::string priority = engineText(Edit6->text());
-    const std::string step = engineText(Edit7->text());
-    const std::string flow = engineText(Edit8->text());
+    const std::string process = localEightBit(Edit3->text());
+    const std::string product = localEightBit(Edit4->text());
+    const std::string wafers = localEightBit(Edit5->text());
+    const std::string priority = localEightBit(Edit6->text());
+    const std::string step = localEightBit(Edit7->text());
+    const std::string flow = localEightBit(Edit8->text());
     const std::string command =
         intcont::newLotCommand({process, product, wafers, priority, step, flow});
     // Cutting the command to fit would hand the engine a different lot than the one typed.
