@@ -1,5 +1,6 @@
 #include "load_data.h"
 
+#include "common/clear_window_place.h"
 #include "convert.h"
 #include "help_window.h"
 #include "text_file.h"
@@ -57,6 +58,10 @@ void TLoadData::createControls() {
 }
 
 void TLoadData::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        // Beside the main window and the panel rather than over them.
+        resize(moveClearOfOtherWindows(*this, placed_, size(), minimumSizeHint()));
+    }
     FormShow();
     QDialog::showEvent(event);
 }

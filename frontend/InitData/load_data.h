@@ -62,5 +62,6 @@ private:
 
     platform::Dialogs& dialogs_;
     EngineConnection* connection_ = nullptr;
+    bool placed_ = false;
     platform::HelpWindow* help_ = nullptr;
 };

@@ -163,6 +163,8 @@ TEST_F(OnScreen, EveryOtherWindowIsOnTheScreen) {
     loadData.show();
     expectOnScreen(loadData, QStringLiteral("load_data"));
     expectEveryControlWhole(loadData);
+    EXPECT_FALSE(loadData.frameGeometry().intersects(form().frameGeometry()));
+    EXPECT_FALSE(loadData.frameGeometry().intersects(windows->Int_control->frameGeometry()));
     loadData.close();
 
     form().About1->trigger();
