@@ -10,10 +10,8 @@ namespace console {
 
 namespace {
 
-// Columns that say what ran rather than what it measured.
-const std::set<std::string_view> kNotFigures = {
-    "model",       "name",    "seed",     "warning",      "warmup_min",   "end_min",
-    "window_days", "version", "revision", "input_sha256", "command_line", "reading"};
+// Columns besides the provenance that say what ran rather than what it measured.
+const std::set<std::string_view> kNotFigures = {"name", "seed", "command_line"};
 
 struct ProductFigure {
     std::string_view column;
@@ -40,7 +38,7 @@ TableFigures figuresOfTables(std::string_view summary, std::string_view products
             if (isProvenanceColumn(column))
                 result.provenance[column] = text;
         for (const auto& [column, value] : s.figures)
-            if (value && kNotFigures.count(column) == 0)
+            if (value && kNotFigures.count(column) == 0 && !isProvenanceColumn(column))
                 result.figures[column] = *value;
         result.hasFigures = !result.figures.empty();
 

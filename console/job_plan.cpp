@@ -531,6 +531,7 @@ FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool 
             where += " (--vary)";
         }
         const corvex::ParsedCommandLine parsed = corvex::parseCommandLine(task.commandLine);
+        check.usesPlugin = check.usesPlugin || parsed.options.use_plugin;
         if (!jobsChecked.contains(task.job)) {
             jobsChecked[task.job] = true;
             if (!parsed.error.empty()) {

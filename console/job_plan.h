@@ -152,6 +152,7 @@ std::string checkFolders(const Plan& plan);
 struct FlagCheck {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    bool usesPlugin = false; // some job dispatches with the plug-in (-d)
 };
 FlagCheck checkEngineFlags(const Plan& plan, const std::string& batchFile, bool lenient);
 

@@ -180,10 +180,7 @@ int submitArrayJob(const Options& options, const std::vector<Task>& tasks, const
 
 // -d loads the dispatch plug-in beside the engine when a job starts; one that cannot be loaded is
 // named before any job runs.
-std::string pluginProblem(const Plan& plan) {
-    const bool used = std::any_of(plan.tasks.begin(), plan.tasks.end(), [](const Task& task) {
-        return corvex::parseCommandLine(task.commandLine).options.use_plugin;
-    });
+std::string pluginProblem(bool used) {
     if (!used)
         return {};
     platform::SharedLibrary plugin;
@@ -340,7 +337,7 @@ int planChecked(const Options& options, const std::vector<batch::Job>& jobs, con
         std::fprintf(stderr, "Corvex5: %s\n", error.c_str());
     if (!flagCheck.errors.empty())
         return kExitBadInput;
-    if (std::string problem = pluginProblem(plan); !problem.empty())
+    if (std::string problem = pluginProblem(flagCheck.usesPlugin); !problem.empty())
         return badInput(problem);
     return 0;
 }

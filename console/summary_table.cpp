@@ -151,6 +151,15 @@ std::string tableLockOf(const std::string& folder) {
 // A last line without its line end: kept when it reads as a row, else moved to summary.csv.torn
 // so that the rows before it stay readable and the next row starts on a line of its own.
 std::string SummaryTable::repairEnd(int fd) {
+    // Only a table whose last byte is no line end is read whole: every row added passes here.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return "Cannot read " + path_ + ": " + std::strerror(errno);
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)
+        return "Cannot read " + path_ + ": " + std::strerror(errno);
+    if (last == '\n')
+        return {};
     const std::optional<std::string> text = readAll(fd);
     if (!text)
         return "Cannot read " + path_ + ": " + std::strerror(errno);
