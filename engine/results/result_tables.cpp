@@ -15,18 +15,6 @@ namespace {
 constexpr const char* kClassColumns[] = {"lots_out", "cycle_time_mean_days",
                                          "cycle_time_median_days", "flow_factor_median"};
 
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // One CSV record; fields already formatted.
 class Record {
 public:
@@ -99,6 +87,18 @@ std::string fixedText(double value, int decimals) {
     if (text.find_first_not_of("-0.") == std::string::npos)
         return decimals > 0 ? "0." + std::string(static_cast<std::size_t>(decimals), '0') : "0";
     return text;
+}
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 std::string minutesText(Ticks t) {

@@ -7,6 +7,7 @@
 #include "results/run_figures.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,5 +31,7 @@ std::string finalReportText(const RunFigures& f);
 std::string fixedText(double value, int decimals);
 // Minutes of a tick count: whole when exact, else up to three decimals.
 std::string minutesText(Ticks t);
+// A text as one CSV field: quoted only where it holds a comma, a quote or a line end.
+std::string csvField(std::string_view text);
 
 } // namespace corvex::results

@@ -1,5 +1,7 @@
 #include "results/trace.h"
 
+#include "results/result_tables.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,10 +13,6 @@
 namespace corvex::results {
 
 namespace {
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 char* putInteger(char* out, int64_t value) {
     return std::to_chars(out, out + 24, value).ptr;
@@ -38,18 +36,6 @@ char* putMinutes(char* out, Ticks t) {
     return out;
 }
 
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
 // A field already in CSV form; a lot name is escaped as it is copied, twice its size at most.
 char* putText(char* out, std::string_view field) {
     return std::copy(field.begin(), field.end(), out);
@@ -67,7 +53,7 @@ constexpr std::size_t kRowNumbers = 256;
 
 TraceFile::TraceFile(std::string path, std::string_view header)
     : path_(std::move(path)), buffer_(kBlock) {
-    if (endsWith(path_, ".gz")) {
+    if (path_.ends_with(".gz")) {
         // Fast compression: a trace is large and written while the run waits.
         errno = 0;
         packed_ = gzopen(path_.c_str(), "wb1");

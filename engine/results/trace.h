@@ -83,7 +83,6 @@ public:
                                        const std::vector<std::string>& toolsets,
                                        std::string& error);
 
-    bool steps() const { return steps_ != nullptr; }
     bool tools() const { return tools_ != nullptr; }
     bool traces(int32_t toolset) const { return groups_[static_cast<std::size_t>(toolset)]; }
 
