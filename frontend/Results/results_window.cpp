@@ -259,7 +259,7 @@ private:
 
 // A picture or table file written whole (platform::writeFileAtomically): the old file stays
 // when the new one cannot be.
-bool writeWhole(const QString& path, const std::string& content, QString& error) {
+bool writeWhole(const QString& path, std::string_view content, QString& error) {
     if (const int failed =
             platform::writeFileAtomically(QFile::encodeName(path).toStdString(), content);
         failed != 0) {
@@ -1015,7 +1015,8 @@ bool TResults::savePlot(int tab, const QString& path, QString& error) {
         error = QStringLiteral("The picture could not be written.");
         return false;
     }
-    return writeWhole(path, picture.data().toStdString(), error);
+    const QByteArray& bytes = picture.data();
+    return writeWhole(path, {bytes.constData(), static_cast<std::size_t>(bytes.size())}, error);
 }
 
 bool TResults::saveTable(const QString& path, QString& error) {
