@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -129,18 +130,6 @@ void TForm1::createControls() {
     for (QLabel* label : findChildren<QLabel*>())
         if (QWidget* field = label->buddy(); field && field->accessibleName().isEmpty())
             field->setAccessibleName(label->text().remove(QLatin1Char('&')));
-
-    // The cancel button of the window: Escape presses it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        // The shortcut also sees the key while a list or menu of this window is open; a key
-        // that closes an open list belongs to the list, as on any desktop.
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-            return;
-        }
-        EndButton->click();
-    });
 
     StatusBar1->setFixedHeight(StatusBar1->sizeHint().height());
     const int widths[3] = {70, 70, 50};
@@ -784,6 +773,16 @@ void TForm1::EndButtonClick() {
 
 void TForm1::End1Click() {
     endProgram();
+}
+
+// The cancel button of the window: Escape presses it. The key reaches the window only when no
+// open list or menu and no field has taken it, so closing a list never ends the program.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        EndButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -115,6 +115,7 @@ public:
 
 protected:
     // Closing the main window ends the program as End does, also while other windows are open.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -146,6 +146,29 @@ TEST_F(OnScreen, PanelIsClearOfAMainWindowLeftMidScreen) {
     screenshot(QStringLiteral("panel_alone"));
 }
 
+// Escape as the window system delivers it: on an open list it closes the list and asks nothing;
+// with nothing open it is End, which asks before the run is lost.
+TEST_F(OnScreen, EscapeOnAnOpenListLeavesTheRunAlone) {
+    initialize(QStringLiteral("-in_strt lot_sequence.strt -out fabdll -t 20000"), false);
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().ComboBox1->setFocus();
+    form().ComboBox1->showPopup();
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    EXPECT_EQ(terminations, 0);
+
+    QTest::keyClick(static_cast<QWidget&>(form()).windowHandle(), Qt::Key_Escape);
+    QTest::qWait(100);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts.front().startsWith(QStringLiteral("A model is initialised.")));
+}
+
 // The load-data window, the About box and the specialties open on the screen, frame and all;
 // the forms keep every control whole on the real server's fonts.
 TEST_F(OnScreen, EveryOtherWindowIsOnTheScreen) {
